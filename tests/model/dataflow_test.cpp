@@ -1,0 +1,2 @@
+#include <gtest/gtest.h>
+#include "tests/support/test_producer.h"
