@@ -73,6 +73,16 @@ int32_t PostValueError(const char* name, std::string_view suffix, std::string_vi
     }
 }
 
+// Writers run out of memory only when the process does: that is fatal.
+template <class Write>
+int32_t Guarded(Write write) {
+    try {
+        return write();
+    } catch (const std::bad_alloc&) {
+        return kStatusFatal;
+    }
+}
+
 float Clamp(float value, float low, float high) {
     return value < low ? low : (value > high ? high : value);
 }
@@ -170,42 +180,49 @@ const char* EndModeWord(int32_t value) {
 }
 
 void WriteLabel(std::ostream& stream, const char* name, int indent) {
-    const ValueLine label(name, indent);
-    stream.write(label.Text().data(), static_cast<std::streamsize>(label.Text().size()));
+    try {
+        const ValueLine label(name, indent);
+        stream.write(label.Text().data(), static_cast<std::streamsize>(label.Text().size()));
+    } catch (const std::bad_alloc&) {
+        stream.setstate(std::ios::badbit);
+    }
 }
 
 int32_t WriteWholeNumber(std::ostream& stream, const char* name, int32_t value, int indent) {
-    return ValueLine(name, indent).Integer(value).WriteTo(stream);
+    return Guarded([&] { return ValueLine(name, indent).Integer(value).WriteTo(stream); });
 }
 
 int32_t WriteDecimal(std::ostream& stream, const char* name, float value, int indent) {
-    return ValueLine(name, indent).Number(value).WriteTo(stream);
+    return Guarded([&] { return ValueLine(name, indent).Number(value).WriteTo(stream); });
 }
 
 int32_t WriteFraction(std::ostream& stream, const char* name, float value, int indent) {
-    return ValueLine(name, indent).Number(value).WriteTo(stream);
+    return Guarded([&] { return ValueLine(name, indent).Number(value).WriteTo(stream); });
 }
 
 int32_t WriteColor(std::ostream& stream, const char* name, const ColorRGB& value, int indent) {
-    return ValueLine(name, indent)
-        .Number(Clamp(value.red, 0.0f, 255.0f))
-        .Add(", ")
-        .Number(Clamp(value.green, 0.0f, 255.0f))
-        .Add(", ")
-        .Number(Clamp(value.blue, 0.0f, 255.0f))
-        .WriteTo(stream);
+    return Guarded([&] {
+        return ValueLine(name, indent)
+            .Number(Clamp(value.red, 0.0f, 255.0f))
+            .Add(", ")
+            .Number(Clamp(value.green, 0.0f, 255.0f))
+            .Add(", ")
+            .Number(Clamp(value.blue, 0.0f, 255.0f))
+            .WriteTo(stream);
+    });
 }
 
 int32_t WriteTruth(std::ostream& stream, const char* name, bool value, int indent) {
-    return ValueLine(name, indent).Add(TruthWord(value)).WriteTo(stream);
+    return Guarded([&] { return ValueLine(name, indent).Add(TruthWord(value)).WriteTo(stream); });
 }
 
 int32_t WriteSampling(std::ostream& stream, const char* name, int32_t value, int indent) {
-    return ValueLine(name, indent).Add(SamplingWord(value)).WriteTo(stream);
+    return Guarded(
+        [&] { return ValueLine(name, indent).Add(SamplingWord(value)).WriteTo(stream); });
 }
 
 int32_t WriteMapping(std::ostream& stream, const char* name, int32_t value, int indent) {
-    return ValueLine(name, indent).Add(MappingWord(value)).WriteTo(stream);
+    return Guarded([&] { return ValueLine(name, indent).Add(MappingWord(value)).WriteTo(stream); });
 }
 
 int32_t WriteText(std::ostream& stream, const char* name, std::string_view value, int indent) {
@@ -217,36 +234,41 @@ int32_t WriteText(std::ostream& stream, const char* name, std::string_view value
         }
         ++kept;
     }
-    return ValueLine(name, indent).Add(value.substr(0, kept)).WriteTo(stream);
+    return Guarded(
+        [&] { return ValueLine(name, indent).Add(value.substr(0, kept)).WriteTo(stream); });
 }
 
 int32_t WriteFourNumbers(std::ostream& stream, const char* name, const float value[4], int indent) {
-    return ValueLine(name, indent)
-        .Number(value[0], 10)
-        .Add(", ")
-        .Number(value[1], 10)
-        .Add(", ")
-        .Number(value[2], 10)
-        .Add(", ")
-        .Number(value[3], 10)
-        .WriteTo(stream);
+    return Guarded([&] {
+        return ValueLine(name, indent)
+            .Number(value[0], 10)
+            .Add(", ")
+            .Number(value[1], 10)
+            .Add(", ")
+            .Number(value[2], 10)
+            .Add(", ")
+            .Number(value[3], 10)
+            .WriteTo(stream);
+    });
 }
 
 int32_t WriteEndMode(std::ostream& stream, const char* name, int32_t value, int indent) {
-    return ValueLine(name, indent).Add(EndModeWord(value)).WriteTo(stream);
+    return Guarded([&] { return ValueLine(name, indent).Add(EndModeWord(value)).WriteTo(stream); });
 }
 
 int32_t WriteSplinePoint(std::ostream& stream, const char* name, const SplinePointText& value,
                          int indent) {
-    return ValueLine(name, indent)
-        .Number(value.x, 10)
-        .Add(", ")
-        .Number(value.y, 10)
-        .Add(", ")
-        .Add(TruthWord(value.inStraight))
-        .Add(", ")
-        .Add(TruthWord(value.outStraight))
-        .WriteTo(stream);
+    return Guarded([&] {
+        return ValueLine(name, indent)
+            .Number(value.x, 10)
+            .Add(", ")
+            .Number(value.y, 10)
+            .Add(", ")
+            .Add(TruthWord(value.inStraight))
+            .Add(", ")
+            .Add(TruthWord(value.outStraight))
+            .WriteTo(stream);
+    });
 }
 
 int32_t ReadWholeNumber(const char* line, const char* name, int32_t* dest) {

@@ -19,7 +19,7 @@
 // level 2. Numbers are read and written the same under any process locale.
 //
 // Writers take the stream, the name, the value and the indent (spaces before
-// the name) and return 0.
+// the name) and return 0 (2 only when memory ran out).
 
 inline constexpr int kValueIndent = 12;  // controls of component and shader nodes
 inline constexpr int kNameField = 20;
