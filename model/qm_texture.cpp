@@ -2,13 +2,22 @@
 
 #include <cmath>
 #include <cstring>
+#include <istream>
 #include <new>
+#include <ostream>
 
 #include "components/control_description.h"
+#include "fileformat/block_report.h"
+#include "fileformat/line_reader.h"
+#include "fileformat/message_list.h"
+#include "fileformat/value_text.h"
 #include "model/hookups.h"
 #include "model/interface_description.h"
 
 namespace {
+
+// One turn, as the "Rotation" line counts angles.
+constexpr float kTurnInRadians = 6.2831855f;
 
 enum : int32_t {
     kColorOutputId = 0,
@@ -272,20 +281,120 @@ void QMTexture::ApplyTranslation(Transform* transform, float tx, float ty, float
     transform->Multiply(m, true);
 }
 
-// Reading and writing the transform block needs the file machinery; until
-// it is in, both are refused as fatal rather than pretending to succeed.
-int32_t QMTexture::Read(std::istream&, void*) {
-    return 2;
+int32_t QMTexture::Read(std::istream& stream, void*) {
+    const int32_t layout = ReadLayoutLine(stream);
+    if (layout == kStatusFatal) {
+        return kStatusFatal;
+    }
+    const int32_t transform = ReadTransformBlock(stream);
+    if (transform == kStatusFatal) {
+        return kStatusFatal;
+    }
+    return transform != 0 ? transform : layout;
 }
 
-int32_t QMTexture::Write(std::ostream&, void*) {
-    return 2;
+int32_t QMTexture::Write(std::ostream& stream, void*) {
+    const int32_t layout = WriteLayoutLine(stream);
+    if (layout == kStatusFatal) {
+        return kStatusFatal;
+    }
+    const int32_t transform = WriteTransformBlock(stream);
+    if (transform == kStatusFatal) {
+        return kStatusFatal;
+    }
+    return transform != 0 ? transform : layout;
 }
 
-int32_t QMTexture::ReadTransformBlock(std::istream&) {
-    return 2;
+namespace {
+
+// The next line, or the empty line at the end of the stream (which the
+// readers then report).
+void NextLine(std::istream& stream, char* line) {
+    if (!ReadLine(stream, line)) {
+        line[0] = '\0';
+    }
 }
 
-int32_t QMTexture::WriteTransformBlock(std::ostream&) {
-    return 2;
+}  // namespace
+
+int32_t QMTexture::ReadTransformBlock(std::istream& stream) {
+    BlockReport report;
+    if (report.Open(BlockReport::kRead, this, "Transform:", -1) == kStatusFatal) {
+        return kStatusFatal;
+    }
+    char line[kLineBufferSize];
+    int32_t status = 0;
+    auto count = [&](int32_t result) {
+        report.Count(result);
+        if (result == kStatusFatal) {
+            status = kStatusFatal;
+        }
+        return result != kStatusFatal;
+    };
+
+    NextLine(stream, line);
+    if (!count(MatchWord(line, "Transform:", 1))) {
+        report.Close();
+        return kStatusFatal;
+    }
+    NextLine(stream, line);
+    Transform built;
+    if (FirstWordIs(line, "Translation")) {
+        Vec3 translation{0, 0, 0};
+        Vec3 rotation{0, 0, 0};
+        Vec3 scaling{1, 1, 1};
+        bool fine = count(ReadVector(line, "Translation", &translation));
+        if (fine) {
+            NextLine(stream, line);
+            fine = count(ReadVector(line, "Rotation", &rotation));
+        }
+        if (fine) {
+            NextLine(stream, line);
+            fine = count(ReadVector(line, "Scaling", &scaling));
+        }
+        if (!fine) {
+            report.Close();
+            return kStatusFatal;
+        }
+        rotation = rotation * kTurnInRadians;
+        ApplyScale(&built, scaling.x, 1, 1);
+        ApplyScale(&built, 1, scaling.y, 1);
+        ApplyScale(&built, 1, 1, scaling.z);
+        ApplyRotation(&built, Vec3{1, 0, 0}, rotation.x);
+        ApplyRotation(&built, Vec3{0, 1, 0}, rotation.y);
+        ApplyRotation(&built, Vec3{0, 0, 1}, rotation.z);
+        ApplyTranslation(&built, translation.x, 0, 0);
+        ApplyTranslation(&built, 0, translation.y, 0);
+        ApplyTranslation(&built, 0, 0, translation.z);
+    } else {
+        float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        static const char* const kRowNames[3] = {"Trans_0", "Trans_1", "Trans_2"};
+        for (int row = 0; row < 3; ++row) {
+            if (row > 0) {
+                NextLine(stream, line);
+            }
+            if (!count(ReadFourNumbers(line, kRowNames[row], &matrix[row * 4]))) {
+                report.Close();
+                return kStatusFatal;
+            }
+        }
+        built.SetForward(matrix);
+    }
+    ownTransform_ = built;
+    const int32_t closed = report.Close();
+    return status == kStatusFatal ? kStatusFatal : closed;
+}
+
+int32_t QMTexture::WriteTransformBlock(std::ostream& stream) {
+    BlockReport report;
+    if (report.Open(BlockReport::kWrite, this, "Transform:", -1) == kStatusFatal) {
+        return kStatusFatal;
+    }
+    stream << "        Transform:\n";
+    static const char* const kRowNames[3] = {"Trans_0", "Trans_1", "Trans_2"};
+    for (int row = 0; row < 3; ++row) {
+        report.Count(WriteFourNumbers(stream, kRowNames[row], &ownTransform_.forward[row * 4],
+                                      kValueIndent));
+    }
+    return report.Close();
 }
