@@ -7,12 +7,15 @@
 #include "engine/component_registry_seam.h"
 #include "engine/kve_interface.h"
 #include "engine/kve_log.h"
+#include "fileformat/message_list.h"
 
 namespace {
 
 std::atomic<bool> g_initialised{false};
 
-// Destroys the process-wide engine state in its documented order.
+// Destroys the process-wide engine state. The shared message list is
+// destroyed by its own exit action, registered when it was created and so run
+// after this one.
 void ExitAction() {
     MinimalComponentRegistry::DestroyShared();
     delete KVE_SetLogger(nullptr);
@@ -22,7 +25,7 @@ bool RunStartUp() {
     g_initialised.store(false);
     bool ok = false;
     try {
-        if (MinimalComponentRegistry::EnsureShared() != nullptr) {
+        if (MinimalComponentRegistry::EnsureShared() != nullptr && MessageList::EnsureShared()) {
             delete KVE_SetLogger(std::make_unique<KVE_Log>().release());
             // The adapter and setter tables are constant tables: nothing to fill.
             ok = true;

@@ -1,14 +1,73 @@
 #include "engine/evaluation_adapters.h"
 
+#include "model/color_rgb.h"
+#include "model/sample_record.h"
+#include "model/zeph_node.h"
+
 namespace {
+
+void AdaptColor(EvalResult* result, ZephNode* root, SampleRecord* record, float, float) {
+    const ColorRGB color = root->EvaluateColor(record);
+    result->v[0] = color.red * kColorToUnit;
+    result->v[1] = color.green * kColorToUnit;
+    result->v[2] = color.blue * kColorToUnit;
+}
+
+void AdaptPercent(EvalResult* result, ZephNode* root, SampleRecord* record, float, float) {
+    result->v[0] = root->EvaluatePercent(record);
+    result->v[1] = 0.0f;
+    result->v[2] = 0.0f;
+}
+
+void AdaptElevation(EvalResult* result, ZephNode* root, SampleRecord* record, float, float) {
+    result->v[0] = root->EvaluateBump(record);
+    result->v[1] = 0.0f;
+    result->v[2] = 0.0f;
+}
+
+void AdaptBumpVector(EvalResult* result, ZephNode* root, SampleRecord* record, float sampleSize,
+                     float bumpScale) {
+    const Vec3 normal = root->EvaluateNormal(record, sampleSize, bumpScale);
+    result->v[0] = normal.x;
+    result->v[1] = normal.y;
+    result->v[2] = normal.z;
+}
+
+void AdaptZero(EvalResult* result, ZephNode*, SampleRecord*, float, float) {
+    result->v[0] = result->v[1] = result->v[2] = 0.0f;
+}
 
 // Kinds 7 (transform) and 10 (spline) have no tweak class: setting does nothing.
 void SetNothing(QM_Tweak*, const void*) {}
 
+constexpr EvaluationAdapterTable kPlainTable = {{
+    AdaptColor,       // 0 Color
+    AdaptPercent,     // 1 Percent
+    AdaptElevation,   // 2 Elevation
+    AdaptPercent,     // 3 Diffuse level
+    AdaptZero,        // 4 Diffuse function
+    AdaptPercent,     // 5 Luminosity
+    AdaptPercent,     // 6 Specular level
+    AdaptZero,        // 7 Specular function
+    AdaptColor,       // 8 Specular color
+    AdaptPercent,     // 9 Glossiness
+    AdaptPercent,     // 10 Metal level
+    AdaptPercent,     // 11 Anisotropy
+    AdaptBumpVector,  // 12 Aniso dir
+    AdaptPercent,     // 13 Reflectivity
+    AdaptColor,       // 14 Environment
+    AdaptPercent,     // 15 Transparency
+    AdaptBumpVector,  // 16 Refraction
+    AdaptPercent,     // 17 CC level
+    AdaptPercent,     // 18 CC glossiness
+    AdaptBumpVector,  // 19 CC thickness
+    AdaptPercent,     // 20 CC smoothness
+    AdaptBumpVector,  // 21 Bump
+    AdaptPercent,     // 22 Alpha
+}};
+
 // The built-in shader node does not exist yet: every entry is empty.
 constexpr EvaluationAdapterTable kShaderTable{};
-
-constexpr EvaluationAdapterTable kPlainTable{};
 
 constexpr TweakSetterTable kTweakSetters = {{
     nullptr,     // 0 QM_Tweak_Int

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/kve_log.h"
+#include "model/qm_texture.h"
 #include "model/transform.h"
 #include "platform/windows_path.h"
 
@@ -153,13 +154,23 @@ float GetAnimEnd(KVE_Instance* instance) {
     return instance != nullptr ? instance->animEnd : 1.0f;
 }
 
-KVE_Bool IsLinked(KVE_Instance* instance, int32_t) {
+KVE_Bool IsLinked(KVE_Instance* instance, int32_t attribute) {
     LockedTextureNode node;
     if (!TakeClone(instance, "KVE_Instance::IsLinked()", "Unable to lock a texture node", &node)) {
         return 0;
     }
-    ReleaseUnanswered(instance, node);
-    return 0;
+    KVE_Bool linked = 0;
+    if (node.root != nullptr && node.root->Source() == kSourceShader) {
+        if (attribute < 0 || attribute >= kSurfaceAttributeCount) {
+            Report(instance, kSeverityError, "KVE_Instance::IsConstant/IsLinked()",
+                   "Invalid surface attribute specified");
+        }
+        // The shader's per-input answer comes with the built-in shader node.
+    } else {
+        linked = node.root != nullptr ? 1 : 0;
+    }
+    instance->cache.Release(node);
+    return linked;
 }
 
 KVE_Bool ConvertTo(KVE_Instance* instance, int32_t kind) {
@@ -356,12 +367,17 @@ EvalResult Evaluate(KVE_Instance* instance, const EvalRequest* request,
     record.normal = {request->normal[0], request->normal[1], request->normal[2]};
     record.extraA = request->extraA;
     record.extraB = request->extraB;
-    // The document's sample values, the overrides and the root's adapter
-    // need the document and the texture nodes.
+    // Still to come with the document: request fields 6, 8, 9-11 and 12 into
+    // the clone document, and the overrides through the clone's tweaker.
     (void)overrides;
     (void)overrideCount;
-    ReleaseUnanswered(instance, node);
-    return kFailedEvaluation;
+    EvalResult result = kFailedEvaluation;
+    if (!RunAdapter(*instance->adapterTable, request->attribute, &result, node.root, node.record,
+                    request->sampleSize, request->bumpScale)) {
+        result = kFailedEvaluation;
+    }
+    instance->cache.Release(node);
+    return result;
 }
 
 void Clear(KVE_Instance* instance) {
