@@ -1,6 +1,3 @@
-#include "engine/engine_startup.h"
-
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 
@@ -11,18 +8,15 @@
 
 namespace {
 
-std::atomic<bool> g_initialised{false};
-
-// Destroys the process-wide engine state. The shared message list is
-// destroyed by its own exit action, registered when it was created and so run
-// after this one.
+// Runs at process exit, also after a failed start-up. Destroys the process-wide engine state. The
+// shared message list is destroyed by its own exit action, registered when it was created and so
+// run after this one.
 void ExitAction() {
     MinimalComponentRegistry::DestroyShared();
     delete KVE_SetLogger(nullptr);
 }
 
 bool RunStartUp() {
-    g_initialised.store(false);
     bool ok = false;
     try {
         if (MinimalComponentRegistry::EnsureShared() != nullptr && MessageList::EnsureShared()) {
@@ -33,16 +27,11 @@ bool RunStartUp() {
     } catch (...) {
         ok = false;
     }
-    g_initialised.store(ok);
     std::atexit(ExitAction);
     return ok;
 }
 
 }  // namespace
-
-bool KVE_StartUpSucceeded() {
-    return g_initialised.load();
-}
 
 KVE_Bool KVE_Initialize() {
     // A function-local static gives the thread-safe once-only run; every

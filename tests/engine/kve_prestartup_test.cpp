@@ -15,7 +15,10 @@ TEST(EngineStartUp, LoggerAndVersionAroundStartUp) {
     KVE_LogMessage(1, "Torvelle Load", "File contains missing components");
     EXPECT_TRUE(capture.Take().empty()) << "no logger yet: the message is dropped";
 
-    ASSERT_EQ(KVE_Initialize(), 1);
+    // Creating an instance runs the start-up first.
+    KVE_Instance* instance = KVE_CreateInstance(2, 2);
+    ASSERT_NE(instance, nullptr);
+    KVE_DestroyInstance(instance);
     EXPECT_EQ(KVE_Version(), 253);
     QMLogBase* logger = KVE_GetLogger();
     ASSERT_NE(logger, nullptr);
@@ -25,6 +28,7 @@ TEST(EngineStartUp, LoggerAndVersionAroundStartUp) {
     EXPECT_EQ(capture.Take(), expected);
 
     // Later calls answer the recorded result and create nothing new.
+    EXPECT_EQ(KVE_Initialize(), 1);
     EXPECT_EQ(KVE_Initialize(), 1);
     EXPECT_EQ(KVE_GetLogger(), logger);
 }
