@@ -67,11 +67,16 @@ TEST(KveInstance, SlotAndSecondCounts) {
         {kMaxInstanceSlots, 1, 0, 0},
         {INT32_MAX, 1, 0, 0},  // + 1 must not overflow into a small count
     };
+    MessageCapture capture;
     for (const Case& c : cases) {
         SCOPED_TRACE("workers " + std::to_string(c.workers));
         KVE_Instance* instance = KVE_CreateInstance(c.workers, c.seconds);
         if (c.slots == 0) {
             EXPECT_EQ(instance, nullptr);
+            const std::vector<CapturedMessage> refused = {
+                {nullptr, 1, "KVE_CreateInstance()",
+                 "Worker count out of range: " + std::to_string(c.workers)}};
+            EXPECT_EQ(capture.Take(), refused);
             continue;
         }
         ASSERT_NE(instance, nullptr);
