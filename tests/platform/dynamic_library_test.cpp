@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -54,8 +56,12 @@ TEST(DynamicLibrary, FailuresLeaveTheirCodes) {
     EXPECT_EQ(LoadDynamicLibrary("/nonexistent/quintrel/missing.dll"), nullptr);
     EXPECT_EQ(LastLibraryError(), platform::kLibraryErrorModuleNotFound);
     // A file that exists but is no library.
-    EXPECT_EQ(LoadDynamicLibrary(QUINTREL_TEST_DATA_DIR "/platform/not_a_library.dll"), nullptr);
+    const std::filesystem::path text =
+        std::filesystem::path(testing::TempDir()) / "quintrel_not_a_library.dll";
+    std::ofstream(text) << "This text file only has a library name.\n";
+    EXPECT_EQ(LoadDynamicLibrary(text.c_str()), nullptr);
     EXPECT_EQ(LastLibraryError(), platform::kLibraryErrorModuleNotFound);
+    std::filesystem::remove(text);
 
     EXPECT_EQ(LoadDynamicLibrary(nullptr), nullptr);
     EXPECT_EQ(LastLibraryError(), platform::kLibraryErrorInvalidParameter);
