@@ -1,12 +1,14 @@
 #include "tests/frontend/scripted_engine.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace scripted_engine {
 namespace {
 
 Script g_script;
 Calls g_calls;
+std::mutex g_evaluationMutex;  // samples come from several threads
 int g_instanceToken = 0;
 
 KVE_Instance* TheInstance() {
@@ -200,7 +202,10 @@ EvalResult Evaluate(KVE_Instance*, const EvalRequest* request, const TweakOverri
         const int count = tweak != nullptr && tweak->type == KVE_TWEAK_COLOR ? 3 : 1;
         evaluation.overrides.push_back({overrides[k].index, {values, values + count}});
     }
-    g_calls.evaluations.push_back(evaluation);
+    {
+        std::lock_guard lock(scripted_engine::g_evaluationMutex);
+        g_calls.evaluations.push_back(evaluation);
+    }
     if (g_script.evaluate) {
         return g_script.evaluate(*request);
     }
