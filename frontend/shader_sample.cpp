@@ -127,7 +127,11 @@ void EvaluateShaded(SampleEvaluation& sample, miColor* result, miState* state,
 }  // namespace
 
 miBoolean EvaluateSample(miColor* result, miState* state, ParameterBlock* parameters) {
-    InstanceRecord* record = FindRecord(state);
+    if (result == nullptr) {
+        return 1;
+    }
+    InstanceRecord* record =
+        state != nullptr && parameters != nullptr ? FindRecord(state) : nullptr;
     if (record == nullptr || record->kind == KVE_NONE) {
         result->g = 1.0f;
         result->a = 1.0f;
