@@ -1,0 +1,259 @@
+#include <new>
+#include <string>
+
+#include "frontend/choice_tables.h"
+#include "frontend/parameter_eval.h"
+#include "frontend/renderer_binding.h"
+#include "frontend/shader_instance.h"
+
+namespace frontend {
+namespace {
+
+void WarnBlock(const char* line) {
+    Warning("%s", kSeparator);
+    Warning("%s", line);
+    Warning("%s", kSeparator);
+}
+
+void WarnSeparator() {
+    Warning("%s", kSeparator);
+}
+
+const char* TextOrEmpty(const char* text) {
+    return text != nullptr ? text : "";
+}
+
+// Reports whether the shaded texture provides the chosen source and alpha;
+// the choice itself is applied per sample.
+void CheckShadedChoices(const InstanceRecord& record) {
+    KVE_Instance* instance = record.instance;
+    const ShadedChoice* source = FindSourceChoice(record.source);
+    if (source == nullptr) {
+        WarnSeparator();
+        Warning("KVEsource out of range:: %d", record.source);
+        WarnSeparator();
+    } else if (source->attribute == kCombinedAttribute) {
+        if (IsLinked(instance, kAttributeColor) != 0) {
+            Info("... source:: Color");
+        } else {
+            WarnBlock("KVEsource failed:: Color");
+        }
+        if (IsLinked(instance, kAttributeBump) != 0) {
+            Info("... source:: Bump");
+        } else {
+            WarnBlock("KVEsource failed:: Bump");
+        }
+    } else if (IsLinked(instance, source->attribute) != 0) {
+        Info("... source:: %s", source->name);
+    } else {
+        WarnSeparator();
+        Warning("KVEsourcing failed.. %s", source->name);
+        WarnSeparator();
+    }
+
+    const ShadedChoice* alpha = FindAlphaChoice(record.alpha);
+    if (alpha == nullptr) {
+        WarnSeparator();
+        Warning("KVEalpha out of range:: %d", record.alpha);
+        WarnSeparator();
+    } else if (alpha->attribute == kCombinedAttribute) {
+        Info(".... alpha:: none");
+    } else if (IsLinked(instance, alpha->attribute) != 0) {
+        Info(".... alpha:: %s", alpha->name);
+    } else {
+        WarnSeparator();
+        Warning("KVEsourcing alpha failed.. %s", alpha->name);
+        WarnSeparator();
+    }
+}
+
+void StartEngine(int32_t verbose) {
+    if (KVE_Initialize() == 0) {
+        WarnBlock("KVEngine failed to be initialized");
+    } else if (verbose != 0) {
+        Info("%s", kSeparator);
+        Info("%s", kSeparator);
+        Info("KVEngine initialized");
+        if (verbose == 3) {
+            Info("..... version:: %d", KVE_Version());
+        }
+    }
+
+    if (KVE_ComponentsLoaded() == 0) {
+        if (KVE_LoadComponents(kComponentsDirectory) == 0) {
+            Warning("%s", kSeparator);
+            Warning("KVE failed to load libraries");
+            Warning("KVE components path failed:: %s", kComponentsDirectory);
+            Warning("%s", kSeparator);
+        } else if (verbose == 3) {
+            Info("%s", kSeparator);
+            Info("KVEcomponents loaded");
+            Info("%s", kSeparator);
+        }
+        KVE_RebuildCatalogue();
+    } else if (verbose != 0) {
+        Info("%s", kSeparator);
+        Info("Components already loaded.");
+    }
+}
+
+void ReportKind(InstanceRecord& record, int32_t verbose) {
+    const int32_t kind = GetTextureKind(record.instance);
+    switch (kind) {
+        case KVE_COLOR:
+        case KVE_PERCENT:
+        case KVE_BUMP:
+            if (verbose > 1) {
+                Info("..... type:: %s", KindName(kind));
+            }
+            record.kind = kind;
+            break;
+        case KVE_SHADED:
+            if (verbose > 1) {
+                Info("..... type:: Shaded");
+            }
+            record.kind = KVE_SHADED;
+            if (verbose > 1) {
+                CheckShadedChoices(record);
+            }
+            break;
+        default:
+            // Nothing loaded, or a kind the front end cannot sample.
+            Info("KVEtexture not loaded");
+            record.kind = KVE_NONE;
+            break;
+    }
+}
+
+void ConvertKind(InstanceRecord& record, int32_t convertTo, int32_t verbose) {
+    if (convertTo == 0) {
+        return;
+    }
+    if (record.kind == KVE_SHADED) {
+        Info("%s", kSeparator);
+        Info("KVEshade type cannot be converted !!");
+        Info("%s", kSeparator);
+    } else if (convertTo == record.kind) {
+        Info("%s", kSeparator);
+        Info("KVEtype convert same as original !!");
+        Info("%s", kSeparator);
+    } else if (convertTo >= KVE_COLOR && convertTo <= KVE_BUMP &&
+               ConvertTo(record.instance, convertTo) != 0) {
+        record.kind = convertTo;
+        if (verbose != 0) {
+            Info("...convert:: %s", KindName(convertTo));
+        }
+    } else {
+        WarnBlock("KVEtype failed be converted !!");
+    }
+}
+
+// The texture is evaluated at the point divided by the scale.
+void ApplyScale(KVE_Instance* instance, const miVector& scale) {
+    float matrix[16] = {};
+    matrix[0] = 1.0f / scale.x;
+    matrix[5] = 1.0f / scale.y;
+    matrix[10] = 1.0f / scale.z;
+    matrix[15] = 1.0f;
+    SetTransform(instance, matrix);
+}
+
+// Steps that need the texture instance; returns false when set-up stops early.
+bool LoadTexture(miState* state, const ParameterBlock* parameters, InstanceRecord& record,
+                 const std::string& fileName, int32_t verbose) {
+    record.instance = KVE_CreateInstance(2, 2);
+    if (record.instance == nullptr) {
+        WarnBlock("KVEinstance failed to be created !!");
+        return false;
+    }
+    if (verbose != 0) {
+        Info("%s", kSeparator);
+        Info("KVEinstance created");
+    }
+
+    if (Load(record.instance, fileName.c_str()) == 0) {
+        WarnBlock("KVEtexture failed to be loaded !!");
+        return false;
+    }
+    if (verbose != 0) {
+        Info("%s", kSeparator);
+        Info("KVEtexture loaded:: %s", TextOrEmpty(GetName(record.instance)));
+    }
+
+    ReportKind(record, verbose);
+    ConvertKind(record, EvaluateParameter(state, &parameters->convertTo), verbose);
+    ApplyScale(record.instance, EvaluateParameter(state, &parameters->scale));
+
+    const int32_t tweakCount = Tweak_Num(record.instance);
+    if (verbose == 3) {
+        PrintListing(record, tweakCount);
+    }
+    ApplyTweakOverrides(state, parameters, record, tweakCount);
+    return true;
+}
+
+}  // namespace
+
+void ReportEngineMessage(void* /*object*/, int32_t severity, const char* source,
+                         const char* message) {
+    Warning("KVEsource   :: %s", TextOrEmpty(source));
+    Warning("KVEseverity :: %d", severity);
+    Warning("KVEmessage  :: %s", TextOrEmpty(message));
+    Warning("-----------------------");
+}
+
+void SetUpInstance(miState* state, ParameterBlock* parameters) {
+    void** slot = UserPointerSlot(state);
+    if (slot == nullptr) {
+        // Without the slot no sample could find the instance.
+        WarnBlock("KVEinstance has no user pointer !!");
+        return;
+    }
+    void* block = MemAllocate(kSourceName, __LINE__, sizeof(InstanceRecord));
+    if (block == nullptr) {
+        WarnBlock("KVEinstance record failed to be allocated !!");
+        return;
+    }
+    auto* record = new (block) InstanceRecord{};
+    *slot = record;
+
+    const std::string fileName = EvaluateText(state, &parameters->fileName);
+    record->source = EvaluateParameter(state, &parameters->source);
+    record->alpha = EvaluateParameter(state, &parameters->alpha);
+    record->bumpSampleSize = EvaluateParameter(state, &parameters->bumpSize) * 0.01f;
+    record->useShadingPoint = EvaluateParameter(state, &parameters->useShadingPoint);
+    record->space = EvaluateParameter(state, &parameters->space);
+    record->frame = EvaluateParameter(state, &parameters->frame);
+    const int32_t verbose = EvaluateParameter(state, &parameters->verbose);
+    record->verbosity = verbose;
+
+    if (verbose == 4) {
+        KVE_SetErrorCallback(ReportEngineMessage);
+    }
+    StartEngine(verbose);
+    LoadTexture(state, parameters, *record, fileName, verbose);
+    if (verbose != 0) {
+        Info("%s", kClosingLine);
+    }
+}
+
+void TearDownInstance(miState* state) {
+    void** slot = UserPointerSlot(state);
+    if (slot == nullptr || *slot == nullptr) {
+        return;
+    }
+    auto* record = static_cast<InstanceRecord*>(*slot);
+    if (record->instance != nullptr) {
+        Clear(record->instance);
+        KVE_DestroyInstance(record->instance);
+        record->instance = nullptr;
+    }
+    if (record->verbosity > 1) {
+        Info("KVEinstance destroyed");
+    }
+    *slot = nullptr;
+    record->~InstanceRecord();
+    MemRelease(kSourceName, __LINE__, record);
+}
+
+}  // namespace frontend
