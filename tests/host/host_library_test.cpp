@@ -118,7 +118,8 @@ TEST(HostMemory, ZeroFilledAndTracked) {
     for (int i = 0; i < 400; ++i) {
         ASSERT_EQ(block[i], 0) << i;
     }
-    EXPECT_NE(memory.Allocate(0), nullptr);
+    void* empty = memory.Allocate(0);
+    EXPECT_NE(empty, nullptr);
     EXPECT_EQ(memory.Allocate(-1), nullptr);
     EXPECT_EQ(memory.LiveBlocks(), 2u);
     int foreign = 0;
@@ -127,6 +128,7 @@ TEST(HostMemory, ZeroFilledAndTracked) {
     EXPECT_FALSE(memory.Release(block)) << "released twice";
     EXPECT_TRUE(memory.Release(nullptr));
     EXPECT_EQ(memory.LiveBlocks(), 1u);
+    EXPECT_TRUE(memory.Release(empty));
 }
 
 TEST(HostMessages, OnePrefixedLinePerLine) {
