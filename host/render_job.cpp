@@ -70,11 +70,14 @@ void RenderRows(const Scene& scene, ShaderInstance& instance, ShadeFunction shad
                 pixel[c] = ToByte(static_cast<float>(sum[c] * weight));
             }
         }
+        bool last = false;
         {
             std::lock_guard<std::mutex> lock(shared.mutex);
-            ++shared.rowsDone;
+            last = ++shared.rowsDone == image.height;
         }
-        shared.changed.notify_one();
+        if (last) {
+            shared.changed.notify_one();
+        }
     }
     shared.shadingSamples += shaded;
 }
