@@ -46,7 +46,8 @@ miBoolean Transform(miState* state, miVector* out, const miVector* in, Convert c
     return 1;
 }
 
-std::string Format(const char* format, va_list arguments) {
+// Formats a renderer message; the format comes from the shader, as printf would take it.
+__attribute__((format(printf, 1, 0))) std::string Format(const char* format, va_list arguments) {
     va_list copy;
     va_copy(copy, arguments);
     const int length = std::vsnprintf(nullptr, 0, format, copy);
