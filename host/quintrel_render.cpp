@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,10 +161,17 @@ int Render(const host::RenderOptions& o) {
     std::printf("quintrel-render: wrote %s (%dx%d, %d sample%s per pixel)\n", o.output.c_str(),
                 image.width, image.height, o.samplesPerSide * o.samplesPerSide,
                 o.samplesPerSide == 1 ? "" : "s");
-    std::printf("quintrel-render: %.3f s with %d thread%s, %llu shading samples, %.0f samples/s\n",
-                stats.seconds, settings.threads, settings.threads == 1 ? "" : "s",
-                static_cast<unsigned long long>(stats.shadingSamples),
-                static_cast<double>(stats.shadingSamples) / seconds);
+    // Figures are written the same whatever locale the loaded library may set.
+    char secondsText[32];
+    const auto end = std::to_chars(secondsText, secondsText + sizeof secondsText - 1, stats.seconds,
+                                   std::chars_format::fixed, 3)
+                         .ptr;
+    *end = '\0';
+    const auto rate = static_cast<unsigned long long>(
+        std::llround(static_cast<double>(stats.shadingSamples) / seconds));
+    std::printf("quintrel-render: %s s with %d thread%s, %llu shading samples, %llu samples/s\n",
+                secondsText, settings.threads, settings.threads == 1 ? "" : "s",
+                static_cast<unsigned long long>(stats.shadingSamples), rate);
     return 0;
 }
 
