@@ -6,14 +6,14 @@ class InterfaceServer;
 
 // Root of every served object: answers which facets it offers.
 class QServer {
-public:
+  public:
     virtual HookupServer* GetHookupServer() { return nullptr; }
     // No class of the system answers this facet.
     virtual void* GetReservedFacet() { return nullptr; }
     virtual StreamServer* GetStreamServer() { return nullptr; }
     virtual InterfaceServer* GetInterfaceServer() { return nullptr; }
 
-protected:
+  protected:
     QServer() = default;
     QServer(const QServer&) = default;
     QServer& operator=(const QServer&) = default;

@@ -9,7 +9,7 @@
 // definition file. Read and Write return a read status: 0 nothing reported,
 // 2 fatal, otherwise the message group that holds the problems.
 class StreamServer : public QServer {
-public:
+  public:
     StreamServer* GetStreamServer() override { return this; }
 
     virtual ~StreamServer() = default;
@@ -20,6 +20,6 @@ public:
     int32_t StatusWord() const { return statusWord_; }
     void SetStatusWord(int32_t status) { statusWord_ = status; }
 
-private:
+  private:
     int32_t statusWord_ = 0;
 };

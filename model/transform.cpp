@@ -14,7 +14,9 @@ std::atomic<uint32_t> g_stampCounter{1};
 
 }  // namespace
 
-uint32_t Transform::NextStamp() { return g_stampCounter.fetch_add(1, std::memory_order_relaxed); }
+uint32_t Transform::NextStamp() {
+    return g_stampCounter.fetch_add(1, std::memory_order_relaxed);
+}
 
 Transform::Transform() : stamp(NextStamp()) {
     std::memcpy(forward, kIdentity, sizeof forward);
@@ -49,9 +51,13 @@ static Vec3 ApplyMatrix(const float m[16], const Vec3& p) {
             m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
 }
 
-Vec3 Transform::Apply(const Vec3& p) const { return ApplyMatrix(forward, p); }
+Vec3 Transform::Apply(const Vec3& p) const {
+    return ApplyMatrix(forward, p);
+}
 
-Vec3 Transform::ApplyInverse(const Vec3& p) const { return ApplyMatrix(inverse, p); }
+Vec3 Transform::ApplyInverse(const Vec3& p) const {
+    return ApplyMatrix(inverse, p);
+}
 
 void MultiplyMatrices(const float a[16], const float b[16], float c[16]) {
     for (int r = 0; r < 4; ++r) {

@@ -1,0 +1,66 @@
+#include <cstdlib>
+#include <memory>
+
+#include "engine/component_registry_seam.h"
+#include "engine/kve_interface.h"
+#include "engine/kve_log.h"
+#include "fileformat/message_list.h"
+
+namespace {
+
+// Runs at process exit, also after a failed start-up. Destroys the process-wide engine state. The
+// shared message list is destroyed by its own exit action, registered when it was created and so
+// run after this one.
+void ExitAction() {
+    MinimalComponentRegistry::DestroyShared();
+    delete KVE_SetLogger(nullptr);
+}
+
+bool RunStartUp() {
+    bool ok = false;
+    try {
+        if (MinimalComponentRegistry::EnsureShared() != nullptr && MessageList::EnsureShared()) {
+            delete KVE_SetLogger(std::make_unique<KVE_Log>().release());
+            // The adapter and setter tables are constant tables: nothing to fill.
+            ok = true;
+        }
+    } catch (...) {
+        ok = false;
+    }
+    std::atexit(ExitAction);
+    return ok;
+}
+
+}  // namespace
+
+KVE_Bool KVE_Initialize() {
+    // A function-local static gives the thread-safe once-only run; every
+    // caller gets the recorded result.
+    static const bool started = RunStartUp();
+    return started ? 1 : 0;
+}
+
+int32_t KVE_Version() {
+    return kKveVersion;
+}
+
+KVE_Bool KVE_ComponentsLoaded() {
+    MinimalComponentRegistry* registry = MinimalComponentRegistry::EnsureShared();
+    return (registry != nullptr && registry->LibrariesInUse()) ? 1 : 0;
+}
+
+KVE_Bool KVE_LoadComponents(const char* directory) {
+    try {
+        MinimalComponentRegistry* registry = MinimalComponentRegistry::EnsureShared();
+        return (registry != nullptr && registry->LoadLibrariesFromDirectory(directory)) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void KVE_RebuildCatalogue() {
+    MinimalComponentRegistry* registry = MinimalComponentRegistry::EnsureShared();
+    if (registry != nullptr && !registry->LibrariesInUse()) {
+        registry->RebuildCatalogue();
+    }
+}

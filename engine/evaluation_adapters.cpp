@@ -1,0 +1,145 @@
+#include "engine/evaluation_adapters.h"
+
+#include "model/color_rgb.h"
+#include "model/sample_record.h"
+#include "model/zeph_node.h"
+
+namespace {
+
+void AdaptColor(EvalResult* result, ZephNode* root, SampleRecord* record, float, float) {
+    const ColorRGB color = root->EvaluateColor(record);
+    result->v[0] = color.red * kColorToUnit;
+    result->v[1] = color.green * kColorToUnit;
+    result->v[2] = color.blue * kColorToUnit;
+}
+
+void AdaptPercent(EvalResult* result, ZephNode* root, SampleRecord* record, float, float) {
+    result->v[0] = root->EvaluatePercent(record);
+    result->v[1] = 0.0f;
+    result->v[2] = 0.0f;
+}
+
+void AdaptElevation(EvalResult* result, ZephNode* root, SampleRecord* record, float, float) {
+    result->v[0] = root->EvaluateBump(record);
+    result->v[1] = 0.0f;
+    result->v[2] = 0.0f;
+}
+
+void AdaptBumpVector(EvalResult* result, ZephNode* root, SampleRecord* record, float sampleSize,
+                     float bumpScale) {
+    const Vec3 normal = root->EvaluateNormal(record, sampleSize, bumpScale);
+    result->v[0] = normal.x;
+    result->v[1] = normal.y;
+    result->v[2] = normal.z;
+}
+
+void AdaptZero(EvalResult* result, ZephNode*, SampleRecord*, float, float) {
+    result->v[0] = result->v[1] = result->v[2] = 0.0f;
+}
+
+// Kinds 7 (transform) and 10 (spline) have no tweak class: setting does nothing.
+void SetNothing(QM_Tweak*, const void*) {}
+
+constexpr EvaluationAdapterTable kPlainTable = {{
+    AdaptColor,       // 0 Color
+    AdaptPercent,     // 1 Percent
+    AdaptElevation,   // 2 Elevation
+    AdaptPercent,     // 3 Diffuse level
+    AdaptZero,        // 4 Diffuse function
+    AdaptPercent,     // 5 Luminosity
+    AdaptPercent,     // 6 Specular level
+    AdaptZero,        // 7 Specular function
+    AdaptColor,       // 8 Specular color
+    AdaptPercent,     // 9 Glossiness
+    AdaptPercent,     // 10 Metal level
+    AdaptPercent,     // 11 Anisotropy
+    AdaptBumpVector,  // 12 Aniso dir
+    AdaptPercent,     // 13 Reflectivity
+    AdaptColor,       // 14 Environment
+    AdaptPercent,     // 15 Transparency
+    AdaptBumpVector,  // 16 Refraction
+    AdaptPercent,     // 17 CC level
+    AdaptPercent,     // 18 CC glossiness
+    AdaptBumpVector,  // 19 CC thickness
+    AdaptPercent,     // 20 CC smoothness
+    AdaptBumpVector,  // 21 Bump
+    AdaptPercent,     // 22 Alpha
+}};
+
+// The built-in shader node does not exist yet: every entry is empty.
+constexpr EvaluationAdapterTable kShaderTable{};
+
+constexpr TweakSetterTable kTweakSetters = {{
+    nullptr,     // 0 QM_Tweak_Int
+    nullptr,     // 1 QM_Tweak_Float
+    nullptr,     // 2 QM_Tweak_Bool
+    nullptr,     // 3 QM_Tweak_Color
+    nullptr,     // 4 QM_Tweak_Percent
+    nullptr,     // 5 QM_Tweak_Bump
+    nullptr,     // 6 QM_Tweak_String
+    SetNothing,  // 7
+    nullptr,     // 8 QM_Tweak_Sampling
+    nullptr,     // 9 QM_Tweak_Mapping
+    SetNothing,  // 10
+}};
+
+}  // namespace
+
+const EvaluationAdapterTable& PlainAdapterTable() {
+    return kPlainTable;
+}
+
+const EvaluationAdapterTable& ShaderAdapterTable() {
+    return kShaderTable;
+}
+
+bool RunAdapter(const EvaluationAdapterTable& table, int32_t attribute, EvalResult* result,
+                ZephNode* root, SampleRecord* record, float extraA, float extraB) {
+    if (attribute < 0 || attribute >= kSurfaceAttributeCount || result == nullptr ||
+        root == nullptr || record == nullptr) {
+        return false;
+    }
+    const EvaluationAdapter adapter = table.entries[attribute];
+    if (adapter == nullptr) {
+        return false;
+    }
+    adapter(result, root, record, extraA, extraB);
+    return true;
+}
+
+const TweakSetterTable& TweakSetters() {
+    return kTweakSetters;
+}
+
+bool RunTweakSetter(int32_t internalKind, QM_Tweak* tweak, const void* value) {
+    if (internalKind < 0 || internalKind >= kTweakKindCount || tweak == nullptr ||
+        value == nullptr) {
+        return false;
+    }
+    const TweakSetter setter = kTweakSetters.entries[internalKind];
+    if (setter == nullptr) {
+        return false;
+    }
+    setter(tweak, value);
+    return true;
+}
+
+int32_t TweakTypeCode(int32_t internalKind) {
+    static constexpr int32_t kCodes[kTweakKindCount] = {
+        KVE_TWEAK_INTEGER,   // 0
+        KVE_TWEAK_FLOAT,     // 1
+        KVE_TWEAK_BOOLEAN,   // 2
+        KVE_TWEAK_COLOR,     // 3
+        KVE_TWEAK_PERCENT,   // 4
+        KVE_TWEAK_BUMP,      // 5
+        KVE_TWEAK_STRING,    // 6
+        KVE_TWEAK_NONE,      // 7
+        KVE_TWEAK_SAMPLING,  // 8
+        KVE_TWEAK_MAPPING,   // 9
+        KVE_TWEAK_NONE,      // 10
+    };
+    if (internalKind < 0 || internalKind >= kTweakKindCount) {
+        return KVE_TWEAK_NONE;
+    }
+    return kCodes[internalKind];
+}

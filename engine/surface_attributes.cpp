@@ -1,0 +1,27 @@
+#include "engine/kve_interface.h"
+
+const char* const kSurfaceAttributeNames[kSurfaceAttributeCount] = {
+    "Color",
+    "Percent",
+    "Elevation",
+    "Diffuse level",
+    "Diffuse function",
+    "Luminosity",
+    "Specular level",
+    "Specular function",
+    "Specular color",
+    "Glossiness",
+    "Metal level",
+    "Anisotropy",
+    "Aniso dir",
+    "Reflectivity",
+    "Environment",
+    "Transparency",
+    "Refraction",
+    "CC level",
+    "CC glossiness",
+    "CC thickness",
+    "CC smoothness",
+    "Bump",
+    "Alpha",
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+class StreamServer;
+
+// The report scope that brackets every block read, write or copy. A clean
+// block leaves nothing in the shared message list; a block with problems
+// leaves its opening record ("Starting Read: " and so on) followed by the
+// problem records, which tells the reader of the list where each arose.
+class BlockReport {
+  public:
+    enum Operation : int32_t { kRead = 0, kWrite = 1, kCopy = 2 };
+
+    // Longest opening detail kept.
+    static constexpr int kOpeningLength = 50;
+
+    // Posts the opening record (level 3, code 7 for a write and 6 otherwise):
+    // "Starting Read: ", "Starting Write: " or "Starting Clone: ", the label
+    // and, when index is 0 or more, the index, cut to 50 characters. Stores
+    // the current group in the target's status word. Returns the post's
+    // status (2 when the record could not be made).
+    int32_t Open(int32_t operation, StreamServer* target, const char* label, int32_t index);
+
+    // A non-zero status counts as one failure.
+    void Count(int32_t status) {
+        if (status != 0) {
+            ++failures_;
+        }
+    }
+
+    // With failures: the group of the opening record, and everything stays
+    // in the list (2 when the opening record could not be made). Without:
+    // removes the opening record, clears the target's status word, returns 0.
+    int32_t Close();
+
+    int32_t Failures() const { return failures_; }
+
+  private:
+    StreamServer* target_ = nullptr;
+    uint32_t group_ = 0;
+    uint32_t sequence_ = 0;
+    bool opened_ = false;
+    int32_t failures_ = 0;
+};

@@ -1,0 +1,90 @@
+#include "fileformat/line_reader.h"
+
+#include <istream>
+#include <new>
+#include <string>
+
+#include "fileformat/message_list.h"
+
+namespace {
+
+constexpr size_t kMatchDetailLength = 255;
+
+char gSharedLine[kLineBufferSize];
+
+}  // namespace
+
+bool ReadLine(std::istream& stream, char* buffer) {
+    buffer[0] = '\0';
+    // getline stops after kLineBufferSize - 1 characters and sets failbit
+    // when no line feed came by then: the over-long line. The failbit stays
+    // set, so the stream reads as ended from then on.
+    stream.getline(buffer, static_cast<std::streamsize>(kLineBufferSize));
+    return !stream.fail();
+}
+
+const char* SkipSpace(const char* text) {
+    while (*text != '\0' && IsLineSpace(*text)) {
+        ++text;
+    }
+    return text;
+}
+
+std::string_view FirstWord(const char* text) {
+    const char* begin = SkipSpace(text);
+    const char* end = begin;
+    while (*end != '\0' && !IsLineSpace(*end)) {
+        ++end;
+    }
+    return std::string_view(begin, static_cast<size_t>(end - begin));
+}
+
+bool FirstWordIs(const char* text, const char* keyword) {
+    return FirstWord(text) == FirstWord(keyword);
+}
+
+int32_t MatchWord(const char* text, const char* expected, int32_t report) {
+    if (FirstWordIs(text, expected)) {
+        return 0;
+    }
+    if (report != 1) {
+        return 1;
+    }
+    try {
+        std::string detail;
+        detail.reserve(kMatchDetailLength + 32);
+        detail.append("Expecting: \"");
+        detail.append(SkipSpace(expected));
+        detail.append("\", Found: \"");
+        detail.append(SkipSpace(text));
+        detail.append("\"");
+        if (detail.size() > kMatchDetailLength) {
+            detail.resize(kMatchDetailLength);
+        }
+        return PostMessage(kCodeRead, detail);
+    } catch (const std::bad_alloc&) {
+        return kStatusFatal;
+    }
+}
+
+char* SharedLineBuffer() {
+    return gSharedLine;
+}
+
+int32_t FindKeyword(std::istream& stream, char** line, const char* keyword, int32_t level) {
+    *line = gSharedLine;
+    stream.clear();
+    stream.seekg(0);
+    while (ReadLine(stream, gSharedLine)) {
+        if (FirstWordIs(gSharedLine, keyword)) {
+            return 0;
+        }
+    }
+    try {
+        std::string text("Could not find: ");
+        text.append(keyword);
+        return PostMessageAt(kCodeRead, level, text, text);
+    } catch (const std::bad_alloc&) {
+        return kStatusFatal;
+    }
+}

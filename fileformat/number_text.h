@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Numbers in texture files mean the same whatever LC_NUMERIC the host process
+// has set: a renderer may run with a comma as its decimal separator, and a
+// file written there must still read back everywhere. Every scan and format
+// of file text goes through these helpers, which run the C library under the
+// "C" locale for the calling thread only.
+
+// Switches the calling thread to the "C" locale for its lifetime and restores
+// the thread's previous locale afterwards. Other threads are not affected.
+class CLocaleScope {
+  public:
+    CLocaleScope();
+    ~CLocaleScope();
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+  private:
+    void* previous_ = nullptr;  // locale_t of the thread before the scope
+    bool active_ = false;
+};
+
+// sscanf under the "C" locale. The pattern must be a literal: callers give
+// every %s and %[ a width that fits its buffer.
+int ScanText(const char* text, const char* pattern, ...) __attribute__((format(scanf, 2, 3)));
+
+// snprintf under the "C" locale; returns what snprintf returns.
+int FormatText(char* buffer, size_t size, const char* pattern, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// General notation with the given number of significant digits ("%.*g"):
+// trailing zeros and a trailing point dropped, exponent form only for very
+// large or very small magnitudes. Writes into buffer (32 bytes are always
+// enough) and returns the number of characters written.
+inline constexpr size_t kNumberTextSize = 32;
+size_t FormatNumber(char* buffer, double value, int significantDigits = 6);
+
+// The same as an owned text.
+std::string NumberText(double value, int significantDigits = 6);

@@ -1,0 +1,435 @@
+#include "fileformat/value_text.h"
+
+#include <cstring>
+#include <new>
+#include <ostream>
+
+#include "fileformat/line_reader.h"
+#include "fileformat/message_list.h"
+#include "fileformat/number_text.h"
+
+namespace {
+
+constexpr size_t kNumberDetailLength = 100;
+constexpr size_t kWordDetailLength = 200;
+
+// Words are scanned into a buffer as large as a line, so no word can overrun
+// it; the room of the form is checked afterwards.
+constexpr size_t kWordBufferSize = kLineBufferSize;
+
+struct WordEntry {
+    const char* word;
+    int32_t value;
+};
+
+constexpr WordEntry kTruthWords[] = {{"TRUE", 1}, {"FALSE", 0}};
+constexpr WordEntry kSamplingWords[] = {{"NONE", 0}, {"RECENTER", 1}, {"SSAMPLE", 2}};
+constexpr WordEntry kMappingWords[] = {
+    {"PLANAR_2D", 0}, {"CYLINDRICAL_2D", 1}, {"SPHERICAL_2D", 2},
+    {"PLANAR_3D", 3}, {"CYLINDRICAL_3D", 4}, {"SPHERICAL_3D", 5},
+};
+constexpr WordEntry kEndModeWords[] = {{"HOLD", 0}, {"REPEAT", 1}, {"MIRROR", 2}};
+
+template <size_t N>
+bool FindWord(const char* word, size_t room, const WordEntry (&table)[N], int32_t* value) {
+    if (std::strlen(word) > room) {
+        return false;
+    }
+    for (const WordEntry& entry : table) {
+        if (std::strcmp(word, entry.word) == 0) {
+            *value = entry.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+template <size_t N>
+std::string ExpectingWords(const WordEntry (&table)[N]) {
+    std::string text(", Expecting: ");
+    for (size_t i = 0; i < N; ++i) {
+        if (i > 0) {
+            text.push_back('/');
+        }
+        text.append(table[i].word);
+    }
+    text.append(", Found: ");
+    return text;
+}
+
+// "<first word of name><suffix><found>" cut to length, posted at level 2.
+int32_t PostValueError(const char* name, std::string_view suffix, std::string_view found,
+                       size_t length) {
+    try {
+        std::string detail(FirstWord(name));
+        detail.append(suffix);
+        detail.append(found);
+        if (detail.size() > length) {
+            detail.resize(length);
+        }
+        return PostMessage(kCodeRead, detail);
+    } catch (const std::bad_alloc&) {
+        return kStatusFatal;
+    }
+}
+
+// Writers run out of memory only when the process does: that is fatal.
+template <class Write>
+int32_t Guarded(Write write) {
+    try {
+        return write();
+    } catch (const std::bad_alloc&) {
+        return kStatusFatal;
+    }
+}
+
+float Clamp(float value, float low, float high) {
+    return value < low ? low : (value > high ? high : value);
+}
+
+// Reads the value word after " : " (empty when there is none).
+void ScanWord(const char* line, char (&word)[kWordBufferSize]) {
+    word[0] = '\0';
+    if (ScanText(line, "%*s : %2047s", word) < 1) {
+        word[0] = '\0';
+    }
+}
+
+template <size_t N>
+int32_t ReadWord(const char* line, const char* name, size_t room, const WordEntry (&table)[N],
+                 size_t detailLength, int32_t* dest) {
+    const int32_t match = MatchWord(line, name, 1);
+    if (match != 0) {
+        return match;
+    }
+    char word[kWordBufferSize];
+    ScanWord(line, word);
+    int32_t value = 0;
+    if (FindWord(word, room, table, &value)) {
+        *dest = value;
+        return 0;
+    }
+    try {
+        return PostValueError(name, ExpectingWords(table), word, detailLength);
+    } catch (const std::bad_alloc&) {  // building the expected words
+        return kStatusFatal;
+    }
+}
+
+// Writes a whole value line in one go.
+class ValueLine {
+  public:
+    ValueLine(const char* name, int indent) {
+        const size_t nameLength = std::strlen(name);
+        const size_t spaces = indent > 0 ? static_cast<size_t>(indent) : 0;
+        text_.reserve(spaces + nameLength + kNameField + 48);
+        text_.append(spaces, ' ');
+        text_.append(name, nameLength);
+        if (nameLength < static_cast<size_t>(kNameField)) {
+            text_.append(static_cast<size_t>(kNameField) - nameLength, ' ');
+        }
+        text_.append(" : ");
+    }
+
+    ValueLine& Add(std::string_view text) {
+        text_.append(text);
+        return *this;
+    }
+    ValueLine& Number(double value, int digits = 6) {
+        char buffer[kNumberTextSize];
+        text_.append(buffer, FormatNumber(buffer, value, digits));
+        return *this;
+    }
+    ValueLine& Integer(int32_t value) {
+        char buffer[kNumberTextSize];
+        const int count = FormatText(buffer, sizeof buffer, "%d", static_cast<int>(value));
+        if (count > 0) {
+            text_.append(buffer, static_cast<size_t>(count));
+        }
+        return *this;
+    }
+
+    int32_t WriteTo(std::ostream& stream) {
+        text_.push_back('\n');
+        stream.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        return 0;
+    }
+
+    const std::string& Text() const { return text_; }
+
+  private:
+    std::string text_;
+};
+
+}  // namespace
+
+const char* TruthWord(bool value) {
+    return value ? "TRUE" : "FALSE";
+}
+
+const char* SamplingWord(int32_t value) {
+    return value == 0 ? "NONE" : (value == 1 ? "RECENTER" : "SSAMPLE");
+}
+
+const char* MappingWord(int32_t value) {
+    return value >= 0 && value <= 4 ? kMappingWords[value].word : "SPHERICAL_3D";
+}
+
+const char* EndModeWord(int32_t value) {
+    return value == 1 ? "REPEAT" : (value == 2 ? "MIRROR" : "HOLD");
+}
+
+void WriteLabel(std::ostream& stream, const char* name, int indent) {
+    try {
+        const ValueLine label(name, indent);
+        stream.write(label.Text().data(), static_cast<std::streamsize>(label.Text().size()));
+    } catch (const std::bad_alloc&) {
+        stream.setstate(std::ios::badbit);
+    }
+}
+
+int32_t WriteWholeNumber(std::ostream& stream, const char* name, int32_t value, int indent) {
+    return Guarded([&] { return ValueLine(name, indent).Integer(value).WriteTo(stream); });
+}
+
+int32_t WriteDecimal(std::ostream& stream, const char* name, float value, int indent) {
+    return Guarded([&] { return ValueLine(name, indent).Number(value).WriteTo(stream); });
+}
+
+int32_t WriteFraction(std::ostream& stream, const char* name, float value, int indent) {
+    return Guarded([&] { return ValueLine(name, indent).Number(value).WriteTo(stream); });
+}
+
+int32_t WriteColor(std::ostream& stream, const char* name, const ColorRGB& value, int indent) {
+    return Guarded([&] {
+        return ValueLine(name, indent)
+            .Number(Clamp(value.red, 0.0f, 255.0f))
+            .Add(", ")
+            .Number(Clamp(value.green, 0.0f, 255.0f))
+            .Add(", ")
+            .Number(Clamp(value.blue, 0.0f, 255.0f))
+            .WriteTo(stream);
+    });
+}
+
+int32_t WriteTruth(std::ostream& stream, const char* name, bool value, int indent) {
+    return Guarded([&] { return ValueLine(name, indent).Add(TruthWord(value)).WriteTo(stream); });
+}
+
+int32_t WriteSampling(std::ostream& stream, const char* name, int32_t value, int indent) {
+    return Guarded(
+        [&] { return ValueLine(name, indent).Add(SamplingWord(value)).WriteTo(stream); });
+}
+
+int32_t WriteMapping(std::ostream& stream, const char* name, int32_t value, int indent) {
+    return Guarded([&] { return ValueLine(name, indent).Add(MappingWord(value)).WriteTo(stream); });
+}
+
+int32_t WriteText(std::ostream& stream, const char* name, std::string_view value, int indent) {
+    size_t kept = 0;
+    while (kept < value.size()) {
+        const auto c = static_cast<unsigned char>(value[kept]);
+        if (c < 32 || c > 254) {
+            break;
+        }
+        ++kept;
+    }
+    return Guarded(
+        [&] { return ValueLine(name, indent).Add(value.substr(0, kept)).WriteTo(stream); });
+}
+
+int32_t WriteFourNumbers(std::ostream& stream, const char* name, const float value[4], int indent) {
+    return Guarded([&] {
+        return ValueLine(name, indent)
+            .Number(value[0], 10)
+            .Add(", ")
+            .Number(value[1], 10)
+            .Add(", ")
+            .Number(value[2], 10)
+            .Add(", ")
+            .Number(value[3], 10)
+            .WriteTo(stream);
+    });
+}
+
+int32_t WriteEndMode(std::ostream& stream, const char* name, int32_t value, int indent) {
+    return Guarded([&] { return ValueLine(name, indent).Add(EndModeWord(value)).WriteTo(stream); });
+}
+
+int32_t WriteSplinePoint(std::ostream& stream, const char* name, const SplinePointText& value,
+                         int indent) {
+    return Guarded([&] {
+        return ValueLine(name, indent)
+            .Number(value.x, 10)
+            .Add(", ")
+            .Number(value.y, 10)
+            .Add(", ")
+            .Add(TruthWord(value.inStraight))
+            .Add(", ")
+            .Add(TruthWord(value.outStraight))
+            .WriteTo(stream);
+    });
+}
+
+int32_t ReadWholeNumber(const char* line, const char* name, int32_t* dest) {
+    const int32_t match = MatchWord(line, name, 1);
+    if (match != 0) {
+        return match;
+    }
+    int value = 0;
+    if (ScanText(line, "%*s : %d", &value) >= 1) {
+        *dest = value;
+        return 0;
+    }
+    return PostValueError(name, ", Expecting a whole number", {}, kNumberDetailLength);
+}
+
+int32_t ReadDecimal(const char* line, const char* name, float* dest) {
+    const int32_t match = MatchWord(line, name, 1);
+    if (match != 0) {
+        return match;
+    }
+    float value = 0.0f;
+    if (ScanText(line, "%*s : %f", &value) >= 1) {
+        *dest = value;
+        return 0;
+    }
+    return PostValueError(name, ", Expecting a decimal number", {}, kNumberDetailLength);
+}
+
+int32_t ReadFraction(const char* line, const char* name, float* dest) {
+    const int32_t match = MatchWord(line, name, 1);
+    if (match != 0) {
+        return match;
+    }
+    float value = 0.0f;
+    if (ScanText(line, "%*s : %f", &value) >= 1) {
+        *dest = Clamp(value, 0.0f, 1.0f);
+        return 0;
+    }
+    return PostValueError(name, ", Expecting a number between 0.0 and 1.0", {},
+                          kNumberDetailLength);
+}
+
+int32_t ReadColor(const char* line, const char* name, ColorRGB* dest) {
+    const int32_t match = MatchWord(line, name, 1);
+    if (match != 0) {
+        return match;
+    }
+    float v[3] = {0.0f, 0.0f, 0.0f};
+    const int count = ScanText(line, "%*s : %f, %f, %f", &v[0], &v[1], &v[2]);
+    if (count >= 3) {
+        dest->red = Clamp(v[0], 0.0f, 255.0f);
+        dest->green = Clamp(v[1], 0.0f, 255.0f);
+        dest->blue = Clamp(v[2], 0.0f, 255.0f);
+        return 0;
+    }
+    if (count >= 1) {
+        dest->red = v[0];
+    }
+    if (count >= 2) {
+        dest->green = v[1];
+    }
+    return PostValueError(name, ", Expecting 'Red, Green, Blue'", {}, kNumberDetailLength);
+}
+
+int32_t ReadTruth(const char* line, const char* name, bool* dest) {
+    int32_t value = 0;
+    const int32_t status =
+        ReadWord(line, name, kShortWordRoom, kTruthWords, kNumberDetailLength, &value);
+    if (status == 0) {
+        *dest = value != 0;
+    }
+    return status;
+}
+
+int32_t ReadSampling(const char* line, const char* name, int32_t* dest) {
+    return ReadWord(line, name, kShortWordRoom, kSamplingWords, kWordDetailLength, dest);
+}
+
+int32_t ReadMapping(const char* line, const char* name, int32_t* dest) {
+    return ReadWord(line, name, kLongWordRoom, kMappingWords, kWordDetailLength, dest);
+}
+
+int32_t ReadText(const char* line, const char* name, std::string* dest) {
+    const int32_t match = MatchWord(line, name, 1);
+    if (match != 0) {
+        return match;
+    }
+    char text[kLineBufferSize];
+    if (ScanText(line, "%*s : %2047[ -\xfe]", text) < 1) {
+        text[0] = '\0';
+    }
+    try {
+        dest->assign(text);
+    } catch (const std::bad_alloc&) {
+        return kStatusFatal;
+    }
+    return 0;
+}
+
+int32_t ReadVector(const char* line, const char* name, Vec3* dest) {
+    const int32_t match = MatchWord(line, name, 1);
+    if (match != 0) {
+        return match;
+    }
+    float v[3] = {0.0f, 0.0f, 0.0f};
+    const int count = ScanText(line, "%*s : %f, %f, %f", &v[0], &v[1], &v[2]);
+    if (count >= 1) {
+        dest->x = v[0];
+    }
+    if (count >= 2) {
+        dest->y = v[1];
+    }
+    if (count >= 3) {
+        dest->z = v[2];
+        return 0;
+    }
+    return PostValueError(name, ", Expecting 'x, y, and z values.'", {}, kNumberDetailLength);
+}
+
+int32_t ReadFourNumbers(const char* line, const char* name, float dest[4]) {
+    const int32_t match = MatchWord(line, name, 1);
+    if (match != 0) {
+        return match;
+    }
+    float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const int count = ScanText(line, "%*s : %f, %f, %f, %f", &v[0], &v[1], &v[2], &v[3]);
+    for (int i = 0; i < count && i < 4; ++i) {
+        dest[i] = v[i];
+    }
+    if (count >= 4) {
+        return 0;
+    }
+    return PostValueError(name, ", Expecting 'x, y, z, and w values.'", {}, kNumberDetailLength);
+}
+
+int32_t ReadEndMode(const char* line, const char* name, int32_t* dest) {
+    return ReadWord(line, name, kLongWordRoom, kEndModeWords, kWordDetailLength, dest);
+}
+
+int32_t ReadSplinePoint(const char* line, const char* name, SplinePointText* dest) {
+    const int32_t match = MatchWord(line, name, 1);
+    if (match != 0) {
+        return match;
+    }
+    float x = 0.0f;
+    float y = 0.0f;
+    char inWord[kWordBufferSize] = "";
+    char outWord[kWordBufferSize] = "";
+    const int count =
+        ScanText(line, "%*s : %f, %f, %2047[a-zA-Z], %2047[a-zA-Z]", &x, &y, inWord, outWord);
+    int32_t flag = 0;
+    if (count >= 3 && FindWord(inWord, kShortWordRoom, kTruthWords, &flag)) {
+        dest->inStraight = flag != 0;
+    }
+    if (count >= 4 && FindWord(outWord, kShortWordRoom, kTruthWords, &flag)) {
+        dest->outStraight = flag != 0;
+    }
+    if (count >= 4) {
+        dest->x = x;
+        dest->y = y;
+        return 0;
+    }
+    return PostValueError(name, ", Expecting 'x, y, bool, bool values.'", {}, kNumberDetailLength);
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/color_rgb.h"
+#include "model/interface_description.h"
+#include "model/vec3.h"
+
+class HookupServer;
+class Hookup_DF;
+
+// A typed input holder: keeps its own constant and, optionally, a link (a
+// hookup owned by the producer) through which reads fetch the live value.
+// The holder never owns its hookup.
+//
+// The link context passed to ListInterfaces and Link is the consuming node's
+// hookup-server facet converted to void* (ZephNode::LinkContext()); texture
+// producers ask it for the consumer's texture-input hookup.
+class DataFlow {
+  public:
+    DataFlow(const DataFlow&) = delete;
+    DataFlow& operator=(const DataFlow&) = delete;
+
+    // Unlinks, then releases the own value.
+    virtual ~DataFlow();
+    // The producer's interfaces of this holder's kind; the caller owns the
+    // list. None without a producer.
+    virtual InterfaceList* ListInterfaces(HookupServer* producer, void* context);
+    // Unlinks, then asks the producer for a hookup of this kind to id.
+    // 0 when linked (or when no producer was given), 1 when none was made.
+    virtual int32_t Link(HookupServer* producer, int32_t id, void* context);
+    // Forgets the hookup and has its producer remove it.
+    virtual void Unlink();
+
+    HookupServer* GetLinkServer() const;
+    // -1 when unlinked.
+    int32_t GetLinkId() const;
+    bool IsLinked() const { return GetLinkServer() != nullptr; }
+
+    InterfaceKind Kind() const { return kind_; }
+    // The hookup that feeds this holder, or none.
+    Hookup_DF* LinkHookup() const { return link_; }
+
+  protected:
+    explicit DataFlow(InterfaceKind kind) : kind_(kind) {}
+
+    Hookup_DF* link_ = nullptr;
+
+  private:
+    friend class Hookup_DF;
+    // Called by a hookup that this holder reads without being its recorded
+    // consumer (a shared hookup) when that hookup goes away.
+    void ForgetLink(Hookup_DF* hookup);
+
+    const InterfaceKind kind_;
+};
+
+class DFint : public DataFlow {
+  public:
+    DFint() : DataFlow(InterfaceKind::Int) {}
+    explicit DFint(int32_t value) : DataFlow(InterfaceKind::Int), value_(value) {}
+    int32_t GetInt() const;
+    void SetInt(int32_t value);
+
+  private:
+    int32_t value_ = 0;
+};
+
+class DFfloat : public DataFlow {
+  public:
+    DFfloat() : DataFlow(InterfaceKind::Float) {}
+    explicit DFfloat(float value) : DataFlow(InterfaceKind::Float), value_(value) {}
+    float GetFloat() const;
+    void SetFloat(float value);
+
+  private:
+    float value_ = 0.0f;
+};
+
+class DFbool : public DataFlow {
+  public:
+    DFbool() : DataFlow(InterfaceKind::Bool) {}
+    explicit DFbool(bool value) : DataFlow(InterfaceKind::Bool), value_(value) {}
+    bool GetBool() const;
+    void SetBool(bool value);
+
+  private:
+    bool value_ = false;
+};
+
+class DFstring : public DataFlow {
+  public:
+    DFstring() : DataFlow(InterfaceKind::String) {}
+    // A linked holder whose hookup yields no text reads the empty text.
+    std::string GetString() const;
+    void SetString(const std::string& value);
+
+  private:
+    std::string value_;
+};
+
+class DFcolor : public DataFlow {
+  public:
+    DFcolor() : DataFlow(InterfaceKind::Color) {}
+    explicit DFcolor(const ColorRGB& value) : DataFlow(InterfaceKind::Color), value_(value) {}
+    ColorRGB GetColor() const;
+    void SetColor(const ColorRGB& value);
+
+  private:
+    ColorRGB value_;
+};
+
+// Stores its value in the units of its range; readers and writers see a
+// fraction of the range.
+class DFpercent : public DataFlow {
+  public:
+    DFpercent() : DataFlow(InterfaceKind::Percent) {}
+    // The fraction is clamped to 0..1; the range is 0..1.
+    explicit DFpercent(float fraction);
+    float GetPercent() const;
+    void SetPercent(float fraction);
+
+    float Value() const { return value_; }
+    float Minimum() const { return minimum_; }
+    float Maximum() const { return maximum_; }
+    // Sets the range; the stored value is kept as it is.
+    void SetRange(float minimum, float maximum);
+
+  private:
+    float value_ = 0.5f;
+    float minimum_ = 0.0f;
+    float maximum_ = 1.0f;
+};
+
+class DFpoint : public DataFlow {
+  public:
+    DFpoint() : DataFlow(InterfaceKind::Point) {}
+    explicit DFpoint(const Vec3& value) : DataFlow(InterfaceKind::Point), value_(value) {}
+    Vec3 GetPoint() const;
+    void SetPoint(const Vec3& value);
+
+  private:
+    Vec3 value_;
+};
+
+class DFvec3 : public DataFlow {
+  public:
+    DFvec3() : DataFlow(InterfaceKind::Vector) {}
+    explicit DFvec3(const Vec3& value) : DataFlow(InterfaceKind::Vector), value_(value) {}
+    Vec3 GetVector() const;
+    void SetVector(const Vec3& value);
+
+  private:
+    Vec3 value_;
+};

@@ -1,0 +1,157 @@
+#include "model/hookup_server.h"
+
+#include <algorithm>
+#include <new>
+
+#include "model/hookups.h"
+
+HookupServer::~HookupServer() {
+    while (!hookups_.empty()) {
+        Hookup_DF* hookup = hookups_.front();
+        hookups_.erase(hookups_.begin());
+        delete hookup;
+    }
+}
+
+NodeList* HookupServer::ListInputNodes() {
+    return nullptr;
+}
+InterfaceList* HookupServer::ListInterfaces_Int(void*) {
+    return nullptr;
+}
+Hookup_DF* HookupServer::MakeHookup_Int(DataFlow*, int32_t, void*) {
+    return nullptr;
+}
+InterfaceList* HookupServer::ListInterfaces_Float(void*) {
+    return nullptr;
+}
+Hookup_DF* HookupServer::MakeHookup_Float(DataFlow*, int32_t, void*) {
+    return nullptr;
+}
+InterfaceList* HookupServer::ListInterfaces_Bool(void*) {
+    return nullptr;
+}
+Hookup_DF* HookupServer::MakeHookup_Bool(DataFlow*, int32_t, void*) {
+    return nullptr;
+}
+InterfaceList* HookupServer::ListInterfaces_String(void*) {
+    return nullptr;
+}
+Hookup_DF* HookupServer::MakeHookup_String(DataFlow*, int32_t, void*) {
+    return nullptr;
+}
+InterfaceList* HookupServer::ListInterfaces_Color(void*) {
+    return nullptr;
+}
+Hookup_DF* HookupServer::MakeHookup_Color(DataFlow*, int32_t, void*) {
+    return nullptr;
+}
+InterfaceList* HookupServer::ListInterfaces_Percent(void*) {
+    return nullptr;
+}
+Hookup_DF* HookupServer::MakeHookup_Percent(DataFlow*, int32_t, void*) {
+    return nullptr;
+}
+InterfaceList* HookupServer::ListInterfaces_Point(void*) {
+    return nullptr;
+}
+Hookup_DF* HookupServer::MakeHookup_Point(DataFlow*, int32_t, void*) {
+    return nullptr;
+}
+InterfaceList* HookupServer::ListInterfaces_Vector(void*) {
+    return nullptr;
+}
+Hookup_DF* HookupServer::MakeHookup_Vector(DataFlow*, int32_t, void*) {
+    return nullptr;
+}
+Hookup_DF* HookupServer::GetTextureInputHookup(DataFlow*, int32_t, void*) {
+    return nullptr;
+}
+
+Hookup_DF* HookupServer::FirstHookup() const {
+    return hookups_.empty() ? nullptr : hookups_.front();
+}
+
+Hookup_DF* HookupServer::NextHookup(Hookup_DF* hookup) const {
+    auto found = std::find(hookups_.begin(), hookups_.end(), hookup);
+    if (found == hookups_.end() || ++found == hookups_.end()) {
+        return nullptr;
+    }
+    return *found;
+}
+
+void HookupServer::RemoveHookup(Hookup_DF* hookup) {
+    if (hookup == nullptr || hookup->Consumer() == nullptr) {
+        return;
+    }
+    auto kept = std::remove(hookups_.begin(), hookups_.end(), hookup);
+    if (kept == hookups_.end()) {
+        return;
+    }
+    hookups_.erase(kept, hookups_.end());
+    delete hookup;
+}
+
+Hookup_DF* HookupServer::AppendHookup(Hookup_DF* hookup) {
+    if (hookup == nullptr) {
+        return nullptr;
+    }
+    try {
+        hookups_.push_back(hookup);
+    } catch (const std::bad_alloc&) {
+        delete hookup;
+        return nullptr;
+    }
+    return hookup;
+}
+
+InterfaceList* ListInterfacesOfKind(HookupServer* producer, InterfaceKind kind, void* context) {
+    if (producer == nullptr) {
+        return nullptr;
+    }
+    switch (kind) {
+        case InterfaceKind::Int:
+            return producer->ListInterfaces_Int(context);
+        case InterfaceKind::Float:
+            return producer->ListInterfaces_Float(context);
+        case InterfaceKind::Bool:
+            return producer->ListInterfaces_Bool(context);
+        case InterfaceKind::String:
+            return producer->ListInterfaces_String(context);
+        case InterfaceKind::Color:
+            return producer->ListInterfaces_Color(context);
+        case InterfaceKind::Percent:
+            return producer->ListInterfaces_Percent(context);
+        case InterfaceKind::Point:
+            return producer->ListInterfaces_Point(context);
+        case InterfaceKind::Vector:
+            return producer->ListInterfaces_Vector(context);
+    }
+    return nullptr;
+}
+
+Hookup_DF* MakeHookupOfKind(HookupServer* producer, InterfaceKind kind, DataFlow* consumer,
+                            int32_t id, void* context) {
+    if (producer == nullptr) {
+        return nullptr;
+    }
+    switch (kind) {
+        case InterfaceKind::Int:
+            return producer->MakeHookup_Int(consumer, id, context);
+        case InterfaceKind::Float:
+            return producer->MakeHookup_Float(consumer, id, context);
+        case InterfaceKind::Bool:
+            return producer->MakeHookup_Bool(consumer, id, context);
+        case InterfaceKind::String:
+            return producer->MakeHookup_String(consumer, id, context);
+        case InterfaceKind::Color:
+            return producer->MakeHookup_Color(consumer, id, context);
+        case InterfaceKind::Percent:
+            return producer->MakeHookup_Percent(consumer, id, context);
+        case InterfaceKind::Point:
+            return producer->MakeHookup_Point(consumer, id, context);
+        case InterfaceKind::Vector:
+            return producer->MakeHookup_Vector(consumer, id, context);
+    }
+    return nullptr;
+}

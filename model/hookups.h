@@ -1,0 +1,260 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/color_rgb.h"
+#include "model/sample_record.h"
+#include "model/vec3.h"
+
+class DataFlow;
+class HookupServer;
+class ZephNode;
+class QMTexture;
+class TextureSourceLink;
+
+// The link between a producer's output interface and a consumer holder. The
+// producer makes it, keeps it in its hookup list and is the only one that
+// deletes it. Reads pull: GetValue fetches the value when asked.
+//
+// A hookup made without a consumer is shared (trigger and texture-input
+// hookups): holders that read it register as its readers and are told when
+// it goes, so no order of destruction leaves one pointing at it.
+class Hookup_DF {
+  public:
+    Hookup_DF(DataFlow* consumer, HookupServer* producer, int32_t id);
+    Hookup_DF(const Hookup_DF&) = delete;
+    Hookup_DF& operator=(const Hookup_DF&) = delete;
+    // Tells the consumer (and every reader) to forget this hookup.
+    virtual ~Hookup_DF();
+
+    DataFlow* Consumer() const { return consumer_; }
+    HookupServer* Producer() const { return producer_; }
+    int32_t Id() const { return id_; }
+
+    // Readers: holders that read this hookup without being its consumer.
+    bool AddReader(DataFlow* reader);
+    void RemoveReader(DataFlow* reader);
+    int32_t ReaderCount() const { return static_cast<int32_t>(readers_.size()); }
+
+  private:
+    DataFlow* const consumer_;
+    HookupServer* const producer_;
+    const int32_t id_;
+    std::vector<DataFlow*> readers_;
+};
+
+// The middle classes fix the value type.
+class Hookup_DFint : public Hookup_DF {
+  public:
+    using Hookup_DF::Hookup_DF;
+    virtual int32_t GetValue() = 0;
+};
+
+class Hookup_DFfloat : public Hookup_DF {
+  public:
+    using Hookup_DF::Hookup_DF;
+    virtual float GetValue() = 0;
+};
+
+class Hookup_DFbool : public Hookup_DF {
+  public:
+    using Hookup_DF::Hookup_DF;
+    virtual bool GetValue() = 0;
+};
+
+class Hookup_DFstring : public Hookup_DF {
+  public:
+    using Hookup_DF::Hookup_DF;
+    // The text, or none when there is no text.
+    virtual const char* GetValue() = 0;
+};
+
+class Hookup_Color : public Hookup_DF {
+  public:
+    using Hookup_DF::Hookup_DF;
+    // Valid until the next read of the same hookup.
+    virtual const ColorRGB* GetValue() = 0;
+};
+
+class Hookup_Percent : public Hookup_DF {
+  public:
+    using Hookup_DF::Hookup_DF;
+    // A fraction.
+    virtual float GetValue() = 0;
+};
+
+class Hookup_Point : public Hookup_DF {
+  public:
+    using Hookup_DF::Hookup_DF;
+    virtual const Vec3* GetValue() = 0;
+};
+
+class Hookup_Vec3 : public Hookup_DF {
+  public:
+    using Hookup_DF::Hookup_DF;
+    virtual const Vec3* GetValue() = 0;
+};
+
+// Hands out the current sample of a texture node. Shared by every output
+// hookup that other nodes make from that node's outputs; when it goes, those
+// output hookups are removed by their producers (their consumers unlink).
+class Hookup_TexInp : public Hookup_DF {
+  public:
+    using Hookup_DF::Hookup_DF;
+    ~Hookup_TexInp() override;
+    virtual SampleRecord* GetValue() = 0;
+
+  private:
+    friend class TextureSourceLink;
+    std::vector<TextureSourceLink*> dependents_;
+};
+
+// Generic hookups: read a field that the producer keeps.
+class Hookup_Generic_Int : public Hookup_DFint {
+  public:
+    Hookup_Generic_Int(DataFlow* consumer, HookupServer* producer, int32_t id,
+                       const int32_t* source)
+        : Hookup_DFint(consumer, producer, id), source_(source) {}
+    int32_t GetValue() override { return *source_; }
+
+  private:
+    const int32_t* const source_;
+};
+
+class Hookup_Generic_Float : public Hookup_DFfloat {
+  public:
+    Hookup_Generic_Float(DataFlow* consumer, HookupServer* producer, int32_t id,
+                         const float* source)
+        : Hookup_DFfloat(consumer, producer, id), source_(source) {}
+    float GetValue() override { return *source_; }
+
+  private:
+    const float* const source_;
+};
+
+class Hookup_Generic_Color : public Hookup_Color {
+  public:
+    Hookup_Generic_Color(DataFlow* consumer, HookupServer* producer, int32_t id,
+                         const ColorRGB* source)
+        : Hookup_Color(consumer, producer, id), source_(source) {}
+    const ColorRGB* GetValue() override { return source_; }
+
+  private:
+    const ColorRGB* const source_;
+};
+
+class Hookup_Generic_Percent : public Hookup_Percent {
+  public:
+    Hookup_Generic_Percent(DataFlow* consumer, HookupServer* producer, int32_t id,
+                           const float* source)
+        : Hookup_Percent(consumer, producer, id), source_(source) {}
+    float GetValue() override { return *source_; }
+
+  private:
+    const float* const source_;
+};
+
+class Hookup_Generic_Point : public Hookup_Point {
+  public:
+    Hookup_Generic_Point(DataFlow* consumer, HookupServer* producer, int32_t id, const Vec3* source)
+        : Hookup_Point(consumer, producer, id), source_(source) {}
+    const Vec3* GetValue() override { return source_; }
+
+  private:
+    const Vec3* const source_;
+};
+
+class Hookup_Generic_Vec3 : public Hookup_Vec3 {
+  public:
+    Hookup_Generic_Vec3(DataFlow* consumer, HookupServer* producer, int32_t id, const Vec3* source)
+        : Hookup_Vec3(consumer, producer, id), source_(source) {}
+    const Vec3* GetValue() override { return source_; }
+
+  private:
+    const Vec3* const source_;
+};
+
+// A texture node's own sample, handed to the producers it reads from.
+class Hookup_TexInp_Texture : public Hookup_TexInp {
+  public:
+    Hookup_TexInp_Texture(DataFlow* consumer, HookupServer* producer, int32_t id,
+                          SampleRecord* source)
+        : Hookup_TexInp(consumer, producer, id), source_(source) {}
+    SampleRecord* GetValue() override { return source_; }
+
+  private:
+    SampleRecord* const source_;
+};
+
+// The tie between a texture output hookup and the consumer node's
+// texture-input hookup it reads the sample from.
+class TextureSourceLink {
+  public:
+    TextureSourceLink(Hookup_DF* owner, Hookup_TexInp* source);
+    TextureSourceLink(const TextureSourceLink&) = delete;
+    TextureSourceLink& operator=(const TextureSourceLink&) = delete;
+    ~TextureSourceLink();
+
+    // False when the tie could not be recorded (the hookup must not be used).
+    bool Attached() const { return source_ != nullptr; }
+    // The consumer node's current sample, or none once its node is gone.
+    SampleRecord* Sample() const { return source_ != nullptr ? source_->GetValue() : nullptr; }
+
+  private:
+    friend class Hookup_TexInp;
+    Hookup_DF* const owner_;
+    Hookup_TexInp* source_;
+};
+
+// Texture outputs: evaluate the producer at the consumer node's current
+// sample on every read and keep the result until the next read.
+class Hookup_Color_Texture : public Hookup_Color {
+  public:
+    Hookup_Color_Texture(DataFlow* consumer, ZephNode* producer, int32_t id, Hookup_TexInp* source);
+    const ColorRGB* GetValue() override;
+    bool Attached() const { return link_.Attached(); }
+
+  private:
+    ZephNode* const node_;
+    TextureSourceLink link_;
+    ColorRGB result_;
+};
+
+class Hookup_Percent_Texture : public Hookup_Percent {
+  public:
+    Hookup_Percent_Texture(DataFlow* consumer, ZephNode* producer, int32_t id,
+                           Hookup_TexInp* source);
+    float GetValue() override;
+    bool Attached() const { return link_.Attached(); }
+
+  private:
+    ZephNode* const node_;
+    TextureSourceLink link_;
+    float result_ = 0.0f;
+};
+
+class Hookup_Float_Texture : public Hookup_DFfloat {
+  public:
+    Hookup_Float_Texture(DataFlow* consumer, ZephNode* producer, int32_t id, Hookup_TexInp* source);
+    float GetValue() override;
+    bool Attached() const { return link_.Attached(); }
+
+  private:
+    ZephNode* const node_;
+    TextureSourceLink link_;
+    float result_ = 0.0f;
+};
+
+class Hookup_Point_Texture : public Hookup_Point {
+  public:
+    Hookup_Point_Texture(DataFlow* consumer, QMTexture* producer, int32_t id,
+                         Hookup_TexInp* source);
+    const Vec3* GetValue() override;
+    bool Attached() const { return link_.Attached(); }
+
+  private:
+    QMTexture* const node_;
+    TextureSourceLink link_;
+    Vec3 result_;
+};

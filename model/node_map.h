@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class HookupServer;
+
+// Old object → new object, recorded while a subtree is copied or pasted.
+// List 0 holds same-kind copies, list 1 copies converted to another output
+// kind; each lookup searches the list of its own number.
+struct NodePair {
+    HookupServer* oldObject;
+    HookupServer* newObject;
+    bool used;
+};
+
+class NodeMap {
+  public:
+    static constexpr int32_t kSameKind = 0;
+    static constexpr int32_t kConverted = 1;
+    static constexpr int32_t kListCount = 2;
+
+    // Adds (old, new) to the list unless old is already in it. True when
+    // added; false when old was there, the list number is not 0 or 1, either
+    // object is none, or the pair could not be stored.
+    bool Add(int32_t list, HookupServer* oldObject, HookupServer* newObject);
+
+    // The new object of old in the list, marking the pair used; none when
+    // old is not in it.
+    HookupServer* Find(int32_t list, const HookupServer* oldObject);
+    // The same without marking.
+    HookupServer* Peek(int32_t list, const HookupServer* oldObject) const;
+
+    // The pairs of a list in the order they were added (empty for a list
+    // number other than 0 and 1).
+    const std::vector<NodePair>& Pairs(int32_t list) const;
+
+  private:
+    static bool ValidList(int32_t list) { return list == kSameKind || list == kConverted; }
+
+    std::vector<NodePair> lists_[kListCount];
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "model/color_rgb.h"
+#include "model/sample_record.h"
+#include "model/transform.h"
+#include "model/vec3.h"
+#include "model/zeph_node.h"
+
+class Hookup_TexInp_Texture;
+
+// The base of every node that produces a texture: its own placement
+// transform, the sample at which it is being evaluated, the four outputs that
+// other nodes link to, and the bump normal from three height samples.
+//
+// Outputs: colour id 0 "Color", percent id 1 "Percent", float id 2 "Bump",
+// point id 3 "Color" (the point output keeps the name that files use).
+//
+// Every derived evaluation copies the incoming sample into CurrentSample(),
+// calls UpdateTexturePoint() and then evaluates.
+class QMTexture : public ZephNode {
+  public:
+    QMTexture(int32_t type, int32_t source);
+    ~QMTexture() override = default;
+
+    // Read consumes, after the entry's opening "{" line (which each concrete
+    // node's Read takes), the "ZephData:" line, the "Transform:" line and
+    // then either the three lines "Translation", "Rotation" (in turns) and
+    // "Scaling", or the three rows "Trans_0", "Trans_1" and "Trans_2".
+    int32_t Read(std::istream& stream, void* context) override;
+    // Writes the "ZephData:" line, "Transform:" and the three upper rows of
+    // the forward matrix.
+    int32_t Write(std::ostream& stream, void* context) override;
+
+    InterfaceList* ListInterfaces_Float(void* context) override;
+    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, void* context) override;
+    InterfaceList* ListInterfaces_Color(void* context) override;
+    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, void* context) override;
+    InterfaceList* ListInterfaces_Percent(void* context) override;
+    Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, void* context) override;
+    InterfaceList* ListInterfaces_Point(void* context) override;
+    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, void* context) override;
+    // Made on first request (no consumer, this node, the given id, the
+    // current sample) and kept in the hookup list.
+    Hookup_DF* GetTextureInputHookup(DataFlow* consumer, int32_t id, void* context) override;
+
+    // Appends the "Transform " entry (kind 7, the own transform as handle).
+    ControlDescription* DescribeControls(ControlDescription* description) override;
+
+    // The node's common data, then the other texture's own transform
+    // (matrices and stamp); 1 when the other node is not a texture.
+    int32_t CopyCommon(ZephNode* other, NodeMap* map, int32_t flag) override;
+    void SetTransform(const Transform& transform) override;
+    Transform GetTransform() override;
+    ColorRGB EvaluateColor(SampleRecord* sample) override;
+    float EvaluatePercent(SampleRecord* sample) override;
+    float EvaluateBump(SampleRecord* sample) override;
+    Vec3 EvaluateNormal(SampleRecord* sample, float step, float scale) override;
+    // The sample's normal.
+    virtual Vec3 EvaluatePoint(SampleRecord* sample);
+
+    // Carries the current sample's point through the incoming transform and
+    // the own transform; the combined transform is reused while the incoming
+    // stamp is unchanged. Returns the texture point.
+    Vec3* UpdateTexturePoint();
+
+    SampleRecord& CurrentSample() { return currentSample_; }
+    const Transform& OwnTransform() const { return ownTransform_; }
+    // How often UpdateTexturePoint had to combine the transforms afresh.
+    uint32_t CombineCount() const { return combineCount_; }
+
+    // The step matrices of the "Translation" form, each applied as M := S * M
+    // with the inverse recomputed and a new stamp.
+    static void ApplyScale(Transform* transform, float sx, float sy, float sz);
+    // Rotation by angle radians about an axis (normalised first).
+    static void ApplyRotation(Transform* transform, const Vec3& axis, float angle);
+    static void ApplyTranslation(Transform* transform, float tx, float ty, float tz);
+
+  protected:
+    int32_t ReadTransformBlock(std::istream& stream);
+    int32_t WriteTransformBlock(std::ostream& stream);
+
+  private:
+    Transform ownTransform_;
+    Transform combined_;
+    uint32_t cachedIncomingStamp_;
+    // A changed own transform also invalidates the combined cache.
+    uint32_t cachedOwnStamp_;
+    SampleRecord currentSample_;
+    Hookup_TexInp_Texture* textureInput_ = nullptr;
+    uint32_t combineCount_ = 0;
+};

@@ -1,0 +1,267 @@
+#include "engine/kve_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/global_lock.h"
+#include "tests/engine/message_capture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Expected {
+    int32_t severity;
+    std::string source;
+    std::string message;
+};
+
+const Expected kUnloaded = {1, "TextureCache::GetLockedTextureNode()",
+                            "Unloaded cache, returning invalid node"};
+
+Expected NoNode(const std::string& operation) {
+    return {1, "KVE_Instance::" + operation + "()", "Unable to get a locked texture node"};
+}
+
+// Compares what arrived with the expected messages, all from object.
+void ExpectMessages(MessageCapture& capture, const void* object,
+                    const std::vector<Expected>& expected) {
+    std::vector<CapturedMessage> wanted;
+    for (const Expected& e : expected) {
+        wanted.push_back({object, e.severity, e.source, e.message});
+    }
+    EXPECT_EQ(capture.Take(), wanted);
+}
+
+void ExpectNoLockHeld(KVE_Instance* instance) {
+    for (uint32_t slot = 0; slot < instance->cache.SlotCount(); ++slot) {
+        EXPECT_EQ(instance->cache.SlotLockValue(slot), 0u) << "slot " << slot;
+    }
+    EXPECT_EQ(GlobalLock().Value(), 0u);
+}
+
+bool IsFailedEvaluation(const EvalResult& r) {
+    return r.v[0] == 0.0f && r.v[1] == 0.0f && r.v[2] == -1.0f;
+}
+
+TEST(KveInstance, SlotAndSecondCounts) {
+    struct Case {
+        int32_t workers;
+        int32_t seconds;
+        int32_t slots;  // 0: refused
+        int32_t recordedSeconds;
+    };
+    const Case cases[] = {
+        {2, 2, 3, 2},
+        {-1, 0, 1, 1},
+        {0, -5, 1, 1},
+        {INT32_MIN, 1, 1, 1},
+        {kMaxInstanceSlots - 1, 1, kMaxInstanceSlots, 1},
+        {kMaxInstanceSlots, 1, 0, 0},
+        {INT32_MAX, 1, 0, 0},  // + 1 must not overflow into a small count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("workers " + std::to_string(c.workers));
+        KVE_Instance* instance = KVE_CreateInstance(c.workers, c.seconds);
+        if (c.slots == 0) {
+            EXPECT_EQ(instance, nullptr);
+            continue;
+        }
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->slotCount, c.slots);
+        EXPECT_EQ(instance->cache.SlotCount(), static_cast<uint32_t>(c.slots));
+        EXPECT_EQ(instance->secondCount, c.recordedSeconds);
+        EXPECT_EQ(instance->adapterTable, &PlainAdapterTable());
+        KVE_DestroyInstance(instance);
+    }
+}
+
+struct OperationCase {
+    const char* name;
+    std::function<bool(KVE_Instance*)> failed;  // runs the operation; true for the failure result
+    std::vector<Expected> messages;
+};
+
+std::vector<OperationCase> EmptyInstanceCases() {
+    static const EvalRequest request = [] {
+        EvalRequest r{};
+        r.attribute = 1;
+        return r;
+    }();
+    static const float matrix[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    static const float red[3] = {1, 0, 0};
+    const Expected empty = {1, "KVE_Instance::ConvertTo()", "Engine is empty, no conversion"};
+    return {
+        {"GetTextureKind", [](KVE_Instance* i) { return GetTextureKind(i) == KVE_NONE; }, {}},
+        {"IsLinked",
+         [](KVE_Instance* i) { return IsLinked(i, 0) == 0; },
+         {kUnloaded, {1, "KVE_Instance::IsLinked()", "Unable to lock a texture node"}}},
+        {"ConvertTo 1", [](KVE_Instance* i) { return ConvertTo(i, KVE_COLOR) == 0; }, {empty}},
+        {"ConvertTo 0 is no success either",
+         [](KVE_Instance* i) { return ConvertTo(i, 0) == 0; },
+         {empty}},
+        {"Tweak_Num",
+         [](KVE_Instance* i) { return Tweak_Num(i) == 0; },
+         {kUnloaded, NoNode("Tweak_Num")}},
+        {"ComponentExists",
+         [](KVE_Instance* i) { return ComponentExists(i, "External", "Time") == 0; },
+         {kUnloaded, NoNode("ComponentExists")}},
+        {"ComponentExists without a name",
+         [](KVE_Instance* i) { return ComponentExists(i, "External", nullptr) == 0; },
+         {}},
+        {"GetAnimStart", [](KVE_Instance* i) { return GetAnimStart(i) == 1.0f; }, {}},
+        {"GetAnimEnd", [](KVE_Instance* i) { return GetAnimEnd(i) == 1.0f; }, {}},
+        {"Tweak_First",
+         [](KVE_Instance* i) { return Tweak_First(i) == nullptr; },
+         {kUnloaded, NoNode("Tweak_First")}},
+        {"Tweak_Next",
+         [](KVE_Instance* i) { return Tweak_Next(i, "Roughness") == nullptr; },
+         {kUnloaded, NoNode("Tweak_Next")}},
+        {"Tweak_AccessTag",
+         [](KVE_Instance* i) { return Tweak_AccessTag(i, "Roughness") == -1; },
+         {kUnloaded, NoNode("Tweak_AccessTag")}},
+        {"Tweak_Type",
+         [](KVE_Instance* i) { return Tweak_Type(i, "Roughness") == 0; },
+         {kUnloaded, NoNode("Tweak_Type")}},
+        {"Tweak_Exists",
+         [](KVE_Instance* i) { return Tweak_Exists(i, "Roughness") == 0; },
+         {kUnloaded, NoNode("Tweak_Exists")}},
+        {"Tweak_Get_Float",
+         [](KVE_Instance* i) { return Tweak_Get_Float(i, 0) == 0.0f; },
+         {kUnloaded, NoNode("Tweak_Get_Float")}},
+        {"Tweak_Get_Int",
+         [](KVE_Instance* i) { return Tweak_Get_Int(i, 0) == 0; },
+         {kUnloaded, NoNode("Tweak_Get_Int")}},
+        {"Tweak_Get_Color",
+         [](KVE_Instance* i) {
+             float rgb[3] = {7, 7, 7};
+             Tweak_Get_Color(i, 0, rgb);
+             return rgb[0] == 0.0f && rgb[1] == 0.0f && rgb[2] == 0.0f;
+         },
+         {kUnloaded, NoNode("Tweak_Get_Color")}},
+        {"Evaluate",
+         [](KVE_Instance* i) { return IsFailedEvaluation(Evaluate(i, &request, nullptr, 0)); },
+         {kUnloaded, NoNode("Evaluate")}},
+        // Operations without a failure result: nothing reported, no lock kept.
+        {"Tweak_Set", [](KVE_Instance* i) { return Tweak_Set(i, 0, 0x3F800000u), true; }, {}},
+        {"Tweak_Set_Color", [](KVE_Instance* i) { return Tweak_Set_Color(i, 0, red), true; }, {}},
+        {"SetTransform", [](KVE_Instance* i) { return SetTransform(i, matrix), true; }, {}},
+        {"Clear", [](KVE_Instance* i) { return Clear(i), true; }, {}},
+    };
+}
+
+TEST(KveInstance, EmptyInstanceAnswersFailureResults) {
+    MessageCapture capture;
+    KVE_Instance* instance = KVE_CreateInstance(2, 2);
+    ASSERT_NE(instance, nullptr);
+    for (const char* state : {"fresh", "after Clear"}) {
+        for (const OperationCase& c : EmptyInstanceCases()) {
+            SCOPED_TRACE(std::string(state) + ": " + c.name);
+            EXPECT_TRUE(c.failed(instance));
+            ExpectMessages(capture, instance, c.messages);
+            ExpectNoLockHeld(instance);
+        }
+        Clear(instance);
+    }
+    KVE_DestroyInstance(instance);
+}
+
+TEST(KveInstance, NullInstanceAnswersFailureResults) {
+    MessageCapture capture;
+    for (const OperationCase& c : EmptyInstanceCases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.failed(nullptr));
+        for (const CapturedMessage& m : capture.Take()) {
+            EXPECT_EQ(m.object, nullptr);
+            EXPECT_EQ(m.message, "NULL instance");
+        }
+    }
+    EXPECT_EQ(Load(nullptr, "x.tdf"), 0);
+    KVE_DestroyInstance(nullptr);
+}
+
+TEST(KveInstance, LoadReportsWithTheWindowsName) {
+    const fs::path drive = fs::path(testing::TempDir()) / "quintrel_instance_drive_c";
+    fs::remove_all(drive);
+    fs::create_directories(drive / "textures");
+    std::ofstream(drive / "textures" / "wood.tdf") << "text\n";
+    setenv("QUINTREL_DRIVE_C", drive.c_str(), 1);
+
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"null", nullptr, "NULL filename"},
+        {"empty", "", "Empty filename"},
+        {"missing", "C:\\textures\\missing.tdf", "Unable to open file: C:\\textures\\missing.tdf"},
+        {"a directory", "C:\\textures", "Unable to open file: C:\\textures"},
+        // Found through the drive mapping, so it opens; reading is not there yet.
+        {"opens", "C:\\textures\\wood.tdf",
+         "Texture files cannot be read yet: C:\\textures\\wood.tdf"},
+    };
+    MessageCapture capture;
+    KVE_Instance* instance = KVE_CreateInstance(2, 2);
+    ASSERT_NE(instance, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Load(instance, c.file), 0);
+        ExpectMessages(capture, instance, {{2, "KVE_Instance::Load()", c.message}});
+        EXPECT_EQ(GetTextureKind(instance), KVE_NONE);
+        ExpectNoLockHeld(instance);
+    }
+    KVE_DestroyInstance(instance);
+    unsetenv("QUINTREL_DRIVE_C");
+    fs::remove_all(drive);
+}
+
+TEST(KveInstance, EvaluateRejectsAttributesOutOfRange) {
+    MessageCapture capture;
+    KVE_Instance* instance = KVE_CreateInstance(2, 2);
+    ASSERT_NE(instance, nullptr);
+    for (int32_t attribute : {23, -1, INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(attribute);
+        EvalRequest request{};
+        request.attribute = attribute;
+        EXPECT_TRUE(IsFailedEvaluation(Evaluate(instance, &request, nullptr, 0)));
+        ExpectMessages(capture, instance,
+                       {{1, "KVE_Instance::Evaluate()", "Invalid surface attribute specified"}});
+    }
+    EXPECT_TRUE(IsFailedEvaluation(Evaluate(instance, nullptr, nullptr, 0)));
+    ExpectMessages(capture, instance, {{1, "KVE_Instance::Evaluate()", "NULL evaluation request"}});
+    KVE_DestroyInstance(instance);
+}
+
+TEST(KveInstance, TransformReachesEverySlotUntilCleared) {
+    KVE_Instance* instance = KVE_CreateInstance(2, 2);
+    ASSERT_NE(instance, nullptr);
+    const float matrix[16] = {2, 0, 0, 1, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    const uint32_t before = instance->cache.GetSlot(0).record->transform.stamp;
+    SetTransform(instance, matrix);
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        const Transform& t = instance->cache.GetSlot(slot).record->transform;
+        EXPECT_EQ(t.forward[0], 2.0f);
+        EXPECT_EQ(t.forward[3], 1.0f);
+        EXPECT_FLOAT_EQ(t.inverse[0], 0.5f);
+        EXPECT_FLOAT_EQ(t.inverse[3], -0.5f);
+        EXPECT_NE(t.stamp, before);
+    }
+    Clear(instance);
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(instance->cache.GetSlot(slot).record->transform.forward[0], 1.0f);
+        EXPECT_EQ(instance->cache.GetSlot(slot).record->transform.forward[3], 0.0f);
+    }
+    KVE_DestroyInstance(instance);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include "model/qm_texture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "components/control_description.h"
+#include "tests/model/texture_nodes.h"
+
+using quintrel_test::RampTexture;
+using quintrel_test::SlopeBump;
+
+namespace {
+
+constexpr float kTurn = 6.2831855f;
+
+void ExpectNear(const Vec3& actual, const Vec3& expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-5);
+    EXPECT_NEAR(actual.y, expected.y, 1e-5);
+    EXPECT_NEAR(actual.z, expected.z, 1e-5);
+}
+
+TEST(QMTextureTransformTest, StepMatrices) {
+    struct Case {
+        const char* what;
+        void (*build)(Transform*);
+        Vec3 in;
+        Vec3 out;
+    };
+    const Case cases[] = {
+        {"quarter turn about x",
+         [](Transform* t) {
+             QMTexture::ApplyRotation(t, {1, 0, 0}, 0.25f * kTurn);
+         },
+         {0, 1, 0},
+         {0, 0, 1}},
+        {"quarter turn about z",
+         [](Transform* t) {
+             QMTexture::ApplyRotation(t, {0, 0, 1}, 0.25f * kTurn);
+         },
+         {1, 0, 0},
+         {0, 1, 0}},
+        {"unnormalised axis",
+         [](Transform* t) {
+             QMTexture::ApplyRotation(t, {0, 5, 0}, 0.25f * kTurn);
+         },
+         {0, 0, 1},
+         {1, 0, 0}},
+        {"scale before translate",
+         [](Transform* t) {
+             QMTexture::ApplyScale(t, 2, 2, 2);
+             QMTexture::ApplyTranslation(t, 1, 0, 0);
+         },
+         {1, 0, 0},
+         {3, 0, 0}},
+        {"scale per axis",
+         [](Transform* t) { QMTexture::ApplyScale(t, 1, 3, 1); },
+         {1, 1, 1},
+         {1, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Transform t;
+        const uint32_t before = t.stamp;
+        c.build(&t);
+        EXPECT_NE(t.stamp, before);
+        ExpectNear(t.Apply(c.in), c.out);
+        ExpectNear(t.ApplyInverse(c.out), c.in);
+    }
+}
+
+TEST(QMTextureTest, IdentityTransformKeepsTheSamplePoint) {
+    QMTexture node(kTextureColor, kSourceTexture);
+    node.CurrentSample().point = {1.5f, -2, 3};
+    EXPECT_EQ(*node.UpdateTexturePoint(), (Vec3{1.5f, -2, 3}));
+}
+
+TEST(QMTextureTest, CombinedTransformIsCachedByTheIncomingStamp) {
+    QMTexture node(kTextureColor, kSourceTexture);
+    Transform own;
+    QMTexture::ApplyTranslation(&own, 1, 0, 0);
+    node.SetTransform(own);
+
+    Transform incoming;
+    QMTexture::ApplyScale(&incoming, 2, 2, 2);
+    SampleRecord sample;
+    sample.point = {1, 0, 0};
+    sample.transform = incoming;
+
+    node.CurrentSample() = sample;
+    ExpectNear(*node.UpdateTexturePoint(), {3, 0, 0});
+    const uint32_t combinedStamp = node.CurrentSample().transform.stamp;
+    EXPECT_EQ(node.CombineCount(), 1u);
+
+    node.CurrentSample() = sample;  // same incoming stamp: a hit
+    ExpectNear(*node.UpdateTexturePoint(), {3, 0, 0});
+    EXPECT_EQ(node.CombineCount(), 1u);
+    EXPECT_EQ(node.CurrentSample().transform.stamp, combinedStamp);
+
+    sample.transform.Touch();  // a changed incoming transform: a miss
+    node.CurrentSample() = sample;
+    node.UpdateTexturePoint();
+    EXPECT_EQ(node.CombineCount(), 2u);
+
+    Transform moved;  // a changed own transform: a miss too
+    QMTexture::ApplyTranslation(&moved, 5, 0, 0);
+    node.SetTransform(moved);
+    node.CurrentSample() = sample;
+    ExpectNear(*node.UpdateTexturePoint(), {7, 0, 0});
+    EXPECT_EQ(node.CombineCount(), 3u);
+}
+
+TEST(QMTextureTest, BumpNormal) {
+    struct Case {
+        const char* what;
+        float slope;
+        float height;
+        Vec3 normal;
+        Vec3 expected;
+    };
+    const float r = 1.0f / std::sqrt(2.0f);
+    const Case cases[] = {
+        {"flat bump keeps the normal", 0, 0, {0, 0, 1}, {0, 0, 1}},
+        {"constant bump keeps the normal, normalised", 0, 3, {0, 0, 2}, {0, 0, 1}},
+        {"flat bump on a normal along x", 0, 0, {-4, 0, 0}, {-1, 0, 0}},
+        {"height rising with x tilts against x", 1, 0, {0, 0, 1}, {-r, 0, r}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlopeBump node;
+        node.a = c.slope;
+        node.b = c.height;
+        SampleRecord sample;
+        sample.point = {0.5f, 0.25f, 0};
+        sample.normal = c.normal;
+        ExpectNear(node.EvaluateNormal(&sample, 0.01f, 1.0f), c.expected);
+    }
+}
+
+TEST(QMTextureTest, DegenerateNormalComesBackUnchanged) {
+    SlopeBump node;
+    SampleRecord sample;
+    sample.normal = {0, 0, 0};
+    EXPECT_EQ(node.EvaluateNormal(&sample, 0.01f, 1.0f), (Vec3{0, 0, 0}));
+}
+
+TEST(QMTextureTest, DescribeControlsAddsTheTransformEntry) {
+    QMTexture node(kTextureColor, kSourceTexture);
+    auto* description = new ControlDescription("Test", &node, &node);
+    ControlDescription* result = node.DescribeControls(description);
+    ASSERT_EQ(result, description);
+    std::unique_ptr<ControlDescription> owned(result);
+    ASSERT_EQ(owned->EntryCount(), 1);
+    const ControlDescriptionEntry& entry = *owned->Entry(0);
+    EXPECT_EQ(entry.name, "Transform ");
+    EXPECT_EQ(entry.kind, kValueTransform);
+    EXPECT_EQ(entry.handle, &node.OwnTransform());
+    EXPECT_FALSE(entry.linkable);
+    EXPECT_EQ(entry.layoutId, -1);
+    EXPECT_FALSE(entry.descriptionFlag);
+    EXPECT_TRUE(entry.enabled);
+    EXPECT_FLOAT_EQ(entry.minimum, -10000.0f);
+    EXPECT_FLOAT_EQ(entry.maximum, 10000.0f);
+    EXPECT_EQ(entry.flags, 0u);
+    EXPECT_EQ(node.DescribeControls(nullptr), nullptr);
+}
+
+TEST(QMTextureTest, CopyCommonTakesTheOwnTransform) {
+    RampTexture source;
+    Transform t;
+    QMTexture::ApplyTranslation(&t, 0, 4, 0);
+    source.SetTransform(t);
+    source.SetLayoutColumn(0);
+    source.SetLayoutRow(0);
+    RampTexture copy;
+    EXPECT_EQ(copy.CopyCommon(&source, nullptr, 0), 0);
+    EXPECT_EQ(copy.GetTransform().stamp, t.stamp);
+    ExpectNear(copy.GetTransform().Apply({0, 0, 0}), {0, 4, 0});
+    EXPECT_EQ(copy.LayoutColumn(), 0);
+
+    ZephNode plain(kTextureNone, kSourceDocument);
+    EXPECT_EQ(copy.CopyCommon(&plain, nullptr, 0), 1);
+}
+
+}  // namespace

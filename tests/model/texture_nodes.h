@@ -1,0 +1,45 @@
+#pragma once
+
+// Small texture nodes for the model tests.
+
+#include "model/dataflow.h"
+#include "model/qm_texture.h"
+#include "model/zeph_node.h"
+
+namespace quintrel_test {
+
+// A colour ramp over its texture point: red = x, green = y, blue = z.
+class RampTexture : public QMTexture {
+  public:
+    RampTexture() : QMTexture(kTextureColor, kSourceTexture) {}
+    ColorRGB EvaluateColor(SampleRecord* sample) override {
+        CurrentSample() = *sample;
+        const Vec3 p = *UpdateTexturePoint();
+        return ColorRGB{p.x, p.y, p.z};
+    }
+};
+
+// A node that reads one colour input at its own sample.
+class ColorReader : public QMTexture {
+  public:
+    DFcolor input{ColorRGB{7, 7, 7}};
+
+    ColorReader() : QMTexture(kTextureColor, kSourceTexture) {}
+    ColorRGB EvaluateColor(SampleRecord* sample) override {
+        CurrentSample() = *sample;
+        UpdateTexturePoint();
+        return input.GetColor();
+    }
+};
+
+// Bump height a * x + b of the sample point.
+class SlopeBump : public QMTexture {
+  public:
+    float a = 0.0f;
+    float b = 0.0f;
+
+    SlopeBump() : QMTexture(kTextureBump, kSourceTexture) {}
+    float EvaluateBump(SampleRecord* sample) override { return a * sample->point.x + b; }
+};
+
+}  // namespace quintrel_test
