@@ -7,11 +7,13 @@
 //   2  the shading point in object space, mapped from -2..2 to 0..1
 //   3  the shading point in raster space: x / 64, y / 64, depth / 8
 //   4  the ray direction in camera space, mapped from -1..1 to 0..1
-// Samples of an instance without its record are red.
+// Samples of an instance without its record are red. At verbose above 0 the
+// set-up lists the parameter block.
 
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -85,6 +87,30 @@ PROBE_EXPORT void quintrelMR_init(miState* state, ParameterBlock* parameters,
     const char* name = static_cast<const char*>(Bind<mi_db_access_fn>("mi_db_access")(tag));
     Info(std::string("probe: file ") + (name != nullptr ? name : "(none)"));
     Bind<mi_db_unpin_fn>("mi_db_unpin")(tag);
+    if (parameters->verbose > 0) {
+        // The block as the host filled it from its command line.
+        const ParameterBlock& p = *parameters;
+        char line[512];
+        std::snprintf(line, sizeof line,
+                      "probe: convert %d source %d alpha %d bump %g %g verbose %d scale %g %g %g "
+                      "point %d space %d coordinate %g %g %g frame %g",
+                      p.convertTo, p.source, p.alpha, p.bumpScale, p.bumpSize, p.verbose, p.scale.x,
+                      p.scale.y, p.scale.z, p.useShadingPoint, p.space, p.coordinate.x,
+                      p.coordinate.y, p.coordinate.z, p.frame);
+        Info(line);
+        for (int i = 0; i < kParameterTweakSlots; ++i) {
+            if (p.tweakEnable[i] == 0) {
+                continue;
+            }
+            const char* tweak =
+                static_cast<const char*>(Bind<mi_db_access_fn>("mi_db_access")(p.tweakName[i]));
+            const miColor& c = p.tweakColor[i];
+            std::snprintf(line, sizeof line, "probe: tweak %d %s value %g colour %g %g %g", i + 1,
+                          tweak != nullptr ? tweak : "(none)", p.tweakValue[i], c.r, c.g, c.b);
+            Bind<mi_db_unpin_fn>("mi_db_unpin")(p.tweakName[i]);
+            Info(line);
+        }
+    }
 }
 
 PROBE_EXPORT miBoolean quintrelMR(miColor* result, miState* state, ParameterBlock* parameters) {

@@ -220,6 +220,54 @@ TEST(RenderProbe, RendererFunctionsAsTheLibrarySeesThem) {
     }
 }
 
+// Every option lands in its field of the parameter block, and tweak
+// overrides take the slots in the order their names first appear.
+TEST(RenderProbe, OptionsFillTheParameterBlock) {
+    ScratchDirectory scratch;
+    const ProcessResult run = RunProgram(kRender, {"--library",
+                                                   kProbe,
+                                                   "--res",
+                                                   "4",
+                                                   "4",
+                                                   "-o",
+                                                   scratch.File("p.png"),
+                                                   "-v",
+                                                   "1",
+                                                   "--convert",
+                                                   "percent",
+                                                   "--source",
+                                                   "11",
+                                                   "--alpha",
+                                                   "14",
+                                                   "--bump-scale",
+                                                   "-2.5",
+                                                   "--bump-size",
+                                                   "+50",
+                                                   "--scale",
+                                                   "2",
+                                                   "0.5",
+                                                   "1e3",
+                                                   "--coordinate",
+                                                   "1",
+                                                   "-2",
+                                                   "3.25",
+                                                   "--space",
+                                                   "camera",
+                                                   "--frame",
+                                                   "12",
+                                                   "--tweak",
+                                                   "gain=0.5",
+                                                   "--tweak-color",
+                                                   "tint=1,0.5,0",
+                                                   "--ramp-tweak",
+                                                   "wave",
+                                                   "--tweak-color",
+                                                   "gain=0,0,1",
+                                                   "wood grain.tdf"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, ReadTextFile(kData + "probe_parameters.txt"));
+}
+
 // A texture file that does not exist, at verbosity 0: the shader prints its
 // warning blocks and every sample gets the not-loaded green.
 TEST(RenderShaderLibrary, MissingTextureIsGreen) {
