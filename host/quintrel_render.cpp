@@ -1,0 +1,196 @@
+// quintrel-render: plays the renderer for the quintrelMR shader library.
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include "host/host_memory.h"
+#include "host/host_messages.h"
+#include "host/png_writer.h"
+#include "host/render_job.h"
+#include "host/render_options.h"
+#include "host/scene.h"
+#include "host/shader_instance.h"
+#include "host/shader_library.h"
+#include "host/tag_database.h"
+
+namespace {
+
+using host::MessageKind;
+using host::PrintMessage;
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+int Failed(const std::string& reason) {
+    PrintMessage(MessageKind::kHost, reason);
+    return kExitFailed;
+}
+
+// The build tree stands in for drive C, so a fresh build finds its own
+// components directory unless the user mapped the drive.
+void MapDriveC() {
+    if (std::getenv("QUINTREL_DRIVE_C") == nullptr) {
+        setenv("QUINTREL_DRIVE_C", QUINTREL_DRIVE_C_DIR, 0);
+    }
+}
+
+void FillParameters(const host::RenderOptions& o, host::ShaderInstance& instance) {
+    host::TagDatabase& database = host::TagDatabase::Shared();
+    ParameterBlock& p = instance.Parameters();
+    p.fileName = database.AddString(o.texture);
+    p.convertTo = o.convertTo;
+    p.source = o.source;
+    p.alpha = o.alpha;
+    p.bumpScale = o.bumpScale;
+    p.bumpSize = o.bumpSize;
+    p.verbose = o.verbose;
+    p.scale = {o.scale[0], o.scale[1], o.scale[2]};
+    p.useShadingPoint = o.useShadingPoint ? 1 : 0;
+    p.space = o.space;
+    p.coordinate = {o.coordinate[0], o.coordinate[1], o.coordinate[2]};
+    p.frame = o.frame;
+    for (size_t i = 0; i < o.tweaks.size(); ++i) {
+        const host::TweakOverrideOption& tweak = o.tweaks[i];
+        p.tweakEnable[i] = 1;
+        p.tweakName[i] = database.AddString(tweak.name);
+        p.tweakValue[i] = tweak.value;
+        p.tweakColor[i] = {tweak.color[0], tweak.color[1], tweak.color[2], 1.0f};
+        if (tweak.ramp) {
+            host::RampShader value;
+            value.type = host::ValueType::kScalar;
+            instance.Connect(offsetof(ParameterBlock, tweakValue) + i * sizeof(miScalar), value);
+            host::RampShader color;
+            color.type = host::ValueType::kColor;
+            color.from[3] = color.to[3] = 1.0f;
+            instance.Connect(offsetof(ParameterBlock, tweakColor) + i * sizeof(miColor), color);
+        }
+    }
+}
+
+void DrawProgress(int done, int total) {
+    constexpr int kWidth = 40;
+    const int filled = total > 0 ? done * kWidth / total : kWidth;
+    std::string bar = "[";
+    bar.append(static_cast<size_t>(filled), '#');
+    bar.append(static_cast<size_t>(kWidth - filled), '.');
+    bar += "] " + std::to_string(total > 0 ? done * 100 / total : 100) + "%";
+    host::ShowProgress(bar);
+}
+
+int Render(const host::RenderOptions& o) {
+    MapDriveC();
+    const std::string libraryPath = o.library.empty() ? QUINTREL_SHADER_LIBRARY : o.library;
+    host::ShaderLibrary library;
+    std::string error;
+    if (!host::OpenShaderLibrary(libraryPath, &library, &error)) {
+        return Failed("cannot load shader library " + libraryPath + ": " + error);
+    }
+    void* self = host::OwnModuleHandle();
+    if (self == nullptr) {
+        return Failed("cannot get the executable's own module handle");
+    }
+    library.setModuleHandle(self);
+    const int version = library.version();
+    if (version != 1) {
+        return Failed("shader library " + libraryPath + " has interface version " +
+                      std::to_string(version) + ", not 1");
+    }
+
+    const host::Scene scene(o.width, o.height, o.object);
+    host::ShaderInstance instance;
+    FillParameters(o, instance);
+
+    // Set-up and tear-down run on this thread with a state that has no sample.
+    host::HostState setupState{};
+    setupState.scene = &scene;
+    setupState.state.shader = instance.Function();
+    miBoolean instanceRequest = 0;
+    library.init(&setupState.state, nullptr, &instanceRequest);
+    if (instanceRequest != 0) {
+        library.init(&setupState.state, &instance.Parameters(), &instanceRequest);
+    }
+
+    host::RenderSettings settings;
+    settings.threads =
+        o.threads > 0 ? o.threads : static_cast<int>(std::thread::hardware_concurrency());
+    settings.threads = std::max(settings.threads, 1);
+    settings.samplesPerSide = o.samplesPerSide;
+    host::ProgressFunction progress;
+    if (isatty(STDERR_FILENO) != 0) {
+        progress = DrawProgress;
+    }
+    host::Image image;
+    host::RenderStats stats;
+    try {
+        stats = host::RenderImage(scene, instance, library.shade, settings, image, progress);
+    } catch (const std::exception& problem) {
+        return Failed(std::string("render failed: ") + problem.what());
+    }
+    if (progress) {
+        DrawProgress(image.height, image.height);
+        host::FinishProgress();
+    }
+
+    if (instanceRequest != 0) {
+        library.exit(&setupState.state, &instance.Parameters());
+    }
+    library.exit(&setupState.state, nullptr);
+    const size_t heldBlocks = host::HostMemory::Shared().LiveBlocks();
+    if (heldBlocks != 0) {
+        PrintMessage(MessageKind::kHost, "the shader still holds " + std::to_string(heldBlocks) +
+                                             " renderer blocks after its exit");
+    }
+    const int64_t pins = host::TagDatabase::Shared().OutstandingPins();
+    if (pins != 0) {
+        PrintMessage(MessageKind::kHost,
+                     "the shader left " + std::to_string(pins) + " database accesses pinned");
+    }
+
+    if (!host::WritePng(o.output, image, &error)) {
+        return Failed("cannot write " + o.output + ": " + error);
+    }
+    const double seconds = stats.seconds > 0.0 ? stats.seconds : 1e-9;
+    std::printf("quintrel-render: wrote %s (%dx%d, %d sample%s per pixel)\n", o.output.c_str(),
+                image.width, image.height, o.samplesPerSide * o.samplesPerSide,
+                o.samplesPerSide == 1 ? "" : "s");
+    // Figures are written the same whatever locale the loaded library may set.
+    char secondsText[32];
+    const auto end = std::to_chars(secondsText, secondsText + sizeof secondsText - 1, stats.seconds,
+                                   std::chars_format::fixed, 3)
+                         .ptr;
+    *end = '\0';
+    const auto rate = static_cast<unsigned long long>(
+        std::llround(static_cast<double>(stats.shadingSamples) / seconds));
+    std::printf("quintrel-render: %s s with %d thread%s, %llu shading samples, %llu samples/s\n",
+                secondsText, settings.threads, settings.threads == 1 ? "" : "s",
+                static_cast<unsigned long long>(stats.shadingSamples), rate);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const host::CommandLine command = host::ParseCommandLine(argc, argv);
+    switch (command.action) {
+        case host::CommandAction::kHelp:
+            std::fputs(host::UsageText(), stdout);
+            return 0;
+        case host::CommandAction::kVersion:
+            std::printf("quintrel-render %s\n", QUINTREL_VERSION);
+            return 0;
+        case host::CommandAction::kError:
+            PrintMessage(MessageKind::kHost, command.error);
+            return kExitUsage;
+        case host::CommandAction::kRender:
+            break;
+    }
+    return Render(command.options);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/scene.h"
+
+// The command line of quintrel-render, parsed without side effects.
+namespace host {
+
+inline constexpr int kMaxTweakOverrides = 12;
+inline constexpr int kMaxThreads = 1024;
+inline constexpr int kMaxResolution = 16384;
+inline constexpr int kMaxSamplesPerSide = 16;
+
+// One override slot, filled in the order the options name tweaks.
+struct TweakOverrideOption {
+    std::string name;
+    bool hasValue = false;
+    float value = 0.0f;
+    bool hasColor = false;
+    float color[3] = {0.0f, 0.0f, 0.0f};
+    bool ramp = false;  // value and colour connected to the host ramp
+};
+
+struct RenderOptions {
+    std::string texture;  // positional argument
+    std::string output = "quintrel.png";
+    std::string library;  // empty: the shader library of the build tree
+    int width = 512;
+    int height = 512;
+    int threads = 0;  // 0: every hardware thread
+    int samplesPerSide = 1;
+    ObjectKind object = ObjectKind::kSphere;
+
+    // Parameter block values.
+    int convertTo = 0;
+    int source = 0;
+    int alpha = 0;
+    float bumpScale = 1.0f;
+    float bumpSize = 1.0f;
+    int verbose = 0;
+    float scale[3] = {1.0f, 1.0f, 1.0f};
+    bool useShadingPoint = true;
+    int space = 0;
+    float coordinate[3] = {0.0f, 0.0f, 0.0f};
+    float frame = 1.0f;
+    std::vector<TweakOverrideOption> tweaks;
+};
+
+enum class CommandAction { kRender, kHelp, kVersion, kError };
+
+struct CommandLine {
+    CommandAction action = CommandAction::kRender;
+    std::string error;  // one line, for kError
+    RenderOptions options;
+};
+
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The --help text.
+const char* UsageText();
+
+}  // namespace host

@@ -1,0 +1,184 @@
+// The fifteen renderer functions the shader library looks up by name. They
+// are exported from the executable that links them (quintrel-render is built
+// with its symbols exported), so a dlopen(NULL) handle finds them.
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "host/host_memory.h"
+#include "host/host_messages.h"
+#include "host/shader_instance.h"
+#include "host/tag_database.h"
+#include "quintrel/mi_shader.h"
+
+// Renderer functions stay visible whatever the default visibility is.
+#define HOST_EXPORT __attribute__((visibility("default")))
+
+namespace {
+
+using host::HostState;
+using host::HostVec3;
+using host::MessageKind;
+using host::PrintMessage;
+using host::Scene;
+
+HostVec3 FromMi(const miVector& v) {
+    return {v.x, v.y, v.z};
+}
+
+miVector ToMi(HostVec3 v) {
+    return {static_cast<miScalar>(v.x), static_cast<miScalar>(v.y), static_cast<miScalar>(v.z)};
+}
+
+// Shared by the seven transforms: a state without a scene or a missing
+// vector is a caller fault that answers false and leaves out alone.
+template <class Convert>
+miBoolean Transform(miState* state, miVector* out, const miVector* in, Convert convert) {
+    if (state == nullptr || out == nullptr || in == nullptr) {
+        return 0;
+    }
+    const Scene* scene = host::ToHostState(state)->scene;
+    if (scene == nullptr) {
+        return 0;
+    }
+    *out = ToMi(convert(*scene, FromMi(*in)));
+    return 1;
+}
+
+// Formats a renderer message; the format comes from the shader, as printf would take it.
+__attribute__((format(printf, 1, 0))) std::string Format(const char* format, va_list arguments) {
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0) {
+        return {};
+    }
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, arguments);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+}  // namespace
+
+extern "C" {
+
+HOST_EXPORT miBoolean mi_query(miInteger query, miState* state, miTag /*tag*/, void* result) {
+    if (query != miQ_USER_POINTER || state == nullptr || state->shader == nullptr ||
+        result == nullptr) {
+        return 0;
+    }
+    *static_cast<void***>(result) = &state->shader->user;
+    return 1;
+}
+
+HOST_EXPORT void* mi_mem_int_allocate(const char* /*file*/, miInteger /*line*/, miInteger size) {
+    try {
+        void* block = host::HostMemory::Shared().Allocate(size);
+        if (block == nullptr) {
+            PrintMessage(MessageKind::kHost,
+                         "mi_mem_int_allocate: no block of " + std::to_string(size) + " bytes");
+        }
+        return block;
+    } catch (...) {
+        PrintMessage(MessageKind::kHost, "mi_mem_int_allocate: out of memory");
+        return nullptr;
+    }
+}
+
+HOST_EXPORT void mi_mem_int_release(const char* file, miInteger line, void* block) {
+    if (!host::HostMemory::Shared().Release(block)) {
+        PrintMessage(MessageKind::kHost,
+                     std::string("mi_mem_int_release: ") + (file != nullptr ? file : "?") + ":" +
+                         std::to_string(line) + " released a block the renderer did not allocate");
+    }
+}
+
+HOST_EXPORT void* mi_phen_eval(miState* state, void* parameter) {
+    if (state == nullptr || state->shader == nullptr) {
+        return parameter;
+    }
+    const auto* function = reinterpret_cast<const host::HostFunction*>(state->shader);
+    const host::ShaderInstance* instance = function->owner;
+    const host::RampShader* ramp = instance->ConnectionAt(parameter);
+    if (ramp == nullptr) {
+        // Not connected (or not one of this instance's parameters): the value in place.
+        return parameter;
+    }
+    HostState* hostState = host::ToHostState(state);
+    unsigned char* cell = hostState->results + instance->OffsetOf(parameter);
+    const int width = hostState->scene != nullptr ? hostState->scene->Width() : 0;
+    ramp->Evaluate(hostState->rasterX, width, cell);
+    return cell;
+}
+
+HOST_EXPORT void* mi_db_access(miTag tag) {
+    const char* text = host::TagDatabase::Shared().Access(tag);
+    if (text == nullptr) {
+        PrintMessage(MessageKind::kHost, "mi_db_access: no data under tag " + std::to_string(tag));
+    }
+    return const_cast<char*>(text);
+}
+
+HOST_EXPORT void mi_db_unpin(miTag tag) {
+    if (!host::TagDatabase::Shared().Unpin(tag)) {
+        PrintMessage(MessageKind::kHost,
+                     "mi_db_unpin: tag " + std::to_string(tag) + " is not pinned");
+    }
+}
+
+HOST_EXPORT miBoolean mi_point_to_world(miState* state, miVector* out, const miVector* in) {
+    return Transform(state, out, in, [](const Scene& s, HostVec3 p) { return s.PointToWorld(p); });
+}
+
+HOST_EXPORT miBoolean mi_point_to_camera(miState* state, miVector* out, const miVector* in) {
+    return Transform(state, out, in, [](const Scene& s, HostVec3 p) { return s.PointToCamera(p); });
+}
+
+HOST_EXPORT miBoolean mi_point_to_object(miState* state, miVector* out, const miVector* in) {
+    return Transform(state, out, in, [](const Scene& s, HostVec3 p) { return s.PointToObject(p); });
+}
+
+HOST_EXPORT miBoolean mi_point_to_raster(miState* state, miVector* out, const miVector* in) {
+    return Transform(state, out, in, [](const Scene& s, HostVec3 p) { return s.PointToRaster(p); });
+}
+
+HOST_EXPORT miBoolean mi_vector_to_world(miState* state, miVector* out, const miVector* in) {
+    return Transform(state, out, in, [](const Scene& s, HostVec3 v) { return s.VectorToWorld(v); });
+}
+
+HOST_EXPORT miBoolean mi_vector_to_camera(miState* state, miVector* out, const miVector* in) {
+    return Transform(state, out, in,
+                     [](const Scene& s, HostVec3 v) { return s.VectorToCamera(v); });
+}
+
+HOST_EXPORT miBoolean mi_vector_to_object(miState* state, miVector* out, const miVector* in) {
+    return Transform(state, out, in,
+                     [](const Scene& s, HostVec3 v) { return s.VectorToObject(v); });
+}
+
+HOST_EXPORT __attribute__((format(printf, 1, 2))) void mi_info(const char* format, ...) {
+    if (format == nullptr) {
+        return;
+    }
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string text = Format(format, arguments);
+    va_end(arguments);
+    PrintMessage(MessageKind::kInfo, text);
+}
+
+HOST_EXPORT __attribute__((format(printf, 1, 2))) void mi_warning(const char* format, ...) {
+    if (format == nullptr) {
+        return;
+    }
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string text = Format(format, arguments);
+    va_end(arguments);
+    PrintMessage(MessageKind::kWarning, text);
+}
+
+}  // extern "C"

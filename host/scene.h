@@ -1,0 +1,72 @@
+#pragma once
+
+#include <optional>
+
+#include "host/host_math.h"
+
+// The render host's one-object scene and its coordinate spaces.
+//
+// Internal space is world space: shading points, normals and ray directions
+// handed to the shader are world coordinates. World space is right-handed
+// with +Y up. The camera sits at (0, 0, 4) looking down -Z; camera space has
+// the eye at its origin, +X right, +Y up, looking down -Z. Object space is
+// world space rotated by -30 degrees about Z and scaled by 2 (object to world
+// is a 30 degree rotation about Z followed by a scale of 0.5). Raster space
+// has x from 0 (left edge) to width (right edge), y from 0 (bottom edge) to
+// height (top edge), and z the distance in front of the eye (-z of camera
+// space). Pixel centres are at half-integer raster positions.
+namespace host {
+
+enum class ObjectKind { kSphere, kPlane };
+
+struct Ray {
+    HostVec3 origin;
+    HostVec3 direction;  // unit length
+};
+
+struct SurfaceHit {
+    HostVec3 point;   // internal space
+    HostVec3 normal;  // internal space, unit length, facing the ray
+};
+
+class Scene {
+  public:
+    Scene(int width, int height, ObjectKind object);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    ObjectKind Object() const { return object_; }
+
+    // The primary ray through a raster position.
+    Ray CameraRay(double rasterX, double rasterY) const;
+    // The nearest hit of the object in front of the ray origin.
+    std::optional<SurfaceHit> Intersect(const Ray& ray) const;
+
+    // Conversions from internal space.
+    HostVec3 PointToWorld(HostVec3 p) const { return p; }
+    HostVec3 PointToCamera(HostVec3 p) const { return TransformPoint(worldToCamera_, p); }
+    HostVec3 PointToObject(HostVec3 p) const { return TransformPoint(worldToObject_, p); }
+    HostVec3 PointToRaster(HostVec3 p) const;
+    HostVec3 VectorToWorld(HostVec3 v) const { return v; }
+    HostVec3 VectorToCamera(HostVec3 v) const { return TransformVector(worldToCamera_, v); }
+    HostVec3 VectorToObject(HostVec3 v) const { return TransformVector(worldToObject_, v); }
+
+    // Placement of the eye and the object, for documentation and tests.
+    static constexpr double kEyeDistance = 4.0;
+    static constexpr double kTanHalfFieldOfView = 1.0 / 3.0;  // vertical
+    static constexpr double kObjectRotationDegrees = 30.0;
+    static constexpr double kObjectToWorldScale = 0.5;
+    static constexpr double kSphereRadius = 2.0;   // object units (1 in world)
+    static constexpr double kPlaneHalfSize = 4.0;  // object units (2 in world)
+
+  private:
+    int width_;
+    int height_;
+    ObjectKind object_;
+    Mat4 worldToCamera_;
+    Mat4 cameraToWorld_;
+    Mat4 objectToWorld_;
+    Mat4 worldToObject_;
+};
+
+}  // namespace host

@@ -1,0 +1,316 @@
+// quintrel-render as a user runs it: command-line errors, help and version,
+// renders through the probe shader library (which answers with what the
+// renderer functions gave it) and through libquintrelMR.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "tests/host/cli_runner.h"
+
+namespace {
+
+using host_test::DecodedImage;
+using host_test::ProcessResult;
+using host_test::ReadPng;
+using host_test::ReadTextFile;
+using host_test::RunProgram;
+using host_test::ScratchDirectory;
+
+const std::string kRender = QUINTREL_RENDER;
+const std::string kProbe = QUINTREL_PROBE_SHADER;
+const std::string kData = std::string(QUINTREL_TEST_DATA_DIR) + "/host/";
+constexpr uint8_t kBackground[4] = {51, 51, 64, 255};
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        words.push_back(word == "''" ? "" : word);
+    }
+    return words;
+}
+
+bool IsBackground(const uint8_t* pixel) {
+    return std::equal(pixel, pixel + 4, kBackground);
+}
+
+// Bad command lines: each case names its exit status, the arguments and the
+// one-line reason printed after the program's prefix.
+TEST(RenderCommandLine, BadOptionsGiveOneLineReason) {
+    std::istringstream table(ReadTextFile(kData + "bad_options.txt"));
+    int cases = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const size_t first = line.find('|');
+        const size_t second = line.find('|', first + 1);
+        ASSERT_NE(second, std::string::npos) << line;
+        const int exitCode = std::stoi(line.substr(0, first));
+        const std::string arguments = line.substr(first + 1, second - first - 1);
+        const std::string message = line.substr(line.find_first_not_of(' ', second + 1));
+        SCOPED_TRACE(arguments);
+        ScratchDirectory scratch;
+        std::vector<std::string> argv{"-o", scratch.File("out.png")};
+        for (const std::string& word : Words(arguments)) {
+            argv.push_back(word);
+        }
+        const ProcessResult run = RunProgram(kRender, argv);
+        EXPECT_EQ(run.exitCode, exitCode);
+        EXPECT_EQ(run.err, "quintrel-render: " + message + "\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(std::filesystem::exists(scratch.File("out.png")));
+        ++cases;
+    }
+    EXPECT_GT(cases, 0) << "no cases read from bad_options.txt";
+}
+
+TEST(RenderCommandLine, HelpAndVersion) {
+    const std::string help = ReadTextFile(kData + "help.txt");
+    ASSERT_FALSE(help.empty());
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        const ProcessResult run = RunProgram(kRender, {"--threads", "2", option});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, help);
+        EXPECT_EQ(run.err, "");
+    }
+    const ProcessResult run = RunProgram(kRender, {"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, std::string("quintrel-render ") + QUINTREL_VERSION + "\n");
+    EXPECT_EQ(run.err, "");
+}
+
+// Pixel centres whose primary ray meets the object, computed from the
+// camera's placement alone: the eye at distance 4 from the origin, a vertical
+// field of view with tan(half) = 1/3, the unit sphere at the origin or the
+// plane z = 0 holding a square of half-size 2 turned by 30 degrees.
+int ExpectedCoverage(int width, int height, bool plane) {
+    const double aspect = double(width) / height;
+    int covered = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double dx = (2.0 * (x + 0.5) / width - 1.0) / 3.0 * aspect;
+            const double dy = (2.0 * (height - 1 - y + 0.5) / height - 1.0) / 3.0;
+            if (plane) {
+                const double px = 4.0 * dx;
+                const double py = 4.0 * dy;
+                const double c = std::cos(M_PI / 6.0);
+                const double s = std::sin(M_PI / 6.0);
+                covered += std::fabs(c * px + s * py) <= 2.0 && std::fabs(-s * px + c * py) <= 2.0;
+            } else {
+                // Distance from the centre to the ray line below the radius.
+                const double lengthSquared = dx * dx + dy * dy + 1.0;
+                covered += 16.0 * (dx * dx + dy * dy) / lengthSquared < 1.0;
+            }
+        }
+    }
+    return covered;
+}
+
+struct ProbeCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    // Checks one covered pixel at (x, y) of a 64 x 64 image.
+    std::function<void(int x, int y, const uint8_t* pixel)> check;
+};
+
+int RampByte(int x) {
+    return static_cast<int>(std::lround((x + 0.5) / 64.0 * 255.0));
+}
+
+void ExpectByte(int actual, int expected, int x, int y, int channel) {
+    EXPECT_NEAR(actual, expected, 1) << "pixel " << x << "," << y << " channel " << channel;
+}
+
+TEST(RenderProbe, RendererFunctionsAsTheLibrarySeesThem) {
+    const ProbeCase cases[] = {
+        {"static value",
+         {"--source", "0", "--tweak", "t=0.25"},
+         [](int x, int y, const uint8_t* p) {
+             for (int c = 0; c < 3; ++c) ExpectByte(p[c], 64, x, y, c);
+         }},
+        {"value connected to the ramp",
+         {"--source", "0", "--ramp-tweak", "t"},
+         [](int x, int y, const uint8_t* p) {
+             for (int c = 0; c < 3; ++c) ExpectByte(p[c], RampByte(x), x, y, c);
+         }},
+        {"static colour",
+         {"--source", "1", "--tweak-color", "t=1,0.5,0"},
+         [](int x, int y, const uint8_t* p) {
+             ExpectByte(p[0], 255, x, y, 0);
+             ExpectByte(p[1], 128, x, y, 1);
+             ExpectByte(p[2], 0, x, y, 2);
+         }},
+        {"colour connected to the ramp",
+         {"--source", "1", "--ramp-tweak", "t"},
+         [](int x, int y, const uint8_t* p) {
+             for (int c = 0; c < 3; ++c) ExpectByte(p[c], RampByte(x), x, y, c);
+         }},
+        {"raster space",
+         {"--source", "3"},
+         [](int x, int y, const uint8_t* p) {
+             ExpectByte(p[0], RampByte(x), x, y, 0);
+             ExpectByte(p[1], RampByte(63 - y), x, y, 1);
+             // Depth 3 to 4 in front of the eye, over 8.
+             EXPECT_GE(p[2], 95);
+             EXPECT_LE(p[2], 128);
+         }},
+        {"object space",
+         {"--source", "2"},
+         [](int x, int y, const uint8_t* p) {
+             double lengthSquared = 0.0;
+             for (int c = 0; c < 3; ++c) {
+                 const double v = (p[c] / 255.0 - 0.5) * 4.0;
+                 lengthSquared += v * v;
+             }
+             EXPECT_NEAR(std::sqrt(lengthSquared), 2.0, 0.06) << "pixel " << x << "," << y;
+         }},
+        {"object space of the plane",
+         {"--source", "2", "--object", "plane"},
+         [](int x, int y, const uint8_t* p) { ExpectByte(p[2], 128, x, y, 2); }},
+        {"camera space direction",
+         {"--source", "4"},
+         [](int x, int y, const uint8_t* p) {
+             if (x == 32 && y == 32) {
+                 ExpectByte(p[0], 128, x, y, 0);
+                 ExpectByte(p[1], 128, x, y, 1);
+             }
+             EXPECT_LT(p[2], 8) << "looking down -Z";
+         }},
+    };
+    for (const ProbeCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScratchDirectory scratch;
+        std::vector<std::string> argv{
+            "probe.tdf", "--library", kProbe, "--res", "64",
+            "64",        "-t",        "3",    "-o",    scratch.File("probe.png")};
+        argv.insert(argv.end(), k.arguments.begin(), k.arguments.end());
+        const ProcessResult run = RunProgram(kRender, argv);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        // The file name reached the library through the tag database, and
+        // the record came back through the user pointer and was released.
+        EXPECT_EQ(run.err, "info: probe: file probe.tdf\ninfo: probe: exit\n");
+        const DecodedImage image = ReadPng(scratch.File("probe.png"));
+        ASSERT_TRUE(image.valid) << image.error;
+        ASSERT_EQ(image.width, 64);
+        ASSERT_EQ(image.height, 64);
+        int covered = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const uint8_t* pixel = image.Pixel(x, y);
+                if (IsBackground(pixel)) {
+                    continue;
+                }
+                ++covered;
+                EXPECT_EQ(pixel[3], 255);
+                k.check(x, y, pixel);
+            }
+            if (HasFailure()) {
+                break;  // one row of mismatches tells enough
+            }
+        }
+        const bool plane =
+            std::find(k.arguments.begin(), k.arguments.end(), "plane") != k.arguments.end();
+        EXPECT_NEAR(covered, ExpectedCoverage(64, 64, plane), 2);
+    }
+}
+
+// Every option lands in its field of the parameter block, and tweak
+// overrides take the slots in the order their names first appear.
+TEST(RenderProbe, OptionsFillTheParameterBlock) {
+    ScratchDirectory scratch;
+    const ProcessResult run = RunProgram(kRender, {"--library",
+                                                   kProbe,
+                                                   "--res",
+                                                   "4",
+                                                   "4",
+                                                   "-o",
+                                                   scratch.File("p.png"),
+                                                   "-v",
+                                                   "1",
+                                                   "--convert",
+                                                   "percent",
+                                                   "--source",
+                                                   "11",
+                                                   "--alpha",
+                                                   "14",
+                                                   "--bump-scale",
+                                                   "-2.5",
+                                                   "--bump-size",
+                                                   "+50",
+                                                   "--scale",
+                                                   "2",
+                                                   "0.5",
+                                                   "1e3",
+                                                   "--coordinate",
+                                                   "1",
+                                                   "-2",
+                                                   "3.25",
+                                                   "--space",
+                                                   "camera",
+                                                   "--frame",
+                                                   "12",
+                                                   "--tweak",
+                                                   "gain=0.5",
+                                                   "--tweak-color",
+                                                   "tint=1,0.5,0",
+                                                   "--ramp-tweak",
+                                                   "wave",
+                                                   "--tweak-color",
+                                                   "gain=0,0,1",
+                                                   "wood grain.tdf"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, ReadTextFile(kData + "probe_parameters.txt"));
+}
+
+// A texture file that does not exist, at verbosity 0: the shader prints its
+// warning blocks and every sample gets the not-loaded green.
+TEST(RenderShaderLibrary, MissingTextureIsGreen) {
+    struct Case {
+        const char* object;
+        int width;
+        int height;
+    };
+    const std::string expected = ReadTextFile(kData + "missing_texture_verbose0.txt");
+    ASSERT_FALSE(expected.empty());
+    for (const Case& k : {Case{"sphere", 48, 32}, Case{"plane", 40, 40}}) {
+        SCOPED_TRACE(k.object);
+        ScratchDirectory scratch;
+        // An empty drive C: no component libraries, whatever the build holds.
+        const ProcessResult run = RunProgram(
+            kRender,
+            {scratch.File("missing.tdf"), "--object", k.object, "--res", std::to_string(k.width),
+             std::to_string(k.height), "-t", "2", "-o", scratch.File("out.png")},
+            {{"QUINTREL_DRIVE_C", scratch.Path()}});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, expected);
+        EXPECT_EQ(run.out.rfind("quintrel-render: wrote " + scratch.File("out.png"), 0), 0u)
+            << run.out;
+        EXPECT_NE(run.out.find(" samples/s\n"), std::string::npos) << run.out;
+        const DecodedImage image = ReadPng(scratch.File("out.png"));
+        ASSERT_TRUE(image.valid) << image.error;
+        ASSERT_EQ(image.width, k.width);
+        ASSERT_EQ(image.height, k.height);
+        int green = 0;
+        for (int y = 0; y < k.height; ++y) {
+            for (int x = 0; x < k.width; ++x) {
+                const uint8_t* p = image.Pixel(x, y);
+                if (IsBackground(p)) {
+                    continue;
+                }
+                ++green;
+                ASSERT_TRUE(p[0] == 0 && p[1] == 255 && p[2] == 0 && p[3] == 255)
+                    << "pixel " << x << "," << y << " is " << int(p[0]) << "," << int(p[1]) << ","
+                    << int(p[2]) << "," << int(p[3]);
+            }
+        }
+        EXPECT_NEAR(green, ExpectedCoverage(k.width, k.height, k.object[0] == 'p'), 2);
+    }
+}
+
+}  // namespace
