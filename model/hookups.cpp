@@ -80,7 +80,8 @@ Hookup_Color_Texture::Hookup_Color_Texture(DataFlow* consumer, ZephNode* produce
     : Hookup_Color(consumer, producer, id), node_(producer), link_(this, source) {}
 
 const ColorRGB* Hookup_Color_Texture::GetValue() {
-    SampleRecord* sample = link_.Sample();
+    const TextureSourceLink::Read read(link_);
+    SampleRecord* sample = read.Sample();
     result_ = sample != nullptr ? node_->EvaluateColor(sample) : ColorRGB{};
     return &result_;
 }
@@ -90,7 +91,8 @@ Hookup_Percent_Texture::Hookup_Percent_Texture(DataFlow* consumer, ZephNode* pro
     : Hookup_Percent(consumer, producer, id), node_(producer), link_(this, source) {}
 
 float Hookup_Percent_Texture::GetValue() {
-    SampleRecord* sample = link_.Sample();
+    const TextureSourceLink::Read read(link_);
+    SampleRecord* sample = read.Sample();
     result_ = sample != nullptr ? node_->EvaluatePercent(sample) : 0.0f;
     return result_;
 }
@@ -100,7 +102,8 @@ Hookup_Float_Texture::Hookup_Float_Texture(DataFlow* consumer, ZephNode* produce
     : Hookup_DFfloat(consumer, producer, id), node_(producer), link_(this, source) {}
 
 float Hookup_Float_Texture::GetValue() {
-    SampleRecord* sample = link_.Sample();
+    const TextureSourceLink::Read read(link_);
+    SampleRecord* sample = read.Sample();
     result_ = sample != nullptr ? node_->EvaluateBump(sample) : 0.0f;
     return result_;
 }
@@ -110,7 +113,8 @@ Hookup_Point_Texture::Hookup_Point_Texture(DataFlow* consumer, QMTexture* produc
     : Hookup_Point(consumer, producer, id), node_(producer), link_(this, source) {}
 
 const Vec3* Hookup_Point_Texture::GetValue() {
-    SampleRecord* sample = link_.Sample();
+    const TextureSourceLink::Read read(link_);
+    SampleRecord* sample = read.Sample();
     result_ = sample != nullptr ? node_->EvaluatePoint(sample) : Vec3{};
     return &result_;
 }

@@ -201,10 +201,36 @@ class TextureSourceLink {
     // The consumer node's current sample, or none once its node is gone.
     SampleRecord* Sample() const { return source_ != nullptr ? source_->GetValue() : nullptr; }
 
+    // One read of the owner. A file can link nodes in a loop (a node to its
+    // own output, or two nodes to each other); a read that comes back to the
+    // same hookup while it is still under way sees no sample, so the owner
+    // gives its neutral value instead of recursing without end.
+    class Read {
+      public:
+        explicit Read(TextureSourceLink& link)
+            : link_(link), entered_(!link.reading_), sample_(entered_ ? link.Sample() : nullptr) {
+            link_.reading_ = true;
+        }
+        ~Read() {
+            if (entered_) {
+                link_.reading_ = false;
+            }
+        }
+        Read(const Read&) = delete;
+        Read& operator=(const Read&) = delete;
+        SampleRecord* Sample() const { return sample_; }
+
+      private:
+        TextureSourceLink& link_;
+        const bool entered_;
+        SampleRecord* const sample_;
+    };
+
   private:
     friend class Hookup_TexInp;
     Hookup_DF* const owner_;
     Hookup_TexInp* source_;
+    bool reading_ = false;
 };
 
 // Texture outputs: evaluate the producer at the consumer node's current

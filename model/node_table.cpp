@@ -56,9 +56,14 @@ const NodeEntry* NodeTable::FindByProducer(const HookupServer* producer) const {
 }
 
 void NodeTable::Renumber(const ZephNode* document) {
+    // Every entry counts, the document too, so nodes after it keep the
+    // numbers their positions give them; the document then takes 0.
     int32_t next = 1;
     for (NodeEntry& entry : entries_) {
-        entry.id = entry.node == document ? 0 : next++;
+        entry.id = next++;
+        if (entry.node == document) {
+            entry.id = 0;
+        }
     }
 }
 

@@ -42,8 +42,9 @@ class NodeTable {
     const NodeEntry* FindByProducer(const HookupServer* producer) const;
     bool Contains(const ZephNode* node) const { return FindByNode(node) != nullptr; }
 
-    // Numbers the entries 1, 2, 3 ... in table order, skipping document,
-    // whose entry (when it has one) gets id 0.
+    // Numbers the entries 1, 2, 3 ... by their position in the table; the
+    // entry of document (when it has one) then gets id 0, so a node after
+    // the document keeps the number of its position.
     void Renumber(const ZephNode* document);
 
     // Removes the entry of that node; false when it had none.

@@ -53,7 +53,7 @@ TEST(NodeTableTest, RenumbersInTableOrderWithTheDocumentAtZero) {
     EXPECT_EQ(table.FindByNode(&a)->id, 1);
     EXPECT_EQ(table.FindByNode(&b)->id, 2);
     EXPECT_EQ(table.FindByNode(&document)->id, 0);
-    EXPECT_EQ(table.FindByNode(&c)->id, 3);
+    EXPECT_EQ(table.FindByNode(&c)->id, 4);  // its position, past the document's
     EXPECT_EQ(table.FindById(0)->node, &document);
 }
 

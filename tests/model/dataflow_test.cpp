@@ -154,4 +154,36 @@ TEST(DataFlowTest, ListWithoutProducerIsNone) {
     EXPECT_EQ(holder.ListInterfaces(nullptr, nullptr), nullptr);
 }
 
+// A faulty producer whose colour maker hands out float hookups: one made for
+// the consumer (id 0) and one shared (id 1).
+class WrongKindProducer : public HookupServer {
+  public:
+    float value = 2.0f;
+    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, void*) override {
+        if (id == 1) {
+            if (shared_ == nullptr) {
+                shared_ = AppendHookup(new Hookup_Generic_Float(nullptr, this, id, &value));
+            }
+            return shared_;
+        }
+        return AppendHookup(new Hookup_Generic_Float(consumer, this, id, &value));
+    }
+
+  private:
+    Hookup_DF* shared_ = nullptr;
+};
+
+TEST(DataFlowTest, HookupOfAnotherKindIsRefused) {
+    // Reading a float hookup as a colour one would read the wrong type.
+    WrongKindProducer producer;
+    DFcolor holder(ColorRGB{1, 2, 3});
+    EXPECT_EQ(holder.Link(&producer, 0, nullptr), 1);
+    EXPECT_FALSE(holder.IsLinked());
+    EXPECT_EQ(producer.HookupCount(), 0);  // the refused hookup went
+    EXPECT_EQ(holder.Link(&producer, 1, nullptr), 1);
+    EXPECT_FALSE(holder.IsLinked());
+    EXPECT_EQ(producer.HookupCount(), 1);  // a shared one stays with its maker
+    EXPECT_EQ(holder.GetColor(), (ColorRGB{1, 2, 3}));
+}
+
 }  // namespace

@@ -184,4 +184,26 @@ TEST(TextureHookupTest, ChainOfTexturesInAnyDestructionOrder) {
     }
 }
 
+TEST(TextureHookupTest, LinkLoopsEndInsteadOfRecursingForever) {
+    // A file may link a node to its own output, or two nodes to each other;
+    // a read that comes back to itself gives the neutral value.
+    ColorReader self;
+    ASSERT_EQ(self.input.Link(&self, 0, self.LinkContext()), 0);
+    SampleRecord sample = SampleAt({1, 2, 3});
+    EXPECT_EQ(self.EvaluateColor(&sample), (ColorRGB{0, 0, 0}));
+
+    ColorReader a;
+    ColorReader b;
+    RampTexture ramp;
+    ASSERT_EQ(a.input.Link(&b, 0, a.LinkContext()), 0);
+    ASSERT_EQ(b.input.Link(&a, 0, b.LinkContext()), 0);
+    EXPECT_EQ(a.EvaluateColor(&sample), (ColorRGB{0, 0, 0}));
+    EXPECT_EQ(b.EvaluateColor(&sample), (ColorRGB{0, 0, 0}));
+
+    // Once the loop is broken the same hookups read normally again.
+    ASSERT_EQ(b.input.Link(&ramp, 0, b.LinkContext()), 0);
+    EXPECT_EQ(a.EvaluateColor(&sample), (ColorRGB{1, 2, 3}));
+    EXPECT_EQ(a.EvaluateColor(&sample), (ColorRGB{1, 2, 3}));
+}
+
 }  // namespace

@@ -105,6 +105,12 @@ TEST_F(NodeTextTest, TransformFromTranslationRotationScaling) {
          "            Scaling              : 2, 2, 2\n",
          {1, 0, 0},
          {3, 0, 0}},
+        {"rotation about x before rotation about y",
+         "            Translation          : 0, 0, 0\n"
+         "            Rotation             : 0.25, 0.25, 0\n"
+         "            Scaling              : 1, 1, 1\n",
+         {0, 1, 0},
+         {1, 0, 0}},
         {"scale, rotate about z, translate",
          "            Translation          : 0, 0, 5\n"
          "            Rotation             : 0, 0, 0.25\n"

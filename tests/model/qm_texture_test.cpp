@@ -114,27 +114,97 @@ TEST(QMTextureTest, CombinedTransformIsCachedByTheIncomingStamp) {
 TEST(QMTextureTest, BumpNormal) {
     struct Case {
         const char* what;
-        float slope;
-        float height;
+        float slope;   // height a * x
+        float height;  // + b
+        float curve;   // + c * x * x
+        float slopeY;  // + d * y
+        Vec3 point;
         Vec3 normal;
+        float step;
+        float scale;
         Vec3 expected;
     };
     const float r = 1.0f / std::sqrt(2.0f);
+    const float s5 = 1.0f / std::sqrt(5.0f);
+    // The three height samples stand on a triangle of radius step: p + T and
+    // p - T/2 +- (sqrt(3)/2) B. For h = x * x around the origin with T along
+    // -y, the two back corners stand at x = +-(sqrt(3)/2) step and lift by
+    // 0.75 step^2, which tilts the normal towards -y by step / 2.
+    const float q = 1.0f / std::sqrt(1.0f + 0.25f * 0.25f);
     const Case cases[] = {
-        {"flat bump keeps the normal", 0, 0, {0, 0, 1}, {0, 0, 1}},
-        {"constant bump keeps the normal, normalised", 0, 3, {0, 0, 2}, {0, 0, 1}},
-        {"flat bump on a normal along x", 0, 0, {-4, 0, 0}, {-1, 0, 0}},
-        {"height rising with x tilts against x", 1, 0, {0, 0, 1}, {-r, 0, r}},
+        {"flat bump keeps the normal",
+         0,
+         0,
+         0,
+         0,
+         {0.5f, 0.25f, 0},
+         {0, 0, 1},
+         0.01f,
+         1,
+         {0, 0, 1}},
+        {"constant bump keeps the normal, normalised",
+         0,
+         3,
+         0,
+         0,
+         {0.5f, 0.25f, 0},
+         {0, 0, 2},
+         0.01f,
+         1,
+         {0, 0, 1}},
+        {"flat bump on a normal along x",
+         0,
+         0,
+         0,
+         0,
+         {0.5f, 0.25f, 0},
+         {-4, 0, 0},
+         0.01f,
+         1,
+         {-1, 0, 0}},
+        {"height rising with x tilts against x",
+         1,
+         0,
+         0,
+         0,
+         {0.5f, 0.25f, 0},
+         {0, 0, 1},
+         0.01f,
+         1,
+         {-r, 0, r}},
+        {"the scale multiplies the height",
+         1,
+         0,
+         0,
+         0,
+         {0.5f, 0.25f, 0},
+         {0, 0, 1},
+         0.01f,
+         2,
+         {-2 * s5, 0, s5}},
+        {"tangent of a normal along x", 0, 0, 0, 1, {0, 0, 0}, {1, 0, 0}, 0.01f, 1, {r, -r, 0}},
+        {"triangle corners of a curved bump",
+         0,
+         0,
+         1,
+         0,
+         {0, 0, 0},
+         {0, 0, 1},
+         0.5f,
+         1,
+         {0, -0.25f * q, q}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SlopeBump node;
         node.a = c.slope;
         node.b = c.height;
+        node.c = c.curve;
+        node.d = c.slopeY;
         SampleRecord sample;
-        sample.point = {0.5f, 0.25f, 0};
+        sample.point = c.point;
         sample.normal = c.normal;
-        ExpectNear(node.EvaluateNormal(&sample, 0.01f, 1.0f), c.expected);
+        ExpectNear(node.EvaluateNormal(&sample, c.step, c.scale), c.expected);
     }
 }
 

@@ -32,14 +32,19 @@ class ColorReader : public QMTexture {
     }
 };
 
-// Bump height a * x + b of the sample point.
+// Bump height a * x + b + c * x * x + d * y of the sample point.
 class SlopeBump : public QMTexture {
   public:
     float a = 0.0f;
     float b = 0.0f;
+    float c = 0.0f;
+    float d = 0.0f;
 
     SlopeBump() : QMTexture(kTextureBump, kSourceTexture) {}
-    float EvaluateBump(SampleRecord* sample) override { return a * sample->point.x + b; }
+    float EvaluateBump(SampleRecord* sample) override {
+        const Vec3& p = sample->point;
+        return a * p.x + b + c * p.x * p.x + d * p.y;
+    }
 };
 
 }  // namespace quintrel_test
