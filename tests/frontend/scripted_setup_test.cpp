@@ -137,13 +137,14 @@ TEST_F(ScriptedSetUpTest, KindsAndConversion) {
          {I("..... type:: Color"), W(kSep), W("KVEtype failed be converted !!"), W(kSep)},
          KVE_COLOR,
          true},
+        // The engine decides, and reports why at verbosity 4.
         {"no such kind",
          KVE_COLOR,
          7,
-         true,
+         false,
          {I("..... type:: Color"), W(kSep), W("KVEtype failed be converted !!"), W(kSep)},
          KVE_COLOR,
-         false},
+         true},
         {"nothing loaded", KVE_NONE, 0, true, {I("KVEtexture not loaded")}, KVE_NONE, false},
     };
     for (const Case& c : cases) {
