@@ -84,6 +84,9 @@ TEST_F(ScriptedSetUpTest, EngineFailuresAndLoadedComponents) {
     EXPECT_EQ(calls().operations, std::vector<std::string>{"KVE_CreateInstance(2, 2)"});
     EXPECT_EQ(record()->instance, nullptr);
     EXPECT_EQ(record()->kind, KVE_NONE);
+    parameters()->verbose = 0;
+    EXPECT_EQ(SetUpInstance(), (Lines{W(kSep), W("KVEngine failed to be initialized"), W(kSep),
+                                      W(kSep), W("KVEinstance failed to be created !!"), W(kSep)}));
 
     scripted_engine::Reset();
     parameters()->verbose = 0;
