@@ -48,6 +48,7 @@ bool MinimalComponentRegistry::LoadLibrariesFromDirectory(const char* directory)
         const std::string message = "ADD FAILED - " + path + name;
         KVE_ReportDirect(nullptr, 3, "KVE Component Library", message.c_str());
     }
-    // Nothing was loaded, whatever was found.
-    return false;
+    // The answer says whether the directory held libraries, whatever became
+    // of the single adds.
+    return !names.empty();
 }

@@ -20,8 +20,9 @@ class MinimalComponentRegistry {
     bool LibrariesInUse() const { return false; }
 
     // Lists "*.dll" in directory (Windows text, mapped to the host for the
-    // search), reports "ADD FAILED - " with the full Windows path of each
-    // library found (nothing can be added yet) and returns false.
+    // search) and reports "ADD FAILED - " with the full Windows path of each
+    // library found (nothing can be added yet). True when at least one
+    // library was found.
     bool LoadLibrariesFromDirectory(const char* directory);
 
     // Nothing to rebuild while there is no catalogue.

@@ -137,8 +137,9 @@ void ConvertKind(InstanceRecord& record, int32_t convertTo, int32_t verbose) {
         Info("%s", kSeparator);
         Info("KVEtype convert same as original !!");
         Info("%s", kSeparator);
-    } else if (convertTo >= KVE_COLOR && convertTo <= KVE_BUMP &&
-               ConvertTo(record.instance, convertTo) != 0) {
+    } else if (ConvertTo(record.instance, convertTo) != 0) {
+        // The engine refuses kinds it cannot convert to (and says why at
+        // verbosity 4), so only 1 to 3 get here.
         record.kind = convertTo;
         if (verbose != 0) {
             Info("...convert:: %s", KindName(convertTo));

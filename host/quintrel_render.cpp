@@ -170,7 +170,7 @@ int Render(const host::RenderOptions& o) {
     const auto rate = static_cast<unsigned long long>(
         std::llround(static_cast<double>(stats.shadingSamples) / seconds));
     std::printf("quintrel-render: %s s with %d thread%s, %llu shading samples, %llu samples/s\n",
-                secondsText, settings.threads, settings.threads == 1 ? "" : "s",
+                secondsText, stats.threads, stats.threads == 1 ? "" : "s",
                 static_cast<unsigned long long>(stats.shadingSamples), rate);
     return 0;
 }

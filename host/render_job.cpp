@@ -136,6 +136,7 @@ RenderStats RenderImage(const Scene& scene, ShaderInstance& instance, ShadeFunct
     stats.pixelSamples = static_cast<uint64_t>(image.width) * image.height *
                          settings.samplesPerSide * settings.samplesPerSide;
     stats.shadingSamples = shared.shadingSamples;
+    stats.threads = threadCount;
     return stats;
 }
 

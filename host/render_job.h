@@ -34,6 +34,7 @@ struct RenderStats {
     double seconds = 0.0;
     uint64_t pixelSamples = 0;
     uint64_t shadingSamples = 0;  // calls of the shader
+    int threads = 0;              // threads that rendered: never more than rows
 };
 
 // Called on the calling thread now and then, with rows done and rows in all.

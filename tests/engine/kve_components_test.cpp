@@ -16,7 +16,8 @@ CapturedMessage AddFailed(const std::string& path) {
 }
 
 // No library can be added yet: each one found is reported as a failed add
-// under its Windows path, and loading answers false.
+// under its Windows path. Loading answers whether the directory held any
+// library, not whether the adds succeeded.
 TEST(KveComponents, LibrariesFoundAreReportedAndNothingLoads) {
     const fs::path drive = fs::path(testing::TempDir()) / "quintrel_components_drive_c";
     const fs::path components = drive / "KVE" / "components" / "windows";
@@ -28,14 +29,14 @@ TEST(KveComponents, LibrariesFoundAreReportedAndNothingLoads) {
     setenv("QUINTREL_DRIVE_C", drive.c_str(), 1);
     MessageCapture capture;
 
-    EXPECT_EQ(KVE_LoadComponents("C:/KVE/components/windows/"), 0);
+    EXPECT_EQ(KVE_LoadComponents("C:/KVE/components/windows/"), 1);
     const std::vector<CapturedMessage> slashPath = {
         AddFailed("C:/KVE/components/windows/\\BROKEN.DLL"),
         AddFailed("C:/KVE/components/windows/\\Noise.dll"),
     };
     EXPECT_EQ(capture.Take(), slashPath);
 
-    EXPECT_EQ(KVE_LoadComponents("C:\\KVE\\components\\windows\\"), 0);
+    EXPECT_EQ(KVE_LoadComponents("C:\\KVE\\components\\windows\\"), 1);
     const std::vector<CapturedMessage> backslashPath = {
         AddFailed("C:\\KVE\\components\\windows\\BROKEN.DLL"),
         AddFailed("C:\\KVE\\components\\windows\\Noise.dll"),
@@ -45,7 +46,9 @@ TEST(KveComponents, LibrariesFoundAreReportedAndNothingLoads) {
     EXPECT_EQ(KVE_ComponentsLoaded(), 0);
     KVE_RebuildCatalogue();
 
-    for (const char* directory : {"C:\\KVE\\missing", "", static_cast<const char*>(nullptr)}) {
+    // A directory without libraries (it holds only a folder), a missing one, no name.
+    for (const char* directory :
+         {"C:\\KVE", "C:\\KVE\\missing", "", static_cast<const char*>(nullptr)}) {
         EXPECT_EQ(KVE_LoadComponents(directory), 0);
     }
     EXPECT_TRUE(capture.Take().empty());

@@ -125,24 +125,36 @@ TEST_F(ScriptedSampleTest, ColorPlusBumpReplacesTheNormalFirst) {
     EXPECT_EQ(result.a, 1.0f);
 }
 
+// Slots, tweak indices and dynamic entries all differ here, so none can stand
+// in for another.
 TEST_F(ScriptedSampleTest, DynamicOverridesFollowTheConnectedValues) {
     script().kind = KVE_SHADED;
     script().tweaks = {{"Size", KVE_TWEAK_FLOAT, 0.0f, 0, {}},
                        {"Tint", KVE_TWEAK_COLOR, 0.0f, 0, {}},
-                       {"Level", KVE_TWEAK_PERCENT, 0.0f, 0, {}}};
+                       {"Level", KVE_TWEAK_PERCENT, 0.0f, 0, {}},
+                       {"Gain", KVE_TWEAK_FLOAT, 0.0f, 0, {}}};
     parameters()->source = 3;
-    for (int slot = 0; slot < 3; ++slot) {
-        parameters()->tweakEnable[slot] = 1;
-    }
-    parameters()->tweakName[0] = renderer().AddText("Size");
-    parameters()->tweakName[1] = renderer().AddText("Tint");
-    parameters()->tweakName[2] = renderer().AddText("Level");
+    parameters()->tweakEnable[0] = 1;
+    parameters()->tweakName[0] = renderer().AddText("Level");
+    parameters()->tweakValue[0] = 0.5f;  // static
+    parameters()->tweakColor[0] = {9.0f, 9.0f, 9.0f, 9.0f};
+    parameters()->tweakValue[1] = 9.0f;  // slot 1 is not enabled
+    parameters()->tweakEnable[2] = 1;
+    parameters()->tweakName[2] = renderer().AddText("Tint");
+    parameters()->tweakEnable[3] = 1;
+    parameters()->tweakName[3] = renderer().AddText("Size");
     float size = 0.25f;
     miColor tint{0.1f, 0.2f, 0.3f, 1.0f};
-    call().Connect(&parameters()->tweakValue[0], &size);
-    call().Connect(&parameters()->tweakColor[1], &tint);
-    parameters()->tweakValue[2] = 0.5f;  // static
+    call().Connect(&parameters()->tweakColor[2], &tint);
+    call().Connect(&parameters()->tweakValue[3], &size);
     SetUpInstance();
+    ASSERT_EQ(record()->dynamicCount.load(), 2);
+    EXPECT_EQ(record()->dynamicIndices[0], 1);
+    EXPECT_EQ(record()->dynamicTypes[0], KVE_TWEAK_COLOR);
+    EXPECT_EQ(record()->dynamicSlots[0], 2);
+    EXPECT_EQ(record()->dynamicIndices[1], 0);
+    EXPECT_EQ(record()->dynamicTypes[1], KVE_TWEAK_FLOAT);
+    EXPECT_EQ(record()->dynamicSlots[1], 3);
 
     for (float value : {0.25f, 0.75f}) {
         SCOPED_TRACE(value);
@@ -154,10 +166,10 @@ TEST_F(ScriptedSampleTest, DynamicOverridesFollowTheConnectedValues) {
         EXPECT_EQ(calls().evaluations[0].request.attribute, 3);
         const auto& overrides = calls().evaluations[0].overrides;
         ASSERT_EQ(overrides.size(), 2u);
-        EXPECT_EQ(overrides[0].index, 0);
-        EXPECT_EQ(overrides[0].values, std::vector<float>{value});
-        EXPECT_EQ(overrides[1].index, 1);
-        EXPECT_EQ(overrides[1].values, (std::vector<float>{0.1f, 0.2f, 0.3f}));
+        EXPECT_EQ(overrides[0].index, 1);
+        EXPECT_EQ(overrides[0].values, (std::vector<float>{0.1f, 0.2f, 0.3f}));
+        EXPECT_EQ(overrides[1].index, 0);
+        EXPECT_EQ(overrides[1].values, std::vector<float>{value});
     }
     EXPECT_EQ(record()->dynamicCount.load(), 2);
 }

@@ -84,6 +84,9 @@ TEST_F(ScriptedSetUpTest, EngineFailuresAndLoadedComponents) {
     EXPECT_EQ(calls().operations, std::vector<std::string>{"KVE_CreateInstance(2, 2)"});
     EXPECT_EQ(record()->instance, nullptr);
     EXPECT_EQ(record()->kind, KVE_NONE);
+    parameters()->verbose = 0;
+    EXPECT_EQ(SetUpInstance(), (Lines{W(kSep), W("KVEngine failed to be initialized"), W(kSep),
+                                      W(kSep), W("KVEinstance failed to be created !!"), W(kSep)}));
 
     scripted_engine::Reset();
     parameters()->verbose = 0;
@@ -137,13 +140,14 @@ TEST_F(ScriptedSetUpTest, KindsAndConversion) {
          {I("..... type:: Color"), W(kSep), W("KVEtype failed be converted !!"), W(kSep)},
          KVE_COLOR,
          true},
+        // The engine decides, and reports why at verbosity 4.
         {"no such kind",
          KVE_COLOR,
          7,
-         true,
+         false,
          {I("..... type:: Color"), W(kSep), W("KVEtype failed be converted !!"), W(kSep)},
          KVE_COLOR,
-         false},
+         true},
         {"nothing loaded", KVE_NONE, 0, true, {I("KVEtexture not loaded")}, KVE_NONE, false},
     };
     for (const Case& c : cases) {
@@ -310,6 +314,22 @@ TEST_F(ScriptedSetUpTest, ListingAtVerbosityThree) {
         ASSERT_GT(lines.size(), 3u);
         EXPECT_EQ(lines[3], I(std::string("..... anim:: ") + a.shown));
     }
+
+    // With every attribute linked, only the seven unlisted ones stay out.
+    for (int32_t attribute = 0; attribute < kSurfaceAttributeCount; ++attribute) {
+        script().linked.insert(attribute);
+    }
+    std::vector<std::string> subtrees;
+    for (const Line& line : LinesAfterLoad()) {
+        if (line.text.rfind("KVEsubtree :: ", 0) == 0) {
+            subtrees.push_back(line.text.substr(14));
+        }
+    }
+    EXPECT_EQ(subtrees,
+              (std::vector<std::string>{"Color", "Diffuse level", "Luminosity", "Specular level",
+                                        "Glossiness", "Metal level", "Anisotropy", "Reflectivity",
+                                        "Environment", "Transparency", "CC level", "CC glossiness",
+                                        "CC thickness", "CC smoothness", "Bump", "Alpha"}));
 }
 
 TEST_F(ScriptedSetUpTest, ScaleSetsInverseDiagonal) {
@@ -423,6 +443,17 @@ TEST_F(OverrideTest, StaticOverridesAtVerbosityTwoAndThree) {
     parameters()->verbose = 0;
     EXPECT_EQ(SetUpInstance(),
               (Lines{W(kSep), W("KVEtweak failed:: Nope"), W(kSep), I("KVEtweak UNKNOWN")}));
+    parameters()->verbose = 1;
+    EXPECT_EQ(LinesAfterLoad(),
+              (Lines{W(kSep), W("KVEtweak failed:: Nope"), W(kSep), I("KVEtweak UNKNOWN")}));
+
+    // Verbosity 4 shows what 2 shows (the texture's kind first) except the
+    // type lines of the overrides.
+    parameters()->verbose = 4;
+    Lines atFour = {atTwo.front()};
+    std::copy_if(atTwo.begin() + 1, atTwo.end(), std::back_inserter(atFour),
+                 [](const Line& line) { return line.text.rfind("..... type:: ", 0) != 0; });
+    EXPECT_EQ(LinesAfterLoad(), atFour);
 }
 
 TEST_F(OverrideTest, OnlyTheFirstSlotsOfASmallTextureAreUsed) {

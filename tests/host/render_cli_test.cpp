@@ -285,13 +285,17 @@ TEST(RenderShaderLibrary, MissingTextureIsGreen) {
         const ProcessResult run = RunProgram(
             kRender,
             {scratch.File("missing.tdf"), "--object", k.object, "--res", std::to_string(k.width),
-             std::to_string(k.height), "-t", "2", "-o", scratch.File("out.png")},
+             std::to_string(k.height), "-t", "50", "-o", scratch.File("out.png")},
             {{"QUINTREL_DRIVE_C", scratch.Path()}});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, expected);
         EXPECT_EQ(run.out.rfind("quintrel-render: wrote " + scratch.File("out.png"), 0), 0u)
             << run.out;
         EXPECT_NE(run.out.find(" samples/s\n"), std::string::npos) << run.out;
+        // More threads than rows: only one thread per row rendered.
+        EXPECT_NE(run.out.find(" with " + std::to_string(k.height) + " threads, "),
+                  std::string::npos)
+            << run.out;
         const DecodedImage image = ReadPng(scratch.File("out.png"));
         ASSERT_TRUE(image.valid) << image.error;
         ASSERT_EQ(image.width, k.width);
