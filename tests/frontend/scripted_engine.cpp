@@ -53,30 +53,6 @@ void Reset() {
 using scripted_engine::g_calls;
 using scripted_engine::g_script;
 
-const char* const kSurfaceAttributeNames[kSurfaceAttributeCount] = {"Color",
-                                                                    "Percent",
-                                                                    "Elevation",
-                                                                    "Diffuse level",
-                                                                    "Diffuse function",
-                                                                    "Luminosity",
-                                                                    "Specular level",
-                                                                    "Specular function",
-                                                                    "Specular color",
-                                                                    "Glossiness",
-                                                                    "Metal level",
-                                                                    "Anisotropy",
-                                                                    "Aniso dir",
-                                                                    "Reflectivity",
-                                                                    "Environment",
-                                                                    "Transparency",
-                                                                    "Refraction",
-                                                                    "CC level",
-                                                                    "CC glossiness",
-                                                                    "CC thickness",
-                                                                    "CC smoothness",
-                                                                    "Bump",
-                                                                    "Alpha"};
-
 void KVE_SetErrorCallback(KVE_ErrorCallback callback) {
     g_calls.callback = callback;
 }
