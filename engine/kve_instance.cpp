@@ -53,6 +53,17 @@ void ReleaseUnanswered(KVE_Instance* instance, const LockedTextureNode& node) {
     instance->cache.Release(node);
 }
 
+// A query that needs a held clone: reports when none can be had, and answers
+// the failure result either way until there is something to ask the clone.
+template <typename T>
+T AnswerFromClone(KVE_Instance* instance, const char* source, T failure) {
+    LockedTextureNode node;
+    if (TakeClone(instance, source, kNoLockedNode, &node)) {
+        ReleaseUnanswered(instance, node);
+    }
+    return failure;
+}
+
 }  // namespace
 
 KVE_Instance::KVE_Instance(int32_t slots, int32_t seconds)
@@ -220,98 +231,49 @@ void SetTransform(KVE_Instance* instance, const float matrix[16]) {
 }
 
 int32_t Tweak_Num(KVE_Instance* instance) {
-    LockedTextureNode node;
-    if (!TakeClone(instance, "KVE_Instance::Tweak_Num()", kNoLockedNode, &node)) {
-        return 0;
-    }
-    ReleaseUnanswered(instance, node);
-    return 0;
+    return AnswerFromClone<int32_t>(instance, "KVE_Instance::Tweak_Num()", 0);
 }
 
 KVE_Bool ComponentExists(KVE_Instance* instance, const char* className, const char* componentName) {
     if (className == nullptr || componentName == nullptr) {
         return 0;
     }
-    LockedTextureNode node;
-    if (!TakeClone(instance, "KVE_Instance::ComponentExists()", kNoLockedNode, &node)) {
-        return 0;
-    }
-    ReleaseUnanswered(instance, node);
-    return 0;
+    return AnswerFromClone<KVE_Bool>(instance, "KVE_Instance::ComponentExists()", 0);
 }
 
 const char* Tweak_First(KVE_Instance* instance) {
-    LockedTextureNode node;
-    if (!TakeClone(instance, "KVE_Instance::Tweak_First()", kNoLockedNode, &node)) {
-        return nullptr;
-    }
-    ReleaseUnanswered(instance, node);
-    return nullptr;
+    return AnswerFromClone<const char*>(instance, "KVE_Instance::Tweak_First()", nullptr);
 }
 
 const char* Tweak_Next(KVE_Instance* instance, const char*) {
-    LockedTextureNode node;
-    if (!TakeClone(instance, "KVE_Instance::Tweak_Next()", kNoLockedNode, &node)) {
-        return nullptr;
-    }
-    ReleaseUnanswered(instance, node);
-    return nullptr;
+    return AnswerFromClone<const char*>(instance, "KVE_Instance::Tweak_Next()", nullptr);
 }
 
 int32_t Tweak_AccessTag(KVE_Instance* instance, const char*) {
-    LockedTextureNode node;
-    if (!TakeClone(instance, "KVE_Instance::Tweak_AccessTag()", kNoLockedNode, &node)) {
-        return -1;
-    }
-    ReleaseUnanswered(instance, node);
-    return -1;
+    return AnswerFromClone<int32_t>(instance, "KVE_Instance::Tweak_AccessTag()", -1);
 }
 
 int32_t Tweak_Type(KVE_Instance* instance, const char*) {
-    LockedTextureNode node;
-    if (!TakeClone(instance, "KVE_Instance::Tweak_Type()", kNoLockedNode, &node)) {
-        return KVE_TWEAK_NONE;
-    }
-    ReleaseUnanswered(instance, node);
-    return KVE_TWEAK_NONE;
+    return AnswerFromClone<int32_t>(instance, "KVE_Instance::Tweak_Type()", KVE_TWEAK_NONE);
 }
 
 KVE_Bool Tweak_Exists(KVE_Instance* instance, const char*) {
-    LockedTextureNode node;
-    if (!TakeClone(instance, "KVE_Instance::Tweak_Exists()", kNoLockedNode, &node)) {
-        return 0;
-    }
-    ReleaseUnanswered(instance, node);
-    return 0;
+    return AnswerFromClone<KVE_Bool>(instance, "KVE_Instance::Tweak_Exists()", 0);
 }
 
 float Tweak_Get_Float(KVE_Instance* instance, int32_t) {
-    LockedTextureNode node;
-    if (!TakeClone(instance, "KVE_Instance::Tweak_Get_Float()", kNoLockedNode, &node)) {
-        return 0.0f;
-    }
-    ReleaseUnanswered(instance, node);
-    return 0.0f;
+    return AnswerFromClone<float>(instance, "KVE_Instance::Tweak_Get_Float()", 0.0f);
 }
 
 int32_t Tweak_Get_Int(KVE_Instance* instance, int32_t) {
-    LockedTextureNode node;
-    if (!TakeClone(instance, "KVE_Instance::Tweak_Get_Int()", kNoLockedNode, &node)) {
-        return 0;
-    }
-    ReleaseUnanswered(instance, node);
-    return 0;
+    return AnswerFromClone<int32_t>(instance, "KVE_Instance::Tweak_Get_Int()", 0);
 }
 
 void Tweak_Get_Color(KVE_Instance* instance, int32_t, float rgb[3]) {
     if (rgb != nullptr) {
         rgb[0] = rgb[1] = rgb[2] = 0.0f;
     }
-    LockedTextureNode node;
-    if (!TakeClone(instance, "KVE_Instance::Tweak_Get_Color()", kNoLockedNode, &node)) {
-        return;
-    }
-    ReleaseUnanswered(instance, node);
+    AnswerFromClone<int>(instance, "KVE_Instance::Tweak_Get_Color()", 0);
 }
 
 namespace {
