@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -92,6 +94,34 @@ struct Controls {
 
 using DocExamplesTest = MessageGroupTest;
 
+// The page's fenced blocks and the example files are the same texts, so an
+// example edited on one side only fails here.
+TEST(DocExamplesPageTest, EveryFencedBlockIsAnExampleFile) {
+    const std::filesystem::path data(QUINTREL_TEST_DATA_DIR);
+    std::ifstream page(data.parent_path().parent_path() / "docs" / "texture-files.md");
+    ASSERT_TRUE(page.is_open());
+    std::vector<std::string> blocks;
+    std::string line;
+    std::string* open = nullptr;
+    while (std::getline(page, line)) {
+        if (line.rfind("```", 0) == 0) {
+            open = open == nullptr ? &blocks.emplace_back() : nullptr;
+        } else if (open != nullptr) {
+            open->append(line).push_back('\n');
+        }
+    }
+    ASSERT_EQ(open, nullptr) << "unclosed block";
+
+    std::vector<std::string> files;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(data / "fileformat" / "doc_examples")) {
+        files.push_back(FileText(entry.path().filename().c_str()));
+    }
+    std::sort(blocks.begin(), blocks.end());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(blocks, files);
+}
+
 TEST_F(DocExamplesTest, ValueLinesStoreTheirValuesAndWriteBackTheSameText) {
     const std::vector<std::string> names = {"Octaves",  "Scale",     "Blend",   "Base_Color",
                                             "Invert",   "Sampling",  "Mapping", "Label",
@@ -172,6 +202,7 @@ TEST_F(DocExamplesTest, LenientLinesReadWithClampingAndSpacing) {
                  {"Scale", [](const Controls& c) { return c.scale == 1.0f; }, ""},
                  {"Scale", [](const Controls& c) { return c.scale == -2000.0f; }, ""},
                  {"Octaves", [](const Controls& c) { return c.octaves == 12; }, ""},
+                 {"Octaves", [](const Controls& c) { return c.octaves == 2; }, ""},
                  {"Label", [](const Controls& c) { return c.label == "leading spaces go"; }, ""},
                  {"Label", [](const Controls& c) { return c.label.empty(); }, ""},
              },
@@ -199,7 +230,13 @@ TEST_F(DocExamplesTest, ProblemLinesPostTheirMessages) {
                  return c.baseColor == ColorRGB{255.0f, 128.0f, 3.0f};
              },
              "Base_Color, Expecting 'Red, Green, Blue'"},
+            {"Base_Color",
+             [](const Controls& c) {
+                 return c.baseColor == ColorRGB{255.0f, 2.0f, 3.0f};
+             },
+             "Base_Color, Expecting 'Red, Green, Blue'"},
             {"Invert", untouched, "Invert, Expecting: TRUE/FALSE, Found: true"},
+            {"Invert", untouched, "Invert, Expecting: TRUE/FALSE, Found: TRUE,"},
             {"Sampling", untouched, "Sampling, Expecting: NONE/RECENTER/SSAMPLE, Found: SUPER"},
             {"Mapping", untouched,
              "Mapping, Expecting: PLANAR_2D/CYLINDRICAL_2D/SPHERICAL_2D/PLANAR_3D/"
