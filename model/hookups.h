@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "model/color_rgb.h"
@@ -110,70 +112,34 @@ class Hookup_TexInp : public Hookup_DF {
     std::vector<TextureSourceLink*> dependents_;
 };
 
-// Generic hookups: read a field that the producer keeps.
-class Hookup_Generic_Int : public Hookup_DFint {
+// Generic hookups: read a field that the producer keeps, by value for
+// numbers and by address for colours and vectors.
+template <typename Base, typename Field>
+class Hookup_GenericField : public Base {
   public:
-    Hookup_Generic_Int(DataFlow* consumer, HookupServer* producer, int32_t id,
-                       const int32_t* source)
-        : Hookup_DFint(consumer, producer, id), source_(source) {}
-    int32_t GetValue() override { return *source_; }
+    using Value = decltype(std::declval<Base&>().GetValue());
+
+    Hookup_GenericField(DataFlow* consumer, HookupServer* producer, int32_t id, const Field* source)
+        : Base(consumer, producer, id), source_(source) {}
+
+    Value GetValue() override {
+        if constexpr (std::is_pointer_v<Value>) {
+            return source_;
+        } else {
+            return *source_;
+        }
+    }
 
   private:
-    const int32_t* const source_;
+    const Field* const source_;
 };
 
-class Hookup_Generic_Float : public Hookup_DFfloat {
-  public:
-    Hookup_Generic_Float(DataFlow* consumer, HookupServer* producer, int32_t id,
-                         const float* source)
-        : Hookup_DFfloat(consumer, producer, id), source_(source) {}
-    float GetValue() override { return *source_; }
-
-  private:
-    const float* const source_;
-};
-
-class Hookup_Generic_Color : public Hookup_Color {
-  public:
-    Hookup_Generic_Color(DataFlow* consumer, HookupServer* producer, int32_t id,
-                         const ColorRGB* source)
-        : Hookup_Color(consumer, producer, id), source_(source) {}
-    const ColorRGB* GetValue() override { return source_; }
-
-  private:
-    const ColorRGB* const source_;
-};
-
-class Hookup_Generic_Percent : public Hookup_Percent {
-  public:
-    Hookup_Generic_Percent(DataFlow* consumer, HookupServer* producer, int32_t id,
-                           const float* source)
-        : Hookup_Percent(consumer, producer, id), source_(source) {}
-    float GetValue() override { return *source_; }
-
-  private:
-    const float* const source_;
-};
-
-class Hookup_Generic_Point : public Hookup_Point {
-  public:
-    Hookup_Generic_Point(DataFlow* consumer, HookupServer* producer, int32_t id, const Vec3* source)
-        : Hookup_Point(consumer, producer, id), source_(source) {}
-    const Vec3* GetValue() override { return source_; }
-
-  private:
-    const Vec3* const source_;
-};
-
-class Hookup_Generic_Vec3 : public Hookup_Vec3 {
-  public:
-    Hookup_Generic_Vec3(DataFlow* consumer, HookupServer* producer, int32_t id, const Vec3* source)
-        : Hookup_Vec3(consumer, producer, id), source_(source) {}
-    const Vec3* GetValue() override { return source_; }
-
-  private:
-    const Vec3* const source_;
-};
+using Hookup_Generic_Int = Hookup_GenericField<Hookup_DFint, int32_t>;
+using Hookup_Generic_Float = Hookup_GenericField<Hookup_DFfloat, float>;
+using Hookup_Generic_Color = Hookup_GenericField<Hookup_Color, ColorRGB>;
+using Hookup_Generic_Percent = Hookup_GenericField<Hookup_Percent, float>;
+using Hookup_Generic_Point = Hookup_GenericField<Hookup_Point, Vec3>;
+using Hookup_Generic_Vec3 = Hookup_GenericField<Hookup_Vec3, Vec3>;
 
 // A texture node's own sample, handed to the producers it reads from.
 class Hookup_TexInp_Texture : public Hookup_TexInp {
