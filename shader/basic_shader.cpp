@@ -1,0 +1,551 @@
+#include "shader/basic_shader.h"
+
+#include <new>
+
+#include "fileformat/block_report.h"
+#include "fileformat/control_copy.h"
+#include "fileformat/message_list.h"
+#include "model/interface_description.h"
+#include "model/node_map.h"
+#include "model/transform.h"
+#include "shader/shading.h"
+
+namespace {
+
+// The order in which the inputs are listed, copied and relinked.
+constexpr ShaderInput kListOrder[kShaderInputCount] = {
+    ShaderInput::SurfaceColor,       ShaderInput::DiffuseLevel,
+    ShaderInput::DiffuseFunction,    ShaderInput::SpecularLevel,
+    ShaderInput::Glossiness,         ShaderInput::MetalHighlight,
+    ShaderInput::Anisotropy,         ShaderInput::AnisotropicDirection,
+    ShaderInput::SpecularFunction,   ShaderInput::Reflectivity,
+    ShaderInput::Environment,        ShaderInput::Transparency,
+    ShaderInput::Refraction,         ShaderInput::Alpha,
+    ShaderInput::Luminosity,         ShaderInput::SurfaceBump,
+    ShaderInput::ClearCoatLevel,     ShaderInput::ClearCoatGlossiness,
+    ShaderInput::ClearCoatThickness, ShaderInput::ClearCoatSmoothing,
+};
+
+// The surface attribute each index reads.
+constexpr ShaderInput kAttributeInputs[23] = {
+    ShaderInput::SurfaceColor,          // 0 Color
+    ShaderInput::DiffuseLevel,          // 1 Percent
+    ShaderInput::SurfaceBump,           // 2 Elevation
+    ShaderInput::DiffuseLevel,          // 3 Diffuse level
+    ShaderInput::DiffuseFunction,       // 4
+    ShaderInput::Luminosity,            // 5
+    ShaderInput::SpecularLevel,         // 6
+    ShaderInput::SpecularFunction,      // 7
+    ShaderInput::SurfaceColor,          // 8 Specular color
+    ShaderInput::Glossiness,            // 9
+    ShaderInput::MetalHighlight,        // 10
+    ShaderInput::Anisotropy,            // 11
+    ShaderInput::AnisotropicDirection,  // 12
+    ShaderInput::Reflectivity,          // 13
+    ShaderInput::Environment,           // 14
+    ShaderInput::Transparency,          // 15
+    ShaderInput::Refraction,            // 16
+    ShaderInput::ClearCoatLevel,        // 17
+    ShaderInput::ClearCoatGlossiness,   // 18
+    ShaderInput::ClearCoatThickness,    // 19
+    ShaderInput::ClearCoatSmoothing,    // 20
+    ShaderInput::SurfaceBump,           // 21 Bump
+    ShaderInput::Alpha,                 // 22
+};
+
+// The texture type a source must have to stand behind an input.
+int32_t ExpectedType(ShaderInput input) {
+    switch (input) {
+        case ShaderInput::SurfaceColor:
+        case ShaderInput::Environment:
+            return kTextureColor;
+        case ShaderInput::AnisotropicDirection:
+        case ShaderInput::Refraction:
+        case ShaderInput::ClearCoatThickness:
+        case ShaderInput::SurfaceBump:
+            return kTextureBump;
+        default:
+            return kTexturePercent;
+    }
+}
+
+// Relinks a holder fed by oldProducer to newProducer; on failure it goes
+// back to the old producer. False when the relink failed.
+bool Relink(DataFlow* holder, HookupServer* newProducer, HookupServer* oldProducer, void* context) {
+    if (holder->GetLinkServer() != oldProducer || oldProducer == nullptr) {
+        return true;
+    }
+    const int32_t id = holder->GetLinkId();
+    if (holder->Link(newProducer, id, context) == 0 && holder->IsLinked()) {
+        return true;
+    }
+    holder->Link(oldProducer, id, context);
+    return false;
+}
+
+// A point or vector holder has no copy operation of its own: its value is
+// copied and its link carried over like that of any same-kind input.
+template <class Holder, class Value>
+int32_t CopyPlainHolder(Holder* destination, Holder* source, Value (Holder::*get)() const,
+                        void (Holder::*set)(const Value&), NodeMap* map, void* context) {
+    if (!source->IsLinked()) {
+        destination->Unlink();
+        (destination->*set)((source->*get)());
+        return 0;
+    }
+    return CloneLink(destination, source, map, NodeMap::kSameKind, context, CloneTarget::Same);
+}
+
+}  // namespace
+
+Tc_BasicShader::Tc_BasicShader() : QMTexture(kTextureShaded, kSourceShader) {
+    UpdateLightDirections();
+}
+
+DataFlow* Tc_BasicShader::Input(ShaderInput input) {
+    switch (input) {
+        case ShaderInput::SurfaceColor:
+            return &surfaceColor;
+        case ShaderInput::DiffuseLevel:
+            return &diffuseLevel;
+        case ShaderInput::DiffuseFunction:
+            return &diffuseFunction;
+        case ShaderInput::Luminosity:
+            return &luminosity;
+        case ShaderInput::SpecularLevel:
+            return &specularLevel;
+        case ShaderInput::SpecularFunction:
+            return &specularFunction;
+        case ShaderInput::Glossiness:
+            return &glossiness;
+        case ShaderInput::MetalHighlight:
+            return &metalHighlight;
+        case ShaderInput::Anisotropy:
+            return &anisotropy;
+        case ShaderInput::AnisotropicDirection:
+            return &anisotropicDirection;
+        case ShaderInput::Reflectivity:
+            return &reflectivity;
+        case ShaderInput::Environment:
+            return &environment;
+        case ShaderInput::Transparency:
+            return &transparency;
+        case ShaderInput::Refraction:
+            return &refraction;
+        case ShaderInput::ClearCoatLevel:
+            return &clearCoatLevel;
+        case ShaderInput::ClearCoatGlossiness:
+            return &clearCoatGlossiness;
+        case ShaderInput::ClearCoatThickness:
+            return &clearCoatThickness;
+        case ShaderInput::ClearCoatSmoothing:
+            return &clearCoatSmoothing;
+        case ShaderInput::SurfaceBump:
+            return &surfaceBump;
+        case ShaderInput::Alpha:
+            return &alpha;
+    }
+    return nullptr;
+}
+
+ZephNode* Tc_BasicShader::InputNode(DataFlow* holder) const {
+    return dynamic_cast<ZephNode*>(holder->GetLinkServer());
+}
+
+NodeList* Tc_BasicShader::ListInputNodes() {
+    auto* list = new (std::nothrow) NodeList;
+    if (list == nullptr) {
+        return nullptr;
+    }
+    for (ShaderInput input : kListOrder) {
+        HookupServer* producer = Input(input)->GetLinkServer();
+        if (producer == nullptr) {
+            continue;
+        }
+        if (!list->Append(producer)) {
+            delete list;
+            return nullptr;
+        }
+    }
+    list->Rewind();
+    return list;
+}
+
+int32_t Tc_BasicShader::BindDocument(ZephNode* document) {
+    if (document == nullptr) {
+        return 1;
+    }
+    struct Binding {
+        DataFlow* holder;
+        const char* name;
+    };
+    const Binding bindings[] = {
+        {&incidentVector, "Incident_Vec"}, {&worldPoint, "World_Point"},
+        {&cameraPoint, "Camera_Point"},    {&sampleSize, "Sample_Size"},
+        {&backgroundA, "Background_A"},    {&backgroundB, "Background_B"},
+    };
+    HookupServer* producer = document;
+    int32_t result = 0;
+    for (const Binding& binding : bindings) {
+        InterfaceList* list = binding.holder->ListInterfaces(producer, LinkContext());
+        const InterfaceDescription* found =
+            list != nullptr ? FindInterfaceByName(list, binding.name) : nullptr;
+        const int32_t id = found != nullptr ? found->id : -1;
+        delete list;
+        int32_t status = 1;
+        if (found != nullptr) {
+            status = binding.holder->Link(producer, id, LinkContext());
+        }
+        if (status != 0 && result == 0) {
+            result = status;
+        }
+    }
+    return result;
+}
+
+int32_t Tc_BasicShader::Clone(NodeMap* map, int32_t requestedType, int32_t conversionFlag,
+                              int32_t shallow) {
+    if (map == nullptr) {
+        return 1;
+    }
+    const int32_t list = conversionFlag != 0 ? NodeMap::kConverted : NodeMap::kSameKind;
+    if (shallow == 0) {
+        for (ShaderInput input : kListOrder) {
+            HookupServer* producer = Input(input)->GetLinkServer();
+            ZephNode* node = dynamic_cast<ZephNode*>(producer);
+            if (node == nullptr || map->Peek(list, producer) != nullptr) {
+                continue;
+            }
+            if (node->Clone(map, requestedType, conversionFlag, shallow) == kStatusFatal) {
+                return kStatusFatal;
+            }
+        }
+    }
+    // A shader is not copied into a percent or bump tree.
+    if (conversionFlag != 0 &&
+        (requestedType == kTexturePercent || requestedType == kTextureBump)) {
+        return 0;
+    }
+    auto* copy = new (std::nothrow) Tc_BasicShader;
+    if (copy == nullptr) {
+        return kStatusFatal;
+    }
+    const int32_t status = copy->CopyFrom(this, map, list);
+    if (status == kStatusFatal || !map->Add(list, this, copy)) {
+        delete copy;
+        return kStatusFatal;
+    }
+    return status;
+}
+
+int32_t Tc_BasicShader::CopyFrom(ZephNode* other, NodeMap* map, int32_t flag) {
+    auto* source = dynamic_cast<Tc_BasicShader*>(other);
+    if (source == nullptr) {
+        return 1;
+    }
+    BlockReport report;
+    if (report.Open(BlockReport::kCopy, this, "Torvelle_Shader", -1) == kStatusFatal) {
+        return kStatusFatal;
+    }
+    bool fatal = false;
+    auto count = [&](int32_t status) {
+        report.Count(status);
+        fatal = status == kStatusFatal;
+        return !fatal;
+    };
+    void* context = LinkContext();
+    const int32_t list = flag != 0 ? NodeMap::kConverted : NodeMap::kSameKind;
+    const bool copied =
+        count(CopyCommon(source, map, flag)) &&
+        count(CopyPlainHolder(&incidentVector, &source->incidentVector, &DFvec3::GetVector,
+                              &DFvec3::SetVector, map, context)) &&
+        count(CopyPlainHolder(&worldPoint, &source->worldPoint, &DFpoint::GetPoint,
+                              &DFpoint::SetPoint, map, context)) &&
+        count(CopyPlainHolder(&cameraPoint, &source->cameraPoint, &DFpoint::GetPoint,
+                              &DFpoint::SetPoint, map, context)) &&
+        count(CopyFloatFromFloat(&sampleSize, &source->sampleSize, map, NodeMap::kSameKind,
+                                 context)) &&
+        count(CopyColorFromColor(&backgroundA, &source->backgroundA, map, NodeMap::kSameKind,
+                                 context)) &&
+        count(CopyColorFromColor(&backgroundB, &source->backgroundB, map, NodeMap::kSameKind,
+                                 context));
+    if (!copied) {
+        report.Close();
+        return kStatusFatal;
+    }
+    light1Color = source->light1Color;
+    light1Rise = source->light1Rise;
+    light1Rotate = source->light1Rotate;
+    light2Color = source->light2Color;
+    light2Rise = source->light2Rise;
+    light2Rotate = source->light2Rotate;
+    for (ShaderInput input : kListOrder) {
+        DataFlow* to = Input(input);
+        DataFlow* from = source->Input(input);
+        int32_t status = 0;
+        switch (to->Kind()) {
+            case InterfaceKind::Color:
+                status = CopyColorFromColor(static_cast<DFcolor*>(to), static_cast<DFcolor*>(from),
+                                            map, list, context);
+                break;
+            case InterfaceKind::Percent:
+                status = CopyPercentFromPercent(static_cast<DFpercent*>(to),
+                                                static_cast<DFpercent*>(from), map, list, context);
+                break;
+            default:
+                status = CopyFloatFromFloat(static_cast<DFfloat*>(to), static_cast<DFfloat*>(from),
+                                            map, list, context);
+                break;
+        }
+        if (!count(status)) {
+            report.Close();
+            return kStatusFatal;
+        }
+    }
+    UpdateLightDirections();
+    return report.Close();
+}
+
+int32_t Tc_BasicShader::RedirectLinks(HookupServer* newProducer, HookupServer* oldProducer) {
+    for (ShaderInput input : kListOrder) {
+        if (!Relink(Input(input), newProducer, oldProducer, LinkContext())) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int32_t Tc_BasicShader::ControlsChanged(ControlDescription*, int32_t) {
+    UpdateLightDirections();
+    return 0;
+}
+
+Vec3 Tc_BasicShader::LightDirection(float rise, float rotate) {
+    Transform turn;
+    ApplyRotation(&turn, Vec3{1.0f, 0.0f, 0.0f}, -rise * 1.5707964f);
+    ApplyRotation(&turn, Vec3{0.0f, 0.0f, 1.0f}, -rotate * 6.2831855f);
+    return Normalize(turn.Apply(Vec3{0.0f, 1.0f, 0.0f}));
+}
+
+void Tc_BasicShader::UpdateLightDirections() {
+    light1Direction_ = LightDirection(light1Rise, light1Rotate);
+    light2Direction_ = LightDirection(light2Rise, light2Rotate);
+}
+
+void Tc_BasicShader::TakeSample(SampleRecord* sample) {
+    if (sample != nullptr) {
+        CurrentSample() = *sample;
+    }
+    UpdateTexturePoint();
+}
+
+ColorRGB Tc_BasicShader::GetSurfaceColor(SampleRecord* sample) {
+    TakeSample(sample);
+    return surfaceColor.GetColor();
+}
+
+float Tc_BasicShader::GetDiffuseLevel(SampleRecord* sample) {
+    TakeSample(sample);
+    return diffuseLevel.GetPercent();
+}
+
+float Tc_BasicShader::GetDiffuseFunction(SampleRecord* sample) {
+    TakeSample(sample);
+    return diffuseFunction.GetPercent();
+}
+
+float Tc_BasicShader::GetLuminosity(SampleRecord* sample) {
+    TakeSample(sample);
+    return luminosity.GetPercent();
+}
+
+float Tc_BasicShader::GetSpecularLevel(SampleRecord* sample) {
+    TakeSample(sample);
+    return specularLevel.GetPercent();
+}
+
+float Tc_BasicShader::GetSpecularFunction(SampleRecord* sample) {
+    TakeSample(sample);
+    return specularFunction.GetPercent();
+}
+
+float Tc_BasicShader::GetGlossiness(SampleRecord* sample) {
+    TakeSample(sample);
+    return glossiness.GetPercent();
+}
+
+float Tc_BasicShader::GetMetalHighlight(SampleRecord* sample) {
+    TakeSample(sample);
+    return metalHighlight.GetPercent();
+}
+
+float Tc_BasicShader::GetAnisotropy(SampleRecord* sample) {
+    TakeSample(sample);
+    return anisotropy.GetPercent();
+}
+
+Vec3 Tc_BasicShader::GetAnisotropicDirection(SampleRecord* sample, float step, float scale) {
+    TakeSample(sample);
+    ZephNode* producer = InputNode(&anisotropicDirection);
+    if (producer == nullptr) {
+        return Vec3{0.0f, 1.0f, 0.0f};
+    }
+    return producer->EvaluateNormal(&CurrentSample(), step, scale);
+}
+
+float Tc_BasicShader::GetReflectivity(SampleRecord* sample) {
+    TakeSample(sample);
+    return reflectivity.GetPercent();
+}
+
+ColorRGB Tc_BasicShader::GetEnvironment(SampleRecord* sample) {
+    TakeSample(sample);
+    return environment.GetColor();
+}
+
+float Tc_BasicShader::GetTransparency(SampleRecord* sample) {
+    TakeSample(sample);
+    return transparency.GetPercent();
+}
+
+float Tc_BasicShader::GetRefraction(SampleRecord* sample) {
+    TakeSample(sample);
+    return refraction.GetFloat();
+}
+
+float Tc_BasicShader::GetClearCoatLevel(SampleRecord* sample) {
+    TakeSample(sample);
+    return clearCoatLevel.GetPercent();
+}
+
+float Tc_BasicShader::GetClearCoatGlossiness(SampleRecord* sample) {
+    TakeSample(sample);
+    return clearCoatGlossiness.GetPercent();
+}
+
+float Tc_BasicShader::GetClearCoatThickness(SampleRecord* sample) {
+    TakeSample(sample);
+    return clearCoatThickness.GetFloat();
+}
+
+float Tc_BasicShader::GetClearCoatSmoothing(SampleRecord* sample) {
+    TakeSample(sample);
+    return clearCoatSmoothing.GetPercent();
+}
+
+Vec3 Tc_BasicShader::GetSurfaceBump(SampleRecord* sample, float step, float scale) {
+    TakeSample(sample);
+    ZephNode* producer = InputNode(&surfaceBump);
+    if (producer == nullptr) {
+        return CurrentSample().normal;
+    }
+    return producer->EvaluateNormal(&CurrentSample(), step, scale);
+}
+
+float Tc_BasicShader::GetElevation(SampleRecord* sample) {
+    TakeSample(sample);
+    ZephNode* producer = InputNode(&surfaceBump);
+    return producer != nullptr ? producer->EvaluateBump(&CurrentSample()) : 0.0f;
+}
+
+float Tc_BasicShader::GetAlpha(SampleRecord* sample) {
+    TakeSample(sample);
+    return alpha.GetPercent();
+}
+
+ZephNode* Tc_BasicShader::GetAttributeSource(ShaderInput input, bool allowNested) {
+    ZephNode* node = InputNode(Input(input));
+    if (node == nullptr || node->Type() != ExpectedType(input)) {
+        return nullptr;
+    }
+    const int32_t source = node->Source();
+    if (source == kSourceTexture || source == kSourceGenerator ||
+        (allowNested && source == kSourceDocument)) {
+        return node;
+    }
+    return nullptr;
+}
+
+ZephNode* Tc_BasicShader::GetSurfaceColorSource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::SurfaceColor, allowNested);
+}
+ZephNode* Tc_BasicShader::GetDiffuseLevelSource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::DiffuseLevel, allowNested);
+}
+ZephNode* Tc_BasicShader::GetDiffuseFunctionSource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::DiffuseFunction, allowNested);
+}
+ZephNode* Tc_BasicShader::GetLuminositySource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::Luminosity, allowNested);
+}
+ZephNode* Tc_BasicShader::GetSpecularLevelSource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::SpecularLevel, allowNested);
+}
+ZephNode* Tc_BasicShader::GetSpecularFunctionSource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::SpecularFunction, allowNested);
+}
+ZephNode* Tc_BasicShader::GetGlossinessSource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::Glossiness, allowNested);
+}
+ZephNode* Tc_BasicShader::GetMetalHighlightSource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::MetalHighlight, allowNested);
+}
+ZephNode* Tc_BasicShader::GetAnisotropySource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::Anisotropy, allowNested);
+}
+ZephNode* Tc_BasicShader::GetAnisotropicDirectionSource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::AnisotropicDirection, allowNested);
+}
+ZephNode* Tc_BasicShader::GetReflectivitySource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::Reflectivity, allowNested);
+}
+ZephNode* Tc_BasicShader::GetEnvironmentSource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::Environment, allowNested);
+}
+ZephNode* Tc_BasicShader::GetTransparencySource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::Transparency, allowNested);
+}
+ZephNode* Tc_BasicShader::GetRefractionSource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::Refraction, allowNested);
+}
+ZephNode* Tc_BasicShader::GetClearCoatLevelSource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::ClearCoatLevel, allowNested);
+}
+ZephNode* Tc_BasicShader::GetClearCoatGlossinessSource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::ClearCoatGlossiness, allowNested);
+}
+ZephNode* Tc_BasicShader::GetClearCoatThicknessSource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::ClearCoatThickness, allowNested);
+}
+ZephNode* Tc_BasicShader::GetClearCoatSmoothingSource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::ClearCoatSmoothing, allowNested);
+}
+ZephNode* Tc_BasicShader::GetSurfaceBumpSource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::SurfaceBump, allowNested);
+}
+ZephNode* Tc_BasicShader::GetAlphaSource(bool allowNested) {
+    return GetAttributeSource(ShaderInput::Alpha, allowNested);
+}
+
+bool Tc_BasicShader::AttributeInput(int32_t attribute, ShaderInput* input) {
+    if (attribute < 0 || attribute >= 23 || input == nullptr) {
+        return false;
+    }
+    *input = kAttributeInputs[attribute];
+    return true;
+}
+
+bool Tc_BasicShader::IsAttributeLinked(int32_t attribute, bool texturesOnly) {
+    ShaderInput input{};
+    if (!AttributeInput(attribute, &input)) {
+        return false;
+    }
+    if (texturesOnly) {
+        return GetAttributeSource(input, false) != nullptr;
+    }
+    return Input(input)->IsLinked();
+}
+
+ColorRGB Tc_BasicShader::EvaluateColor(SampleRecord* sample) {
+    return ShadeSurface(*this, sample);
+}

@@ -1,0 +1,190 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "model/color_rgb.h"
+#include "model/dataflow.h"
+#include "model/qm_texture.h"
+#include "model/sample_record.h"
+#include "model/vec3.h"
+
+class NodeMap;
+
+// The twenty linkable inputs of the shader, in the order of its file block
+// and of its source getters.
+enum class ShaderInput : int32_t {
+    SurfaceColor,
+    DiffuseLevel,
+    DiffuseFunction,
+    Luminosity,
+    SpecularLevel,
+    SpecularFunction,
+    Glossiness,
+    MetalHighlight,
+    Anisotropy,
+    AnisotropicDirection,
+    Reflectivity,
+    Environment,
+    Transparency,
+    Refraction,
+    ClearCoatLevel,
+    ClearCoatGlossiness,
+    ClearCoatThickness,
+    ClearCoatSmoothing,
+    SurfaceBump,
+    Alpha,
+};
+inline constexpr int32_t kShaderInputCount = 20;
+
+// The built-in surface shader: a texture node of type Shaded whose colour is
+// a fully lit surface colour. Six plain light values, twenty linkable inputs
+// and six hidden inputs that the document feeds per sample.
+class Tc_BasicShader : public QMTexture {
+  public:
+    Tc_BasicShader();
+    // Holders are members: they unlink before the texture base empties its
+    // hookup list.
+    ~Tc_BasicShader() override = default;
+
+    // The producers of the linked inputs, one entry per linked input.
+    NodeList* ListInputNodes() override;
+    // Links the hidden inputs to the document's interfaces of those names.
+    // 1 without a document or when a name is missing (the other inputs are
+    // still bound), a failed link's result, else 0.
+    int32_t BindDocument(ZephNode* document) override;
+    int32_t Clone(NodeMap* map, int32_t requestedType, int32_t conversionFlag,
+                  int32_t shallow) override;
+    // Another shader's values and links; 1 when other is not a shader.
+    int32_t CopyFrom(ZephNode* other, NodeMap* map, int32_t flag) override;
+    int32_t RedirectLinks(HookupServer* newProducer, HookupServer* oldProducer) override;
+    // A new description named "Torvelle_Shader". The one passed in is not
+    // used; it is handed over like every description passed in, and deleted.
+    ControlDescription* DescribeControls(ControlDescription* description) override;
+    int32_t ControlsChanged(ControlDescription* description, int32_t index) override;
+    // The entry after its node line: "{", the layout and transform lines,
+    // the "Color:" block and the closing "}". Context is the node table.
+    int32_t Read(std::istream& stream, void* context) override;
+    int32_t Write(std::ostream& stream, void* context) override;
+    // The lit surface colour, 0 to 255 per channel.
+    ColorRGB EvaluateColor(SampleRecord* sample) override;
+
+    // Single attributes at a sample.
+    virtual ColorRGB GetSurfaceColor(SampleRecord* sample);
+    virtual float GetDiffuseLevel(SampleRecord* sample);
+    virtual float GetDiffuseFunction(SampleRecord* sample);
+    virtual float GetLuminosity(SampleRecord* sample);
+    virtual float GetSpecularLevel(SampleRecord* sample);
+    virtual float GetSpecularFunction(SampleRecord* sample);
+    virtual float GetGlossiness(SampleRecord* sample);
+    virtual float GetMetalHighlight(SampleRecord* sample);
+    virtual float GetAnisotropy(SampleRecord* sample);
+    // The linked texture's normal; 0, 1, 0 when unlinked.
+    virtual Vec3 GetAnisotropicDirection(SampleRecord* sample, float step, float scale);
+    virtual float GetReflectivity(SampleRecord* sample);
+    virtual ColorRGB GetEnvironment(SampleRecord* sample);
+    virtual float GetTransparency(SampleRecord* sample);
+    virtual float GetRefraction(SampleRecord* sample);
+    virtual float GetClearCoatLevel(SampleRecord* sample);
+    virtual float GetClearCoatGlossiness(SampleRecord* sample);
+    virtual float GetClearCoatThickness(SampleRecord* sample);
+    virtual float GetClearCoatSmoothing(SampleRecord* sample);
+    // The linked texture's normal; the sample's normal when unlinked.
+    virtual Vec3 GetSurfaceBump(SampleRecord* sample, float step, float scale);
+    // The linked texture's bump height; 0 when unlinked.
+    virtual float GetElevation(SampleRecord* sample);
+    virtual float GetAlpha(SampleRecord* sample);
+
+    // The node behind each input when it is a texture (or generator; with
+    // allowNested also a source-1 node) of the expected type, else none.
+    virtual ZephNode* GetSurfaceColorSource(bool allowNested);
+    virtual ZephNode* GetDiffuseLevelSource(bool allowNested);
+    virtual ZephNode* GetDiffuseFunctionSource(bool allowNested);
+    virtual ZephNode* GetLuminositySource(bool allowNested);
+    virtual ZephNode* GetSpecularLevelSource(bool allowNested);
+    virtual ZephNode* GetSpecularFunctionSource(bool allowNested);
+    virtual ZephNode* GetGlossinessSource(bool allowNested);
+    virtual ZephNode* GetMetalHighlightSource(bool allowNested);
+    virtual ZephNode* GetAnisotropySource(bool allowNested);
+    virtual ZephNode* GetAnisotropicDirectionSource(bool allowNested);
+    virtual ZephNode* GetReflectivitySource(bool allowNested);
+    virtual ZephNode* GetEnvironmentSource(bool allowNested);
+    virtual ZephNode* GetTransparencySource(bool allowNested);
+    virtual ZephNode* GetRefractionSource(bool allowNested);
+    virtual ZephNode* GetClearCoatLevelSource(bool allowNested);
+    virtual ZephNode* GetClearCoatGlossinessSource(bool allowNested);
+    virtual ZephNode* GetClearCoatThicknessSource(bool allowNested);
+    virtual ZephNode* GetClearCoatSmoothingSource(bool allowNested);
+    virtual ZephNode* GetSurfaceBumpSource(bool allowNested);
+    virtual ZephNode* GetAlphaSource(bool allowNested);
+
+    // The source getters by input.
+    ZephNode* GetAttributeSource(ShaderInput input, bool allowNested);
+    // The input behind surface attribute 0 to 22 (0 and 8 share one, so do
+    // 1 and 3, and 2 and 21); false for any other attribute.
+    static bool AttributeInput(int32_t attribute, ShaderInput* input);
+    // Whether the input behind the attribute is linked: with texturesOnly,
+    // only to a texture its source getter accepts; false out of 0 to 22.
+    bool IsAttributeLinked(int32_t attribute, bool texturesOnly);
+
+    // Recomputes the two light directions from the rise and rotate values.
+    void UpdateLightDirections();
+    // The direction of a light of rise r and rotate t (fractions).
+    static Vec3 LightDirection(float rise, float rotate);
+
+    // Plain light values.
+    ColorRGB light1Color{255.0f, 255.0f, 255.0f};
+    float light1Rise = 0.7f;
+    float light1Rotate = 0.85f;
+    ColorRGB light2Color{128.0f, 128.0f, 128.0f};
+    float light2Rise = 0.03f;
+    float light2Rotate = 0.15f;
+    const Vec3& Light1Direction() const { return light1Direction_; }
+    const Vec3& Light2Direction() const { return light2Direction_; }
+
+    // Linkable inputs.
+    DFcolor surfaceColor{ColorRGB{63.0f, 146.0f, 237.0f}};
+    DFpercent diffuseLevel{1.0f};
+    DFpercent diffuseFunction{0.5f};
+    DFpercent luminosity{0.0f};
+    DFpercent specularLevel{0.2f};
+    DFpercent specularFunction{0.5f};
+    DFpercent glossiness{0.2f};
+    DFpercent metalHighlight{0.0f};
+    DFpercent anisotropy{0.0f};
+    DFfloat anisotropicDirection{0.0f};
+    DFpercent reflectivity{0.0f};
+    DFcolor environment{ColorRGB{180.0f, 180.0f, 240.0f}};
+    DFpercent transparency{0.0f};
+    DFfloat refraction{1.5f};
+    DFpercent clearCoatLevel{0.0f};
+    DFpercent clearCoatGlossiness{0.4f};
+    DFfloat clearCoatThickness{0.0f};
+    DFpercent clearCoatSmoothing{0.0f};
+    DFfloat surfaceBump{0.0f};
+    DFpercent alpha{1.0f};
+
+    // Hidden inputs, fed by the document after BindDocument.
+    DFvec3 incidentVector{Vec3{0.0f, 0.0f, 1.0f}};
+    DFpoint worldPoint;
+    DFpoint cameraPoint;
+    DFfloat sampleSize{0.0f};
+    DFcolor backgroundA;
+    DFcolor backgroundB;
+
+    // The holder of an input.
+    DataFlow* Input(ShaderInput input);
+    // The producer of a linked input as a node, or none.
+    ZephNode* InputNode(DataFlow* holder) const;
+
+  private:
+    // Copies the sample into the current sample and carries its point into
+    // the node's space.
+    void TakeSample(SampleRecord* sample);
+
+    int32_t ReadColorBlock(std::istream& stream, void* table);
+    int32_t WriteColorBlock(std::ostream& stream, void* table);
+
+    Vec3 light1Direction_;
+    Vec3 light2Direction_;
+};

@@ -1,0 +1,225 @@
+#include "shader/shading.h"
+
+#include <cmath>
+
+#include "shader/basic_shader.h"
+
+namespace {
+
+// 1 / (255 * sqrt(3)): a white light has intensity 1.
+constexpr float kIntensityScale = 0.0022641188f;
+constexpr float kBumpScale = 0.25f;
+constexpr float kSevenPi = 21.991148f;
+constexpr float kPi = 3.14159265f;
+
+Vec3 AsVec(const ColorRGB& c) {
+    return Vec3{c.red, c.green, c.blue};
+}
+
+ColorRGB AsColor(const Vec3& v) {
+    return ColorRGB{v.x, v.y, v.z};
+}
+
+Vec3 Multiply(const Vec3& a, const Vec3& b) {
+    return Vec3{a.x * b.x, a.y * b.y, a.z * b.z};
+}
+
+float Clamp(float value, float low, float high) {
+    return value < low ? low : (value > high ? high : value);
+}
+
+// Reads a function input with the value it maps handed over in extra B.
+float MapThrough(DFpercent& function, SampleRecord& current, float value) {
+    const float kept = current.extraB;
+    current.extraB = value;
+    const float mapped = function.GetPercent();
+    current.extraB = kept;
+    return mapped;
+}
+
+struct Light {
+    Vec3 direction;
+    Vec3 color;
+    float nl;
+    float intensity;
+};
+
+// The anisotropic highlight of one light; may set aniso to 0.1 when the
+// direction lies too close to the normal.
+float AnisotropicTerm(Tc_BasicShader& shader, const Light& light, const Vec3& n, const Vec3& i,
+                      float glossiness, float* aniso) {
+    SampleRecord& current = shader.CurrentSample();
+    Vec3 direction;
+    if (ZephNode* producer = shader.InputNode(&shader.anisotropicDirection)) {
+        direction = producer->EvaluateNormal(&current, shader.sampleSize.GetFloat(), kBumpScale);
+    } else {
+        direction = current.transform.Apply(Vec3{0.0f, 1.0f, 0.0f});
+    }
+    if (std::fabs(Dot(direction, n)) > 0.999) {
+        direction = n + Vec3{0.1f, 0.2f, 0.3f};
+        *aniso = 0.1f;
+    }
+    const Vec3 x = Normalize(Cross(direction, n));
+    const Vec3 y = Normalize(Cross(x, n));
+    const float nv = Dot(n, -i);
+    const Vec3 h = Normalize(light.direction + (-i));
+    const float ax = 0.25f - 0.15f * glossiness;
+    const float ay = (0.3f - ax) * *aniso + ax;
+    const float hx = Dot(h, x) / ax;
+    const float hy = Dot(h, y) / ay;
+    const float e = hx * hx + hy * hy;
+    const float view = nv * light.nl;
+    // Seen from behind the surface the term has no meaning: no highlight
+    // rather than a NaN or an infinity in the colour.
+    if (!(view > 0.0f)) {
+        return 0.0f;
+    }
+    return std::exp(-2.0f * e / (1.0f + Dot(h, n))) / std::sqrt(view) / (ax * ay * kSevenPi);
+}
+
+}  // namespace
+
+ColorRGB CheckerboardBackground(const Vec3& w, const Vec3& v, const ColorRGB& a,
+                                const ColorRGB& b) {
+    if (v.z == 0.0f) {
+        return a;
+    }
+    const float d = (0.2f - w.z) / v.z;
+    const Vec3 p = w + v * d;
+    const float i = std::floor(5.0f * p.x) + std::floor(5.0f * p.y);
+    if (!std::isfinite(i)) {
+        return a;
+    }
+    // Parity without a conversion to an integer type that could overflow.
+    return std::fmod(i, 2.0f) == 0.0f ? a : b;
+}
+
+ColorRGB ShadeSurface(Tc_BasicShader& shader, SampleRecord* sample) {
+    SampleRecord& current = shader.CurrentSample();
+    if (sample != nullptr) {
+        current = *sample;
+    }
+    shader.UpdateTexturePoint();
+    const Vec3 incomingPoint = current.point;
+    const Vec3 n0 = current.normal;
+    if (ZephNode* bump = shader.InputNode(&shader.surfaceBump)) {
+        current.normal = bump->EvaluateNormal(&current, shader.sampleSize.GetFloat(), kBumpScale);
+    }
+    const Vec3 n = current.normal;
+
+    const Vec3 i = shader.incidentVector.GetVector();
+    Light lights[2] = {
+        {shader.Light1Direction(), AsVec(shader.light1Color), 0.0f, 0.0f},
+        {shader.Light2Direction(), AsVec(shader.light2Color), 0.0f, 0.0f},
+    };
+    for (Light& light : lights) {
+        light.nl = Dot(light.direction, n);
+        light.intensity = Length(light.color) * kIntensityScale;
+    }
+
+    const float specLevel = shader.specularLevel.GetPercent();
+    const float glossiness = shader.glossiness.GetPercent();
+    const float specExponent = glossiness * 80.0f + 2.0f;
+    const float metal = shader.metalHighlight.GetPercent();
+    float aniso = shader.anisotropy.GetPercent();
+    const float coatLevel = shader.clearCoatLevel.GetPercent();
+    const float coatExponent = shader.clearCoatGlossiness.GetPercent() * 80.0f + 2.0f;
+    const float coatThickness = shader.clearCoatThickness.GetFloat();
+    const float coatSmoothing = shader.clearCoatSmoothing.GetPercent();
+    const Vec3 nc = Normalize(n + (n0 - n) * coatSmoothing);
+    const float diffuseLevel = shader.diffuseLevel.GetPercent();
+    const Vec3 cs = AsVec(shader.surfaceColor.GetColor());
+
+    Vec3 diffuse;    // 0 to 1
+    Vec3 highlight;  // 0 to 255
+    for (Light& light : lights) {
+        float nl = light.nl;
+        if (nl > 0.0f) {
+            const Vec3 r = n * (2.0f * nl) - light.direction;
+            float rv = Dot(r, -i);
+            if (rv > 0.0f) {
+                float a =
+                    aniso > 0.0f ? AnisotropicTerm(shader, light, n, i, glossiness, &aniso) : 0.0f;
+                if (shader.specularFunction.IsLinked()) {
+                    rv = MapThrough(shader.specularFunction, current, rv);
+                    a = MapThrough(shader.specularFunction, current, a);
+                }
+                const float s1 = std::pow(rv, specExponent) * specLevel;
+                const float s2 = specLevel * a;
+                const float s =
+                    (aniso >= 0.0f && aniso < 0.1f) ? s1 + (s2 - s1) * aniso * 10.0f : s2;
+                const Vec3 h = light.color + (cs * (light.intensity * 1.25f) - light.color) * metal;
+                highlight += h * s;
+            }
+            if (shader.diffuseFunction.IsLinked()) {
+                nl = MapThrough(shader.diffuseFunction, current, nl);
+            }
+            diffuse += light.color / 255.0f * (diffuseLevel * nl);
+        }
+        if (coatLevel > 0.001) {
+            const Vec3 v = coatThickness > 0.001
+                               ? Normalize((current.texturePoint + nc * coatThickness) -
+                                           shader.cameraPoint.GetPoint())
+                               : i;
+            const float ncl = Dot(nc, light.direction);
+            if (ncl > 0.0f) {
+                const Vec3 r = nc * (2.0f * ncl) - light.direction;
+                const float rv = Dot(r, -v);
+                if (rv > 0.0f) {
+                    highlight += light.color * (std::pow(rv, coatExponent) * coatLevel);
+                }
+            }
+        }
+    }
+
+    const float lum = shader.luminosity.GetPercent();
+    diffuse += Vec3{lum, lum, lum};
+
+    Vec3 reflected;
+    const float reflectivity = shader.reflectivity.GetPercent();
+    if (reflectivity > 0.01f) {
+        const Vec3 rv = Normalize(i + nc * (2.0f * Dot(nc, -i)));
+        // A linked environment is looked up by the reflected direction.
+        current.point = rv;
+        reflected = AsVec(shader.environment.GetColor()) * reflectivity;
+        current.point = incomingPoint;
+        diffuse = diffuse * (1.0f - reflectivity);
+    }
+
+    Vec3 transmitted;
+    const float transparency = shader.transparency.GetPercent();
+    if (transparency > 0.01f) {
+        const float eta = Clamp(shader.refraction.GetFloat(), 0.2f, 5.0f);
+        const float critical = eta < 1.0f ? std::asin(eta) : kPi;
+        const float ci = Dot(nc, -i);
+        // Rounding can take the cosine just past 1; acos must not see that.
+        if (std::acos(Clamp(ci, -1.0f, 1.0f)) >= critical) {
+            const Vec3 rv = Normalize(i + nc * (2.0f * ci));
+            current.point = rv;
+            transmitted = AsVec(shader.environment.GetColor()) * transparency;
+            current.point = incomingPoint;
+        } else {
+            const float k =
+                eta * std::sqrt(std::fmax(0.0f, 1.0f - (1.0f - ci * ci) / (eta * eta))) - ci / eta;
+            const Vec3 t = Normalize(i / eta - nc * k);
+            transmitted = AsVec(CheckerboardBackground(shader.worldPoint.GetPoint(), t,
+                                                       shader.backgroundA.GetColor(),
+                                                       shader.backgroundB.GetColor())) *
+                          transparency;
+        }
+        diffuse = diffuse * (1.0f - transparency);
+    }
+
+    Vec3 color = Multiply(cs, diffuse) + highlight + reflected + transmitted;
+    color = Vec3{Clamp(color.x, 0.0f, 255.0f), Clamp(color.y, 0.0f, 255.0f),
+                 Clamp(color.z, 0.0f, 255.0f)};
+
+    const float alpha = shader.alpha.GetPercent();
+    if (alpha < 1.0f) {
+        const Vec3 b = AsVec(CheckerboardBackground(shader.worldPoint.GetPoint(), i,
+                                                    shader.backgroundA.GetColor(),
+                                                    shader.backgroundB.GetColor()));
+        color = b + (color - b) * alpha;
+    }
+    return AsColor(color);
+}
