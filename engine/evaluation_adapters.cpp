@@ -3,6 +3,7 @@
 #include "model/color_rgb.h"
 #include "model/sample_record.h"
 #include "model/zeph_node.h"
+#include "shader/basic_shader.h"
 
 namespace {
 
@@ -66,8 +67,79 @@ constexpr EvaluationAdapterTable kPlainTable = {{
     AdaptPercent,     // 22 Alpha
 }};
 
-// The built-in shader node does not exist yet: every entry is empty.
-constexpr EvaluationAdapterTable kShaderTable{};
+// Shader adapters read single attributes through the shader's getters. The
+// table is chosen only for a root that is the built-in shader.
+using ColorGetter = ColorRGB (Tc_BasicShader::*)(SampleRecord*);
+using ScalarGetter = float (Tc_BasicShader::*)(SampleRecord*);
+using VectorGetter = Vec3 (Tc_BasicShader::*)(SampleRecord*, float, float);
+
+// A root that is not the shader (the table chosen for the wrong root) gives
+// zeros instead of being read as one.
+void AdaptNotShader(EvalResult* result) {
+    result->v[0] = result->v[1] = result->v[2] = 0.0f;
+}
+
+template <ColorGetter Getter>
+void AdaptShaderColor(EvalResult* result, ZephNode* root, SampleRecord* record, float, float) {
+    auto* shader = dynamic_cast<Tc_BasicShader*>(root);
+    if (shader == nullptr) {
+        return AdaptNotShader(result);
+    }
+    const ColorRGB color = (shader->*Getter)(record);
+    result->v[0] = color.red * kColorToUnit;
+    result->v[1] = color.green * kColorToUnit;
+    result->v[2] = color.blue * kColorToUnit;
+}
+
+template <ScalarGetter Getter>
+void AdaptShaderScalar(EvalResult* result, ZephNode* root, SampleRecord* record, float, float) {
+    auto* shader = dynamic_cast<Tc_BasicShader*>(root);
+    if (shader == nullptr) {
+        return AdaptNotShader(result);
+    }
+    result->v[0] = (shader->*Getter)(record);
+    result->v[1] = 0.0f;
+    result->v[2] = 0.0f;
+}
+
+template <VectorGetter Getter>
+void AdaptShaderVector(EvalResult* result, ZephNode* root, SampleRecord* record, float sampleSize,
+                       float bumpScale) {
+    auto* shader = dynamic_cast<Tc_BasicShader*>(root);
+    if (shader == nullptr) {
+        return AdaptNotShader(result);
+    }
+    const Vec3 v = (shader->*Getter)(record, sampleSize, bumpScale);
+    result->v[0] = v.x;
+    result->v[1] = v.y;
+    result->v[2] = v.z;
+}
+
+constexpr EvaluationAdapterTable kShaderTable = {{
+    AdaptShaderColor<&Tc_BasicShader::GetSurfaceColor>,           // 0 Color
+    AdaptShaderScalar<&Tc_BasicShader::GetDiffuseLevel>,          // 1 Percent
+    AdaptShaderScalar<&Tc_BasicShader::GetElevation>,             // 2 Elevation
+    AdaptShaderScalar<&Tc_BasicShader::GetDiffuseLevel>,          // 3 Diffuse level
+    AdaptShaderScalar<&Tc_BasicShader::GetDiffuseFunction>,       // 4 Diffuse function
+    AdaptShaderScalar<&Tc_BasicShader::GetLuminosity>,            // 5 Luminosity
+    AdaptShaderScalar<&Tc_BasicShader::GetSpecularLevel>,         // 6 Specular level
+    AdaptShaderScalar<&Tc_BasicShader::GetSpecularFunction>,      // 7 Specular function
+    AdaptShaderColor<&Tc_BasicShader::GetSurfaceColor>,           // 8 Specular color
+    AdaptShaderScalar<&Tc_BasicShader::GetGlossiness>,            // 9 Glossiness
+    AdaptShaderScalar<&Tc_BasicShader::GetMetalHighlight>,        // 10 Metal level
+    AdaptShaderScalar<&Tc_BasicShader::GetAnisotropy>,            // 11 Anisotropy
+    AdaptShaderVector<&Tc_BasicShader::GetAnisotropicDirection>,  // 12 Aniso dir
+    AdaptShaderScalar<&Tc_BasicShader::GetReflectivity>,          // 13 Reflectivity
+    AdaptShaderColor<&Tc_BasicShader::GetEnvironment>,            // 14 Environment
+    AdaptShaderScalar<&Tc_BasicShader::GetTransparency>,          // 15 Transparency
+    AdaptShaderScalar<&Tc_BasicShader::GetRefraction>,            // 16 Refraction
+    AdaptShaderScalar<&Tc_BasicShader::GetClearCoatLevel>,        // 17 CC level
+    AdaptShaderScalar<&Tc_BasicShader::GetClearCoatGlossiness>,   // 18 CC glossiness
+    AdaptShaderScalar<&Tc_BasicShader::GetClearCoatThickness>,    // 19 CC thickness
+    AdaptShaderScalar<&Tc_BasicShader::GetClearCoatSmoothing>,    // 20 CC smoothness
+    AdaptShaderVector<&Tc_BasicShader::GetSurfaceBump>,           // 21 Bump
+    AdaptShaderScalar<&Tc_BasicShader::GetAlpha>,                 // 22 Alpha
+}};
 
 constexpr TweakSetterTable kTweakSetters = {{
     nullptr,     // 0 QM_Tweak_Int

@@ -22,8 +22,8 @@ struct EvaluationAdapterTable {
 // The table for plain texture roots (kinds 1 to 3).
 const EvaluationAdapterTable& PlainAdapterTable();
 
-// The table for the built-in shader root (kind 4). Its entries are empty
-// until the shader node exists.
+// The table for the built-in shader root (kind 4): every entry reads the
+// shader's getter of its attribute (zeros for a root that is not one).
 const EvaluationAdapterTable& ShaderAdapterTable();
 
 // Runs the attribute's adapter. False, with result untouched, for an

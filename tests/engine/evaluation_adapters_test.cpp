@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "model/qm_texture.h"
 #include "model/sample_record.h"
 #include "model/zeph_node.h"
+#include "shader/basic_shader.h"
 
 namespace {
 
@@ -78,14 +80,7 @@ TEST(EvaluationAdapters, EmptyEntriesAndBadIndexesFail) {
     EXPECT_FALSE(RunTweakSetter(-1, tweak, &value));
     EXPECT_FALSE(RunTweakSetter(7, nullptr, &value));
 
-    auto* root = reinterpret_cast<ZephNode*>(&dummy);
     SampleRecord record;
-    for (int32_t attribute = 0; attribute < kSurfaceAttributeCount; ++attribute) {
-        SCOPED_TRACE(attribute);
-        EvalResult result = {{7, 7, 7}};
-        EXPECT_FALSE(RunAdapter(ShaderAdapterTable(), attribute, &result, root, &record, 1, 1));
-        EXPECT_EQ(result.v[0], 7.0f) << "a failed run leaves the result alone";
-    }
     ProbeNode probe;
     for (int32_t attribute : {-1, 23}) {
         EvalResult result{};
@@ -93,6 +88,87 @@ TEST(EvaluationAdapters, EmptyEntriesAndBadIndexesFail) {
     }
     EvalResult result{};
     EXPECT_FALSE(RunAdapter(PlainAdapterTable(), 0, &result, nullptr, &record, 1, 1));
+}
+
+// A bump texture whose normal shows the step and scale it was asked with.
+class ProbeBump : public QMTexture {
+  public:
+    ProbeBump() : QMTexture(kTextureBump, kSourceTexture) {}
+    float EvaluateBump(SampleRecord* sample) override { return 0.5f + sample->point.x; }
+    Vec3 EvaluateNormal(SampleRecord* sample, float step, float scale) override {
+        return {step, scale, sample->point.x};
+    }
+};
+
+TEST(EvaluationAdapters, ShaderTableReadsEachAttributeGetter) {
+    Tc_BasicShader shader;
+    shader.surfaceColor.SetColor({51, 102, 204});
+    shader.diffuseLevel.SetPercent(0.11f);
+    shader.diffuseFunction.SetPercent(0.12f);
+    shader.luminosity.SetPercent(0.13f);
+    shader.specularLevel.SetPercent(0.14f);
+    shader.specularFunction.SetPercent(0.15f);
+    shader.glossiness.SetPercent(0.16f);
+    shader.metalHighlight.SetPercent(0.17f);
+    shader.anisotropy.SetPercent(0.18f);
+    shader.reflectivity.SetPercent(0.19f);
+    shader.environment.SetColor({255, 0, 51});
+    shader.transparency.SetPercent(0.21f);
+    shader.refraction.SetFloat(2.5f);
+    shader.clearCoatLevel.SetPercent(0.23f);
+    shader.clearCoatGlossiness.SetPercent(0.24f);
+    shader.clearCoatThickness.SetFloat(0.75f);
+    shader.clearCoatSmoothing.SetPercent(0.26f);
+    shader.alpha.SetPercent(0.27f);
+    // Both vector attributes linked, so the extra arguments show.
+    ProbeBump bump;
+    ASSERT_EQ(shader.surfaceBump.Link(&bump, 2, shader.LinkContext()), 0);
+    ASSERT_EQ(shader.anisotropicDirection.Link(&bump, 2, shader.LinkContext()), 0);
+
+    const float c = 0.003921569f;
+    const EvalResult expected[23] = {
+        {{51 * c, 102 * c, 204 * c}},  // 0 Color
+        {{0.11f, 0, 0}},               // 1 Percent: the diffuse level
+        {{0.75f, 0, 0}},               // 2 Elevation: the bump's height at x 0.25
+        {{0.11f, 0, 0}},               // 3
+        {{0.12f, 0, 0}},               // 4
+        {{0.13f, 0, 0}},               // 5
+        {{0.14f, 0, 0}},               // 6
+        {{0.15f, 0, 0}},               // 7
+        {{51 * c, 102 * c, 204 * c}},  // 8 Specular color: the surface colour
+        {{0.16f, 0, 0}},               // 9
+        {{0.17f, 0, 0}},               // 10
+        {{0.18f, 0, 0}},               // 11
+        {{0.125f, 3.0f, 0.25f}},       // 12 Aniso dir: step, scale, the point
+        {{0.19f, 0, 0}},               // 13
+        {{1.0f, 0, 51 * c}},           // 14 Environment
+        {{0.21f, 0, 0}},               // 15
+        {{2.5f, 0, 0}},                // 16 Refraction
+        {{0.23f, 0, 0}},               // 17
+        {{0.24f, 0, 0}},               // 18
+        {{0.75f, 0, 0}},               // 19 CC thickness
+        {{0.26f, 0, 0}},               // 20
+        {{0.125f, 3.0f, 0.25f}},       // 21 Bump
+        {{0.27f, 0, 0}},               // 22 Alpha
+    };
+    SampleRecord record;
+    record.point = {0.25f, 0, 0};
+    record.normal = {0, 0, 1};
+    for (int32_t attribute = 0; attribute < kSurfaceAttributeCount; ++attribute) {
+        SCOPED_TRACE(kSurfaceAttributeNames[attribute]);
+        EvalResult result = {{7, 7, 7}};
+        ASSERT_TRUE(
+            RunAdapter(ShaderAdapterTable(), attribute, &result, &shader, &record, 0.125f, 3));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(result.v[i], expected[attribute].v[i]) << "component " << i;
+        }
+    }
+
+    // The table chosen for a root that is not the shader reads nothing.
+    ProbeNode other;
+    EvalResult result = {{7, 7, 7}};
+    ASSERT_TRUE(RunAdapter(ShaderAdapterTable(), 0, &result, &other, &record, 1, 1));
+    EXPECT_EQ(result.v[0], 0.0f);
 }
 
 }  // namespace
