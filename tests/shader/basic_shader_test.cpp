@@ -1,0 +1,321 @@
+#include "shader/basic_shader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "components/control_description.h"
+#include "model/node_map.h"
+#include "shader/builtin_factory.h"
+#include "tests/shader/shader_test_nodes.h"
+#include "tests/support/test_producer.h"
+
+namespace {
+
+using quintrel_test::PlainTexture;
+using quintrel_test::StandInDocument;
+using quintrel_test::TestProducer;
+
+TEST(BasicShader, LightDirectionsFollowRiseAndRotate) {
+    struct Case {
+        float rise;
+        float rotate;
+    };
+    // The defaults of both lights, then the two ends of the rise.
+    const Case cases[] = {{0.7f, 0.85f}, {0.03f, 0.15f}, {0.0f, 0.25f}, {1.0f, 0.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rise " << c.rise << " rotate " << c.rotate);
+        const double pi = 3.14159265358979;
+        const double x = std::sin(2 * pi * c.rotate) * std::cos(pi * c.rise / 2);
+        const double y = std::cos(2 * pi * c.rotate) * std::cos(pi * c.rise / 2);
+        const double z = -std::sin(pi * c.rise / 2);
+        const Vec3 d = Tc_BasicShader::LightDirection(c.rise, c.rotate);
+        EXPECT_NEAR(d.x, x, 1e-5);
+        EXPECT_NEAR(d.y, y, 1e-5);
+        EXPECT_NEAR(d.z, z, 1e-5);
+    }
+    Tc_BasicShader shader;
+    const double pi = 3.14159265358979;
+    EXPECT_NEAR(shader.Light1Direction().x, std::sin(1.7 * pi) * std::cos(0.35 * pi), 1e-5);
+    EXPECT_NEAR(shader.Light1Direction().z, -std::sin(0.35 * pi), 1e-5);
+    // Changed controls take effect only when the node is told.
+    shader.light1Rise = 1.0f;
+    EXPECT_GT(shader.Light1Direction().z, -0.95f);
+    EXPECT_EQ(shader.ControlsChanged(nullptr, 0), 0);
+    EXPECT_NEAR(shader.Light1Direction().z, -1.0f, 1e-6);
+}
+
+TEST(BasicShader, FactoryMakesShadersOnlyForItsNamesAndColor) {
+    struct Case {
+        const char* component;
+        const char* kind;
+        bool made;
+    };
+    const Case cases[] = {
+        {"Torvelle_Shader", "Color", true}, {"Basic_Shader", "Color", true},
+        {"Basic_Shader", "Percent", false}, {"Torvelle_Shader", "color", false},
+        {"Basic_Shader ", "Color", false},  {"Noise", "Color", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.component << "/" << c.kind);
+        HookupServer* node = reinterpret_cast<HookupServer*>(&node);  // must be overwritten
+        const int32_t status = CreateBuiltinComponent(c.component, c.kind, &node);
+        EXPECT_EQ(status, c.made ? 0 : 1);
+        std::unique_ptr<HookupServer> owned(node);
+        if (c.made) {
+            auto* shader = dynamic_cast<Tc_BasicShader*>(node);
+            ASSERT_NE(shader, nullptr);
+            EXPECT_EQ(shader->Type(), kTextureShaded);
+            EXPECT_EQ(shader->Source(), kSourceShader);
+        } else {
+            EXPECT_EQ(node, nullptr);
+        }
+    }
+}
+
+TEST(BasicShader, DescriptionListsTransformThenTheTwentySixControls) {
+    Tc_BasicShader shader;
+    std::unique_ptr<ControlDescription> description(shader.DescribeControls(nullptr));
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->Name(), "Torvelle_Shader");
+    ASSERT_EQ(description->EntryCount(), 27);
+    EXPECT_EQ(description->Entry(0)->name, "Transform ");
+
+    struct Row {
+        int index;
+        const char* name;
+        int32_t kind;
+        int32_t layoutId;
+        bool linkable;
+        bool descriptionFlag;
+        float minimum;
+        float maximum;
+        uint32_t flags;
+        void* handle;
+    };
+    const Row rows[] = {
+        {1, "Light1_Color", kValueColor, 0, false, false, 0, 255, 0, &shader.light1Color},
+        {2, "Light1_Rise", kValuePercent, 2, false, true, 0, 100, 0, &shader.light1Rise},
+        {6, "Light2_Rotate", kValuePercent, 5, false, true, 0, 100, 0, &shader.light2Rotate},
+        {7, "Surface_Color", kValueColor, 8, true, false, 0, 255, 0, &shader.surfaceColor},
+        {9, "Diffuse_Function", kValuePercent, -1, true, false, 0, 100, 32,
+         &shader.diffuseFunction},
+        {16, "Anisotropic_Direction", kValueBump, -1, true, false, -10000, 10000, 0,
+         &shader.anisotropicDirection},
+        {20, "Refraction", kValueBump, 19, true, false, 0.2f, 5.0f, 0, &shader.refraction},
+        {26, "Alpha", kValuePercent, -1, true, false, 0, 100, 0, &shader.alpha},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ControlDescriptionEntry* entry = description->Entry(row.index);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->name, row.name);
+        EXPECT_EQ(entry->kind, row.kind);
+        EXPECT_EQ(entry->layoutId, row.layoutId);
+        EXPECT_EQ(entry->linkable, row.linkable);
+        EXPECT_EQ(entry->descriptionFlag, row.descriptionFlag);
+        EXPECT_TRUE(entry->enabled);
+        EXPECT_FLOAT_EQ(entry->minimum, row.minimum);
+        EXPECT_FLOAT_EQ(entry->maximum, row.maximum);
+        EXPECT_EQ(entry->flags, row.flags);
+        EXPECT_EQ(entry->handle, row.handle);
+    }
+}
+
+TEST(BasicShader, InputNodesAreListedInTheirOwnOrderOncePerInput) {
+    Tc_BasicShader shader;
+    TestProducer first;
+    TestProducer second;
+    // Linked in another order than the list gives them.
+    ASSERT_EQ(shader.luminosity.Link(&first, 0, shader.LinkContext()), 0);
+    ASSERT_EQ(shader.diffuseLevel.Link(&first, 1, shader.LinkContext()), 0);
+    ASSERT_EQ(shader.surfaceColor.Link(&second, 0, shader.LinkContext()), 0);
+    ASSERT_EQ(shader.specularFunction.Link(&second, 0, shader.LinkContext()), 0);
+    ASSERT_EQ(shader.anisotropy.Link(&first, 0, shader.LinkContext()), 0);
+    std::unique_ptr<NodeList> list(shader.ListInputNodes());
+    ASSERT_NE(list, nullptr);
+    // Surface_Color, Diffuse_Level, Anisotropy, Specular_Function, Luminosity.
+    const std::vector<HookupServer*> expected = {&second, &first, &first, &second, &first};
+    std::vector<HookupServer*> listed;
+    for (list->Rewind(); !list->AtEnd(); list->Next()) {
+        listed.push_back(*list->Current());
+    }
+    EXPECT_EQ(listed, expected);
+}
+
+TEST(BasicShader, AttributeQueriesShareInputsInPairs) {
+    Tc_BasicShader shader;
+    PlainTexture color(kTextureColor, kSourceTexture);
+    PlainTexture bump(kTextureBump, kSourceGenerator);
+    TestProducer other;
+    ASSERT_EQ(shader.surfaceColor.Link(&color, 0, shader.LinkContext()), 0);
+    ASSERT_EQ(shader.surfaceBump.Link(&bump, 2, shader.LinkContext()), 0);
+    // Linked, but not to a texture node.
+    ASSERT_EQ(shader.diffuseLevel.Link(&other, 0, shader.LinkContext()), 0);
+
+    struct Case {
+        int32_t attribute;
+        bool anyLink;
+        bool textureLink;
+    };
+    const Case cases[] = {
+        {0, true, true},    {8, true, true},    {2, true, true},    {21, true, true},
+        {1, true, false},   {3, true, false},   {4, false, false},  {14, false, false},
+        {22, false, false}, {-1, false, false}, {23, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        EXPECT_EQ(shader.IsAttributeLinked(c.attribute, false), c.anyLink);
+        EXPECT_EQ(shader.IsAttributeLinked(c.attribute, true), c.textureLink);
+    }
+}
+
+TEST(BasicShader, SourceGettersCheckTypeAndSource) {
+    struct Case {
+        const char* what;
+        int32_t type;
+        int32_t source;
+        bool plain;   // found without nesting
+        bool nested;  // found with nesting allowed
+    };
+    const Case cases[] = {
+        {"colour texture", kTextureColor, kSourceTexture, true, true},
+        {"colour generator", kTextureColor, kSourceGenerator, true, true},
+        {"source 1", kTextureColor, kSourceDocument, false, true},
+        {"trigger source", kTextureColor, kSourceTrigger, false, false},
+        {"percent texture", kTexturePercent, kSourceTexture, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tc_BasicShader shader;
+        PlainTexture producer(c.type, c.source);
+        ASSERT_EQ(shader.environment.Link(&producer, 0, shader.LinkContext()), 0);
+        EXPECT_EQ(shader.GetEnvironmentSource(false), c.plain ? &producer : nullptr);
+        EXPECT_EQ(shader.GetEnvironmentSource(true), c.nested ? &producer : nullptr);
+        EXPECT_EQ(shader.GetSurfaceColorSource(true), nullptr) << "an unlinked input";
+    }
+    // Percent inputs want percent textures, bump inputs bump textures.
+    Tc_BasicShader shader;
+    PlainTexture percent(kTexturePercent, kSourceTexture);
+    PlainTexture bump(kTextureBump, kSourceTexture);
+    ASSERT_EQ(shader.alpha.Link(&percent, 1, shader.LinkContext()), 0);
+    ASSERT_EQ(shader.refraction.Link(&bump, 2, shader.LinkContext()), 0);
+    ASSERT_EQ(shader.clearCoatLevel.Link(&bump, 1, shader.LinkContext()), 0);
+    EXPECT_EQ(shader.GetAlphaSource(false), &percent);
+    EXPECT_EQ(shader.GetRefractionSource(false), &bump);
+    EXPECT_EQ(shader.GetClearCoatLevelSource(false), nullptr);
+}
+
+TEST(BasicShader, VectorGettersFallBackWhenUnlinked) {
+    Tc_BasicShader shader;
+    SampleRecord sample;
+    sample.point = {0.5f, 0, 0};
+    sample.normal = {0, 0.6f, 0.8f};
+    EXPECT_EQ(shader.GetAnisotropicDirection(&sample, 0.1f, 1), (Vec3{0, 1, 0}));
+    EXPECT_EQ(shader.GetSurfaceBump(&sample, 0.1f, 1), sample.normal);
+    EXPECT_EQ(shader.GetElevation(&sample), 0.0f);
+
+    // Linked: the producer's bump at the shader's sample. A slope in x
+    // tilts the normal away from +x.
+    PlainTexture bump(kTextureBump, kSourceTexture);
+    bump.height = 0.75f;
+    ASSERT_EQ(shader.surfaceBump.Link(&bump, 2, shader.LinkContext()), 0);
+    EXPECT_EQ(shader.GetElevation(&sample), 0.75f);
+    const Vec3 flat = shader.GetSurfaceBump(&sample, 0.1f, 1);
+    EXPECT_NEAR(flat.y, 0.6f, 1e-5) << "a constant bump keeps the normal";
+    EXPECT_NEAR(flat.z, 0.8f, 1e-5);
+}
+
+TEST(BasicShader, BindDocumentLinksHiddenInputsByName) {
+    StandInDocument document;
+    Tc_BasicShader shader;
+    EXPECT_EQ(shader.BindDocument(&document), 0);
+    EXPECT_EQ(shader.sampleSize.GetFloat(), 0.125f) << "Sample_Size, not Current_Frame";
+    EXPECT_EQ(shader.worldPoint.GetPoint(), document.worldPoint);
+    EXPECT_EQ(shader.cameraPoint.GetPoint(), document.cameraPoint);
+    EXPECT_EQ(shader.incidentVector.GetVector(), document.incident);
+    EXPECT_EQ(shader.backgroundA.GetColor(), (ColorRGB{50, 50, 50}));
+    EXPECT_EQ(shader.backgroundB.GetColor(), (ColorRGB{100, 100, 100}));
+    document.sampleSize = 0.5f;
+    EXPECT_EQ(shader.sampleSize.GetFloat(), 0.5f) << "read live";
+
+    StandInDocument partial;
+    partial.leftOut = "Camera_Point";
+    Tc_BasicShader other;
+    EXPECT_EQ(other.BindDocument(&partial), 1);
+    EXPECT_FALSE(other.cameraPoint.IsLinked());
+    EXPECT_TRUE(other.backgroundB.IsLinked()) << "the names found are still bound";
+    EXPECT_EQ(other.BindDocument(nullptr), 1);
+}
+
+TEST(BasicShader, CloneCopiesValuesAndCarriesLinksToCopies) {
+    Tc_BasicShader shader;
+    shader.light2Rise = 0.5f;
+    shader.glossiness.SetPercent(0.9f);
+    shader.refraction.SetFloat(2.0f);
+    shader.SetLayoutColumn(0);
+    shader.SetLayoutRow(0);
+    PlainTexture producer(kTextureColor, kSourceTexture);
+    ASSERT_EQ(shader.surfaceColor.Link(&producer, 0, shader.LinkContext()), 0);
+
+    NodeMap map;
+    EXPECT_EQ(shader.Clone(&map, kTextureColor, 0, 0), 0);
+    const auto& pairs = map.Pairs(NodeMap::kSameKind);
+    ASSERT_EQ(pairs.size(), 2u) << "the producer first, then the shader";
+    EXPECT_EQ(pairs[0].oldObject, &producer);
+    EXPECT_EQ(pairs[1].oldObject, &shader);
+    std::unique_ptr<HookupServer> producerCopy(pairs[0].newObject);
+    std::unique_ptr<HookupServer> owned(pairs[1].newObject);
+    auto* copy = dynamic_cast<Tc_BasicShader*>(owned.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->light2Rise, 0.5f);
+    EXPECT_EQ(copy->Light2Direction(), Tc_BasicShader::LightDirection(0.5f, 0.15f))
+        << "recomputed after the copy";
+    EXPECT_FLOAT_EQ(copy->glossiness.GetPercent(), 0.9f);
+    EXPECT_EQ(copy->refraction.GetFloat(), 2.0f);
+    EXPECT_EQ(copy->LayoutColumn(), 0);
+    EXPECT_EQ(copy->surfaceColor.GetLinkServer(), producerCopy.get());
+    owned.reset();  // the copy unlinks before its producer goes
+
+    // Into a percent tree nothing of the shader is made; its producers are.
+    NodeMap converted;
+    EXPECT_EQ(shader.Clone(&converted, kTexturePercent, 1, 0), 0);
+    ASSERT_EQ(converted.Pairs(NodeMap::kConverted).size(), 1u);
+    delete converted.Pairs(NodeMap::kConverted)[0].newObject;
+    EXPECT_TRUE(converted.Pairs(NodeMap::kSameKind).empty());
+
+    // Shallow: the link has no copy to go to.
+    NodeMap shallow;
+    EXPECT_EQ(shader.Clone(&shallow, kTextureColor, 0, 1), 0);
+    ASSERT_EQ(shallow.Pairs(NodeMap::kSameKind).size(), 1u);
+    std::unique_ptr<HookupServer> alone(shallow.Pairs(NodeMap::kSameKind)[0].newObject);
+    EXPECT_FALSE(dynamic_cast<Tc_BasicShader*>(alone.get())->surfaceColor.IsLinked());
+}
+
+TEST(BasicShader, RedirectLinksMovesOnlyTheOldProducersInputs) {
+    Tc_BasicShader shader;
+    PlainTexture oldProducer;
+    PlainTexture newProducer;
+    PlainTexture kept;
+    ASSERT_EQ(shader.surfaceColor.Link(&oldProducer, 0, shader.LinkContext()), 0);
+    ASSERT_EQ(shader.alpha.Link(&oldProducer, 1, shader.LinkContext()), 0);
+    ASSERT_EQ(shader.environment.Link(&kept, 0, shader.LinkContext()), 0);
+    EXPECT_EQ(shader.RedirectLinks(&newProducer, &oldProducer), 0);
+    EXPECT_EQ(shader.surfaceColor.GetLinkServer(), &newProducer);
+    EXPECT_EQ(shader.alpha.GetLinkServer(), &newProducer);
+    EXPECT_EQ(shader.alpha.GetLinkId(), 1);
+    EXPECT_EQ(shader.environment.GetLinkServer(), &kept);
+
+    // A producer without the bump interface refuses: that input goes back,
+    // after the environment (earlier in the list) has moved.
+    TestProducer refusing;
+    ASSERT_EQ(shader.refraction.Link(&kept, 2, shader.LinkContext()), 0);
+    EXPECT_EQ(shader.RedirectLinks(&refusing, &kept), 1);
+    EXPECT_EQ(shader.environment.GetLinkServer(), &refusing);
+    EXPECT_EQ(shader.refraction.GetLinkServer(), &kept);
+    EXPECT_EQ(shader.refraction.GetLinkId(), 2);
+}
+
+}  // namespace
