@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -70,34 +69,6 @@ TEST(EvaluationAdapters, TweakKindsMapToInterfaceCodes) {
     EXPECT_EQ(TweakTypeCode(11), KVE_TWEAK_NONE);
 }
 
-TEST(EvaluationAdapters, EmptyEntriesAndBadIndexesFail) {
-    // Any non-null object will do: no setter or adapter may touch it here.
-    int dummy = 0;
-    auto* tweak = reinterpret_cast<QM_Tweak*>(&dummy);
-    const float value = 1.0f;
-    EXPECT_TRUE(RunTweakSetter(7, tweak, &value)) << "kind 7 has a do-nothing setter";
-    EXPECT_TRUE(RunTweakSetter(10, tweak, &value));
-    EXPECT_FALSE(RunTweakSetter(11, tweak, &value));
-    EXPECT_FALSE(RunTweakSetter(-1, tweak, &value));
-    EXPECT_FALSE(RunTweakSetter(7, nullptr, &value));
-
-    auto* root = reinterpret_cast<ZephNode*>(&dummy);
-    SampleRecord record;
-    for (int32_t attribute = 0; attribute < kSurfaceAttributeCount; ++attribute) {
-        SCOPED_TRACE(attribute);
-        EvalResult result = {{7, 7, 7}};
-        EXPECT_FALSE(RunAdapter(ShaderAdapterTable(), attribute, &result, root, &record, 1, 1));
-        EXPECT_EQ(result.v[0], 7.0f) << "a failed run leaves the result alone";
-    }
-    ProbeNode probe;
-    for (int32_t attribute : {-1, 23}) {
-        EvalResult result{};
-        EXPECT_FALSE(RunAdapter(PlainAdapterTable(), attribute, &result, &probe, &record, 1, 1));
-    }
-    EvalResult result{};
-    EXPECT_FALSE(RunAdapter(PlainAdapterTable(), 0, &result, nullptr, &record, 1, 1));
-}
-
 // The value line a tweak writes after its setter ran.
 std::string SetAndWrite(int32_t kind, const void* value) {
     auto tweak = QM_Tweak::CreateTweak("T", kind);
@@ -150,6 +121,34 @@ TEST(EvaluationAdapters, TweakSetterLeavesATweakOfAnotherKind) {
         }
     }
     EXPECT_EQ(TweakAs<QM_Tweak_Int>(tweak.get())->Value(), 5);
+}
+
+TEST(EvaluationAdapters, EmptyEntriesAndBadIndexesFail) {
+    // Any non-null object will do: no setter or adapter may touch it here.
+    int dummy = 0;
+    auto* tweak = reinterpret_cast<QM_Tweak*>(&dummy);
+    const float value = 1.0f;
+    EXPECT_TRUE(RunTweakSetter(7, tweak, &value)) << "kind 7 has a do-nothing setter";
+    EXPECT_TRUE(RunTweakSetter(10, tweak, &value));
+    EXPECT_FALSE(RunTweakSetter(11, tweak, &value));
+    EXPECT_FALSE(RunTweakSetter(-1, tweak, &value));
+    EXPECT_FALSE(RunTweakSetter(7, nullptr, &value));
+
+    auto* root = reinterpret_cast<ZephNode*>(&dummy);
+    SampleRecord record;
+    for (int32_t attribute = 0; attribute < kSurfaceAttributeCount; ++attribute) {
+        SCOPED_TRACE(attribute);
+        EvalResult result = {{7, 7, 7}};
+        EXPECT_FALSE(RunAdapter(ShaderAdapterTable(), attribute, &result, root, &record, 1, 1));
+        EXPECT_EQ(result.v[0], 7.0f) << "a failed run leaves the result alone";
+    }
+    ProbeNode probe;
+    for (int32_t attribute : {-1, 23}) {
+        EvalResult result{};
+        EXPECT_FALSE(RunAdapter(PlainAdapterTable(), attribute, &result, &probe, &record, 1, 1));
+    }
+    EvalResult result{};
+    EXPECT_FALSE(RunAdapter(PlainAdapterTable(), 0, &result, nullptr, &record, 1, 1));
 }
 
 }  // namespace
