@@ -152,6 +152,21 @@ TEST(Tweaker, UniqueNamesPreferTheMergedTweak) {
         << "tweaks without a name stay without";
 }
 
+// Without a merged mark the first of a group keeps the name; the others are
+// numbered in list order, each group counting from 1.
+TEST(Tweaker, UniqueNamesWithoutMarksKeepTheFirstAndCountPerGroup) {
+    QM_Tweaker tweaker;
+    Append(tweaker, "A", kValueFloat);
+    Append(tweaker, "B", kValueFloat);
+    Append(tweaker, "A", kValueInteger);
+    Append(tweaker, "B", kValueColor);
+    Append(tweaker, "A", kValueBoolean);
+    Append(tweaker, "C", kValueFloat);
+    tweaker.MakeNamesUnique();
+    EXPECT_EQ(Names(tweaker), (List{"A/1", "B/1", "A_1/0", "B_1/3", "A_2/2", "C/1"}));
+    EXPECT_EQ(tweaker.IndexOf("A_2"), 4);
+}
+
 TEST(Tweaker, RemoveUnusedWithoutOwnerRemovesAll) {
     QM_Tweaker tweaker;
     Append(tweaker, "A", kValueFloat);
