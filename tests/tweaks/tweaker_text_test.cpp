@@ -60,6 +60,20 @@ TEST_F(TweakerText, BlockReadAndWrittenGivesTheSameText) {
     ExpectNone();
 }
 
+// The document reads its other blocks from the same stream first, so the
+// tweaker must find its block from the start whatever state the stream is in.
+TEST_F(TweakerText, BlockIsFoundFromTheStartOfAStreamReadToItsEnd) {
+    std::istringstream in(FileText("all_kinds.txt"));
+    std::string skipped;
+    while (std::getline(in, skipped)) {
+    }
+    ASSERT_TRUE(in.eof() && in.fail());
+    QM_Tweaker tweaker;
+    EXPECT_EQ(tweaker.Read(in, nullptr), 0);
+    EXPECT_EQ(tweaker.Count(), 10);
+    ExpectNone();
+}
+
 TEST_F(TweakerText, EmptyTweakerWritesAnEmptyBlock) {
     QM_Tweaker tweaker;
     EXPECT_EQ(Written(tweaker), "Tweaker\n{\n}\n");
