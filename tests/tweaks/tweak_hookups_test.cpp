@@ -217,6 +217,36 @@ TEST(TweakHookups, RemovingATweakUnlinksItsControls) {
     EXPECT_EQ(doc.HookupCount(), 0);
 }
 
+// A document deletes its tweaker before its own hookups: the tweak hookups
+// must go with their tweaks, or the holders would read freed tweaks.
+TEST(TweakHookups, DeletingTheTweakerUnlinksItsControls) {
+    class Owner : public HookupServer {
+      public:
+        Hookup_DF* MakeHookup_Float(DataFlow* c, int32_t id, void*) override {
+            return tweaker != nullptr ? MakeTweakHookup(*tweaker, InterfaceKind::Float, c, id)
+                                      : nullptr;
+        }
+        QM_Tweaker* tweaker = nullptr;
+    };
+    Owner owner;
+    auto tweaker = std::make_unique<QM_Tweaker>();
+    tweaker->SetOwner(&owner);
+    owner.tweaker = tweaker.get();
+    auto size = QM_Tweak::CreateTweak("Size", kValueFloat);
+    TweakAs<QM_Tweak_Float>(size.get())->SetValue(3.0f);
+    const int32_t id = size->Id();
+    ASSERT_TRUE(tweaker->Insert(std::move(size), nullptr));
+    DFfloat holder(0.5f);
+    ASSERT_EQ(holder.Link(&owner, id, nullptr), 0);
+    EXPECT_FLOAT_EQ(holder.GetFloat(), 3.0f);
+
+    owner.tweaker = nullptr;
+    tweaker.reset();
+    EXPECT_EQ(owner.HookupCount(), 0);
+    EXPECT_FALSE(holder.IsLinked());
+    EXPECT_FLOAT_EQ(holder.GetFloat(), 0.5f);
+}
+
 TEST(TweakHookups, RemoveUnusedKeepsTweaksThatAreRead) {
     TweakDocument doc;
     doc.Add<QM_Tweak_Float>("Unused");
