@@ -44,8 +44,8 @@ struct TweakSetterTable {
 // Kinds 7 and 10 have a setter that does nothing.
 const TweakSetterTable& TweakSetters();
 
-// Runs the setter of the kind; false for a kind out of range or an empty
-// entry.
+// Runs the setter of the kind; false for a kind out of range, an empty
+// entry, no tweak or no value.
 bool RunTweakSetter(int32_t internalKind, QM_Tweak* tweak, const void* value);
 
 // The interface's tweak type code (KVE_TWEAK_*) of an internal tweak kind;

@@ -50,8 +50,9 @@ class QM_Tweaker : public StreamServer {
     QM_Tweak* AtIndex(int32_t index) const;
 
     // Takes the tweak and puts it right after `after`: at the front when
-    // after is none, at the end when after is not ours. False, with the tweak
-    // deleted, for no tweak, a tweak already ours, or no memory.
+    // after is none, at the end when after is not ours. False for no tweak,
+    // for a tweak already ours (which stays where it is) and, with the tweak
+    // deleted, for no memory.
     bool Insert(std::unique_ptr<QM_Tweak> tweak, const QM_Tweak* after);
     // Takes a tweak of ours out, removes every hookup of the owner with the
     // tweak's id (unlinking its controls) and deletes it. Another tweak is
