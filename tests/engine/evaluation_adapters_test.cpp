@@ -120,6 +120,7 @@ TEST(EvaluationAdapters, TweakSetterLeavesATweakOfAnotherKind) {
             RunTweakSetter(kind, tweak.get(), rgb);
         }
     }
+    EXPECT_FALSE(RunTweakSetter(kValueInteger, tweak.get(), nullptr)) << "no value to copy";
     EXPECT_EQ(TweakAs<QM_Tweak_Int>(tweak.get())->Value(), 5);
 }
 
