@@ -1,9 +1,12 @@
 #include "engine/evaluation_adapters.h"
 
+#include <cstring>
+
 #include "model/color_rgb.h"
 #include "model/sample_record.h"
 #include "model/zeph_node.h"
 #include "shader/basic_shader.h"
+#include "tweaks/tweak_classes.h"
 
 namespace {
 
@@ -40,6 +43,38 @@ void AdaptZero(EvalResult* result, ZephNode*, SampleRecord*, float, float) {
 
 // Kinds 7 (transform) and 10 (spline) have no tweak class: setting does nothing.
 void SetNothing(QM_Tweak*, const void*) {}
+
+// Each setter checks the tweak's class, so a kind that does not match the
+// tweak leaves it alone. Values arrive as raw 32 bits.
+template <class Tweak, class Value>
+void SetWord(QM_Tweak* tweak, const void* value) {
+    if (Tweak* target = TweakAs<Tweak>(tweak)) {
+        Value word;
+        std::memcpy(&word, value, sizeof word);
+        target->SetValue(word);
+    }
+}
+
+void SetBool(QM_Tweak* tweak, const void* value) {
+    if (auto* target = TweakAs<QM_Tweak_Bool>(tweak)) {
+        target->SetValue(*static_cast<const unsigned char*>(value) != 0);
+    }
+}
+
+// Colours come in on the 0 to 1 scale.
+void SetColor(QM_Tweak* tweak, const void* value) {
+    if (auto* target = TweakAs<QM_Tweak_Color>(tweak)) {
+        float rgb[3];
+        std::memcpy(rgb, value, sizeof rgb);
+        target->SetValue({rgb[0] * kUnitToColor, rgb[1] * kUnitToColor, rgb[2] * kUnitToColor});
+    }
+}
+
+void SetString(QM_Tweak* tweak, const void* value) {
+    if (auto* target = TweakAs<QM_Tweak_String>(tweak)) {
+        target->SetText(static_cast<const char*>(value));
+    }
+}
 
 constexpr EvaluationAdapterTable kPlainTable = {{
     AdaptColor,       // 0 Color
@@ -142,17 +177,17 @@ constexpr EvaluationAdapterTable kShaderTable = {{
 }};
 
 constexpr TweakSetterTable kTweakSetters = {{
-    nullptr,     // 0 QM_Tweak_Int
-    nullptr,     // 1 QM_Tweak_Float
-    nullptr,     // 2 QM_Tweak_Bool
-    nullptr,     // 3 QM_Tweak_Color
-    nullptr,     // 4 QM_Tweak_Percent
-    nullptr,     // 5 QM_Tweak_Bump
-    nullptr,     // 6 QM_Tweak_String
-    SetNothing,  // 7
-    nullptr,     // 8 QM_Tweak_Sampling
-    nullptr,     // 9 QM_Tweak_Mapping
-    SetNothing,  // 10
+    SetWord<QM_Tweak_Int, int32_t>,       // 0
+    SetWord<QM_Tweak_Float, float>,       // 1
+    SetBool,                              // 2 one byte
+    SetColor,                             // 3 times 255
+    SetWord<QM_Tweak_Percent, float>,     // 4 not clamped
+    SetWord<QM_Tweak_Bump, float>,        // 5
+    SetString,                            // 6
+    SetNothing,                           // 7
+    SetWord<QM_Tweak_Sampling, int32_t>,  // 8
+    SetWord<QM_Tweak_Mapping, int32_t>,   // 9
+    SetNothing,                           // 10
 }};
 
 }  // namespace

@@ -32,19 +32,20 @@ bool RunAdapter(const EvaluationAdapterTable& table, int32_t attribute, EvalResu
                 ZephNode* root, SampleRecord* record, float extraA, float extraB);
 
 // Tweak setters, indexed by the tweak's internal kind 0 to 10; each copies
-// the pointed-to value into the tweak.
+// the pointed-to value into the tweak (a colour from three floats on the 0
+// to 1 scale, a string from a zero-terminated text). A tweak of another kind
+// than the entry's is left alone.
 inline constexpr int32_t kTweakKindCount = 11;
 using TweakSetter = void (*)(QM_Tweak* tweak, const void* value);
 struct TweakSetterTable {
     TweakSetter entries[kTweakKindCount];
 };
 
-// Kinds 7 and 10 have a setter that does nothing; the others are empty until
-// the tweak classes exist.
+// Kinds 7 and 10 have a setter that does nothing.
 const TweakSetterTable& TweakSetters();
 
-// Runs the setter of the kind; false for a kind out of range or an empty
-// entry.
+// Runs the setter of the kind; false for a kind out of range, an empty
+// entry, no tweak or no value.
 bool RunTweakSetter(int32_t internalKind, QM_Tweak* tweak, const void* value);
 
 // The interface's tweak type code (KVE_TWEAK_*) of an internal tweak kind;

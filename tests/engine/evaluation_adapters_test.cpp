@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "model/qm_texture.h"
 #include "model/sample_record.h"
 #include "model/zeph_node.h"
 #include "shader/basic_shader.h"
+#include "tweaks/tweak_classes.h"
 
 namespace {
 
@@ -67,6 +69,61 @@ TEST(EvaluationAdapters, TweakKindsMapToInterfaceCodes) {
     }
     EXPECT_EQ(TweakTypeCode(-1), KVE_TWEAK_NONE);
     EXPECT_EQ(TweakTypeCode(11), KVE_TWEAK_NONE);
+}
+
+// The value line a tweak writes after its setter ran.
+std::string SetAndWrite(int32_t kind, const void* value) {
+    auto tweak = QM_Tweak::CreateTweak("T", kind);
+    EXPECT_TRUE(RunTweakSetter(kind, tweak.get(), value));
+    std::ostringstream out;
+    tweak->Write(out, nullptr);
+    const std::string line = out.str();
+    return line.substr(line.find(" : ") + 3);
+}
+
+TEST(EvaluationAdapters, TweakSettersStoreTheirKindsValue) {
+    const int32_t whole = -42;
+    const float number = 1.5f;
+    const unsigned char truth = 1;
+    const char* text = "new text";
+    const int32_t code = 1;
+    struct Case {
+        int32_t kind;
+        const void* value;
+        const char* written;
+    };
+    const Case cases[] = {
+        {kValueInteger, &whole, "-42\n"},      {kValueFloat, &number, "1.5\n"},
+        {kValueBoolean, &truth, "TRUE\n"},     {kValuePercent, &number, "1.5\n"},  // not clamped
+        {kValueBump, &number, "1.5\n"},        {kValueString, text, "new text\n"},
+        {kValueSampling, &code, "RECENTER\n"}, {kValueMapping, &code, "CYLINDRICAL_2D\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(SetAndWrite(c.kind, c.value), c.written);
+    }
+}
+
+TEST(EvaluationAdapters, ColourTweakIsSetOnTheEngineScale) {
+    auto tweak = QM_Tweak::CreateTweak("Tint", kValueColor);
+    const float red[3] = {1.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(RunTweakSetter(kValueColor, tweak.get(), red));
+    const ColorRGB stored = TweakAs<QM_Tweak_Color>(tweak.get())->Value();
+    EXPECT_EQ(stored, (ColorRGB{255, 0, 0}));
+    EXPECT_NEAR(stored.red * kColorToUnit, 1.0f, 1e-6f);
+}
+
+TEST(EvaluationAdapters, TweakSetterLeavesATweakOfAnotherKind) {
+    auto tweak = QM_Tweak::CreateTweak("Count", kValueInteger);
+    TweakAs<QM_Tweak_Int>(tweak.get())->SetValue(5);
+    const float rgb[3] = {1, 1, 1};
+    for (int32_t kind = 0; kind < kTweakKindCount; ++kind) {
+        if (kind != kValueInteger) {
+            RunTweakSetter(kind, tweak.get(), rgb);
+        }
+    }
+    EXPECT_FALSE(RunTweakSetter(kValueInteger, tweak.get(), nullptr)) << "no value to copy";
+    EXPECT_EQ(TweakAs<QM_Tweak_Int>(tweak.get())->Value(), 5);
 }
 
 TEST(EvaluationAdapters, EmptyEntriesAndBadIndexesFail) {
