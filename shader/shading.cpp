@@ -144,7 +144,9 @@ ColorRGB ShadeSurface(Tc_BasicShader& shader, SampleRecord* sample) {
                     rv = MapThrough(shader.specularFunction, current, rv);
                     a = MapThrough(shader.specularFunction, current, a);
                 }
-                const float s1 = std::pow(rv, specExponent) * specLevel;
+                // A linked function may hand back a negative value, whose
+                // fractional power is not a number: no Phong part then.
+                const float s1 = rv > 0.0f ? std::pow(rv, specExponent) * specLevel : 0.0f;
                 const float s2 = specLevel * a;
                 const float s =
                     (aniso >= 0.0f && aniso < 0.1f) ? s1 + (s2 - s1) * aniso * 10.0f : s2;
