@@ -24,8 +24,10 @@ Vec3 Multiply(const Vec3& a, const Vec3& b) {
     return Vec3{a.x * b.x, a.y * b.y, a.z * b.z};
 }
 
+// A value that is not a number (from a linked input that gave none) counts
+// as below the range, so no NaN reaches the renderer.
 float Clamp(float value, float low, float high) {
-    return value < low ? low : (value > high ? high : value);
+    return !(value >= low) ? low : (value > high ? high : value);
 }
 
 // Reads a function input with the value it maps handed over in extra B.

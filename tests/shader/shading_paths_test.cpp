@@ -149,3 +149,25 @@ TEST(ShadingPaths, ColourStaysANumberWhenALinkedFunctionLeavesItsRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A producer that answers with no number at all.
+class NotANumberTexture : public PlainTexture {
+  public:
+    using PlainTexture::PlainTexture;
+    float EvaluatePercent(SampleRecord*) override { return std::nanf(""); }
+};
+
+TEST(ShadingPaths, ALinkedInputWithoutANumberGivesABoundedColour) {
+    Scene scene;
+    NotANumberTexture broken(kTexturePercent, kSourceTexture);
+    ASSERT_EQ(scene.shader.specularLevel.Link(&broken, 1, scene.shader.LinkContext()), 0);
+    const ColorRGB color = scene.Shade();
+    for (float channel : {color.red, color.green, color.blue}) {
+        EXPECT_GE(channel, 0.0f);
+        EXPECT_LE(channel, 255.0f);
+    }
+}
+
+}  // namespace
