@@ -64,6 +64,21 @@ void ExpectColor(const ColorRGB& got, double r, double g, double b) {
     EXPECT_NEAR(got.blue, b, 0.02);
 }
 
+TEST(ShadingPaths, SecondLightUsesItsOwnDirectionAndColour) {
+    // Light 1 off and in the plane, light 2 straight down in half grey:
+    // diffuse Cs * 128 / 255, highlight 128 * 0.2 (rv = 1).
+    Scene scene;
+    scene.shader.light1Color = ColorRGB{0, 0, 0};
+    scene.shader.light1Rise = 0.0f;
+    scene.shader.light2Color = ColorRGB{128, 128, 128};
+    scene.shader.light2Rise = 1.0f;
+    scene.shader.UpdateLightDirections();
+    const double grey = 128.0 / 255.0;
+    const double highlight = 128 * 0.2;
+    ExpectColor(scene.Shade(), kSurface[0] * grey + highlight, kSurface[1] * grey + highlight,
+                kSurface[2] * grey + highlight);
+}
+
 TEST(ShadingPaths, LinkedEnvironmentIsLookedUpByTheReflectedDirection) {
     Scene scene;
     RecordingTexture environment(kTextureColor, kSourceTexture);
@@ -147,10 +162,6 @@ TEST(ShadingPaths, ColourStaysANumberWhenALinkedFunctionLeavesItsRange) {
     // anisotropy 0 the highlight is that part alone, so only diffuse is left.
     ExpectColor(scene.Shade(), kSurface[0], kSurface[1], kSurface[2]);
 }
-
-}  // namespace
-
-namespace {
 
 // A producer that answers with no number at all.
 class NotANumberTexture : public PlainTexture {
