@@ -24,8 +24,10 @@ Vec3 Multiply(const Vec3& a, const Vec3& b) {
     return Vec3{a.x * b.x, a.y * b.y, a.z * b.z};
 }
 
+// A value that is not a number (from a linked input that gave none) counts
+// as below the range, so no NaN reaches the renderer.
 float Clamp(float value, float low, float high) {
-    return value < low ? low : (value > high ? high : value);
+    return !(value >= low) ? low : (value > high ? high : value);
 }
 
 // Reads a function input with the value it maps handed over in extra B.
@@ -144,7 +146,9 @@ ColorRGB ShadeSurface(Tc_BasicShader& shader, SampleRecord* sample) {
                     rv = MapThrough(shader.specularFunction, current, rv);
                     a = MapThrough(shader.specularFunction, current, a);
                 }
-                const float s1 = std::pow(rv, specExponent) * specLevel;
+                // A linked function may hand back a negative value, whose
+                // fractional power is not a number: no Phong part then.
+                const float s1 = rv > 0.0f ? std::pow(rv, specExponent) * specLevel : 0.0f;
                 const float s2 = specLevel * a;
                 const float s =
                     (aniso >= 0.0f && aniso < 0.1f) ? s1 + (s2 - s1) * aniso * 10.0f : s2;

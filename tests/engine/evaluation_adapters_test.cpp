@@ -147,14 +147,19 @@ TEST(EvaluationAdapters, EmptyEntriesAndBadIndexesFail) {
     EXPECT_FALSE(RunAdapter(PlainAdapterTable(), 0, &result, nullptr, &record, 1, 1));
 }
 
-// A bump texture whose normal shows the step and scale it was asked with.
+// A bump texture whose normal shows the step and scale it was asked with;
+// the offset tells two probes apart.
 class ProbeBump : public QMTexture {
   public:
-    ProbeBump() : QMTexture(kTextureBump, kSourceTexture) {}
+    explicit ProbeBump(float offset = 0.0f)
+        : QMTexture(kTextureBump, kSourceTexture), offset_(offset) {}
     float EvaluateBump(SampleRecord* sample) override { return 0.5f + sample->point.x; }
     Vec3 EvaluateNormal(SampleRecord* sample, float step, float scale) override {
-        return {step, scale, sample->point.x};
+        return {step, scale, sample->point.x + offset_};
     }
+
+  private:
+    float offset_;
 };
 
 TEST(EvaluationAdapters, ShaderTableReadsEachAttributeGetter) {
@@ -174,13 +179,15 @@ TEST(EvaluationAdapters, ShaderTableReadsEachAttributeGetter) {
     shader.refraction.SetFloat(2.5f);
     shader.clearCoatLevel.SetPercent(0.23f);
     shader.clearCoatGlossiness.SetPercent(0.24f);
-    shader.clearCoatThickness.SetFloat(0.75f);
+    shader.clearCoatThickness.SetFloat(0.625f);  // apart from the elevation
     shader.clearCoatSmoothing.SetPercent(0.26f);
     shader.alpha.SetPercent(0.27f);
-    // Both vector attributes linked, so the extra arguments show.
+    // Both vector attributes linked, to different probes, so the extra
+    // arguments show and the two getters cannot stand in for each other.
     ProbeBump bump;
+    ProbeBump direction(1.0f);
     ASSERT_EQ(shader.surfaceBump.Link(&bump, 2, shader.LinkContext()), 0);
-    ASSERT_EQ(shader.anisotropicDirection.Link(&bump, 2, shader.LinkContext()), 0);
+    ASSERT_EQ(shader.anisotropicDirection.Link(&direction, 2, shader.LinkContext()), 0);
 
     const float c = 0.003921569f;
     const EvalResult expected[23] = {
@@ -196,14 +203,14 @@ TEST(EvaluationAdapters, ShaderTableReadsEachAttributeGetter) {
         {{0.16f, 0, 0}},               // 9
         {{0.17f, 0, 0}},               // 10
         {{0.18f, 0, 0}},               // 11
-        {{0.125f, 3.0f, 0.25f}},       // 12 Aniso dir: step, scale, the point
+        {{0.125f, 3.0f, 1.25f}},       // 12 Aniso dir: step, scale, the point + 1
         {{0.19f, 0, 0}},               // 13
         {{1.0f, 0, 51 * c}},           // 14 Environment
         {{0.21f, 0, 0}},               // 15
         {{2.5f, 0, 0}},                // 16 Refraction
         {{0.23f, 0, 0}},               // 17
         {{0.24f, 0, 0}},               // 18
-        {{0.75f, 0, 0}},               // 19 CC thickness
+        {{0.625f, 0, 0}},              // 19 CC thickness
         {{0.26f, 0, 0}},               // 20
         {{0.125f, 3.0f, 0.25f}},       // 21 Bump
         {{0.27f, 0, 0}},               // 22 Alpha
