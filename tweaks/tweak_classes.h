@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "fileformat/line_reader.h"
+#include "fileformat/value_text.h"
 #include "model/color_rgb.h"
 #include "tweaks/tweak.h"
 
@@ -14,102 +16,76 @@
 inline constexpr const char* kTweakLabel = "Tweak";
 inline constexpr int kTweakIndent = 4;
 
-class QM_Tweak_Int : public QM_Tweak {
+// Reads the next line into buffer (kLineBufferSize bytes); a missing line
+// reads as an empty one, so its absence is reported like a line for another
+// control.
+void ReadTweakValueLine(std::istream& stream, char* buffer);
+
+// A tweak holding one plain value, read and written with the value-line forms
+// given: ReadForm(line, label, &value) and WriteForm(stream, label, value, indent).
+template <typename T, int32_t KindCode, auto ReadForm, auto WriteForm>
+class QM_TweakOf : public QM_Tweak {
   public:
-    static constexpr int32_t kKind = kValueInteger;
-    explicit QM_Tweak_Int(const char* name) : QM_Tweak(kKind, name) {}
-    int32_t Read(std::istream& stream, void* context) override;
-    int32_t Write(std::ostream& stream, void* context) override;
-    int32_t Value() const { return value_; }
-    void SetValue(int32_t value) { value_ = value; }
+    static constexpr int32_t kKind = KindCode;
+
+    explicit QM_TweakOf(const char* name, T initial = T{})
+        : QM_Tweak(kKind, name), value_(initial) {}
+
+    int32_t Read(std::istream& stream, void*) override {
+        char line[kLineBufferSize];
+        ReadTweakValueLine(stream, line);
+        return ReadForm(line, kTweakLabel, &value_);
+    }
+    int32_t Write(std::ostream& stream, void*) override {
+        return WriteForm(stream, kTweakLabel, value_, kTweakIndent);
+    }
+    const T& Value() const { return value_; }
+    void SetValue(const T& value) { value_ = value; }
 
   protected:
-    void CopyValue(const QM_Tweak& from) override;
+    void CopyValue(const QM_Tweak& from) override {
+        if (from.Kind() == kKind) {
+            value_ = static_cast<const QM_TweakOf&>(from).value_;
+        }
+    }
 
   private:
-    int32_t value_ = 0;
+    T value_;
 };
 
-class QM_Tweak_Float : public QM_Tweak {
+class QM_Tweak_Int
+    : public QM_TweakOf<int32_t, kValueInteger, &ReadWholeNumber, &WriteWholeNumber> {
   public:
-    static constexpr int32_t kKind = kValueFloat;
-    explicit QM_Tweak_Float(const char* name) : QM_Tweak(kKind, name) {}
-    int32_t Read(std::istream& stream, void* context) override;
-    int32_t Write(std::ostream& stream, void* context) override;
-    float Value() const { return value_; }
-    void SetValue(float value) { value_ = value; }
-
-  protected:
-    void CopyValue(const QM_Tweak& from) override;
-
-  private:
-    float value_ = 0.0f;
+    using QM_TweakOf::QM_TweakOf;
 };
 
-class QM_Tweak_Bool : public QM_Tweak {
+class QM_Tweak_Float : public QM_TweakOf<float, kValueFloat, &ReadDecimal, &WriteDecimal> {
   public:
-    static constexpr int32_t kKind = kValueBoolean;
-    explicit QM_Tweak_Bool(const char* name) : QM_Tweak(kKind, name) {}
-    int32_t Read(std::istream& stream, void* context) override;
-    int32_t Write(std::ostream& stream, void* context) override;
-    bool Value() const { return value_; }
-    void SetValue(bool value) { value_ = value; }
+    using QM_TweakOf::QM_TweakOf;
+};
 
-  protected:
-    void CopyValue(const QM_Tweak& from) override;
-
-  private:
-    bool value_ = false;
+class QM_Tweak_Bool : public QM_TweakOf<bool, kValueBoolean, &ReadTruth, &WriteTruth> {
+  public:
+    using QM_TweakOf::QM_TweakOf;
 };
 
 // On the 0 to 255 scale; a new colour tweak is white.
-class QM_Tweak_Color : public QM_Tweak {
+class QM_Tweak_Color : public QM_TweakOf<ColorRGB, kValueColor, &ReadColor, &WriteColor> {
   public:
-    static constexpr int32_t kKind = kValueColor;
-    explicit QM_Tweak_Color(const char* name) : QM_Tweak(kKind, name) {}
-    int32_t Read(std::istream& stream, void* context) override;
-    int32_t Write(std::ostream& stream, void* context) override;
-    const ColorRGB& Value() const { return value_; }
-    void SetValue(const ColorRGB& value) { value_ = value; }
-
-  protected:
-    void CopyValue(const QM_Tweak& from) override;
-
-  private:
-    ColorRGB value_{255.0f, 255.0f, 255.0f};
+    explicit QM_Tweak_Color(const char* name)
+        : QM_TweakOf(name, ColorRGB{255.0f, 255.0f, 255.0f}) {}
 };
 
-// Read as a fraction (clamped to 0..1); set and written as it is.
-class QM_Tweak_Percent : public QM_Tweak {
+// Read as a fraction (clamped to 0..1); a value set from outside may lie
+// beyond 0..1 and is written as it is.
+class QM_Tweak_Percent : public QM_TweakOf<float, kValuePercent, &ReadFraction, &WriteDecimal> {
   public:
-    static constexpr int32_t kKind = kValuePercent;
-    explicit QM_Tweak_Percent(const char* name) : QM_Tweak(kKind, name) {}
-    int32_t Read(std::istream& stream, void* context) override;
-    int32_t Write(std::ostream& stream, void* context) override;
-    float Value() const { return value_; }
-    void SetValue(float value) { value_ = value; }
-
-  protected:
-    void CopyValue(const QM_Tweak& from) override;
-
-  private:
-    float value_ = 0.0f;
+    using QM_TweakOf::QM_TweakOf;
 };
 
-class QM_Tweak_Bump : public QM_Tweak {
+class QM_Tweak_Bump : public QM_TweakOf<float, kValueBump, &ReadDecimal, &WriteDecimal> {
   public:
-    static constexpr int32_t kKind = kValueBump;
-    explicit QM_Tweak_Bump(const char* name) : QM_Tweak(kKind, name) {}
-    int32_t Read(std::istream& stream, void* context) override;
-    int32_t Write(std::ostream& stream, void* context) override;
-    float Value() const { return value_; }
-    void SetValue(float value) { value_ = value; }
-
-  protected:
-    void CopyValue(const QM_Tweak& from) override;
-
-  private:
-    float value_ = 0.0f;
+    using QM_TweakOf::QM_TweakOf;
 };
 
 class QM_Tweak_String : public QM_Tweak {
@@ -131,38 +107,18 @@ class QM_Tweak_String : public QM_Tweak {
     std::optional<std::string> text_;
 };
 
-// A sampling code: 0 none, 1 recenter, 2 supersample.
-class QM_Tweak_Sampling : public QM_Tweak {
+// A sampling code: 0 none, 1 recenter, 2 supersample. A word that is not a
+// sampling word leaves the value.
+class QM_Tweak_Sampling
+    : public QM_TweakOf<int32_t, kValueSampling, &ReadSampling, &WriteSampling> {
   public:
-    static constexpr int32_t kKind = kValueSampling;
-    explicit QM_Tweak_Sampling(const char* name) : QM_Tweak(kKind, name) {}
-    int32_t Read(std::istream& stream, void* context) override;
-    int32_t Write(std::ostream& stream, void* context) override;
-    int32_t Value() const { return value_; }
-    void SetValue(int32_t value) { value_ = value; }
-
-  protected:
-    void CopyValue(const QM_Tweak& from) override;
-
-  private:
-    int32_t value_ = 0;
+    using QM_TweakOf::QM_TweakOf;
 };
 
 // A mapping code 0 to 5 (planar 2D ... spherical 3D).
-class QM_Tweak_Mapping : public QM_Tweak {
+class QM_Tweak_Mapping : public QM_TweakOf<int32_t, kValueMapping, &ReadMapping, &WriteMapping> {
   public:
-    static constexpr int32_t kKind = kValueMapping;
-    explicit QM_Tweak_Mapping(const char* name) : QM_Tweak(kKind, name) {}
-    int32_t Read(std::istream& stream, void* context) override;
-    int32_t Write(std::ostream& stream, void* context) override;
-    int32_t Value() const { return value_; }
-    void SetValue(int32_t value) { value_ = value; }
-
-  protected:
-    void CopyValue(const QM_Tweak& from) override;
-
-  private:
-    int32_t value_ = 0;
+    using QM_TweakOf::QM_TweakOf;
 };
 
 // The tweak as its class when it is of that kind, else none.
