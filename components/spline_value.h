@@ -27,7 +27,7 @@ struct SplinePoint {
 class SplineValue {
   public:
     // How the curve goes on outside its points.
-    enum Mode : int32_t {
+    enum EndMode : int32_t {
         kHold = 0,    // the end values
         kRepeat = 1,  // repeats with the period last x - first x
         kMirror = 2,  // repeats mirrored
@@ -51,8 +51,9 @@ class SplineValue {
     // y at x: 0.5 without points; outside the points as the mode says.
     float Evaluate(float x) const;
 
-    // Points (handles included) and mode of the other spline.
-    void CopyFrom(const SplineValue& other);
+    // Points (handles included) and mode of the other spline. False, with
+    // this spline unchanged, when memory ran out.
+    bool CopyFrom(const SplineValue& other);
 
     int32_t Count() const { return static_cast<int32_t>(points_.size()); }
     // The point at index (0 to Count() - 1), in x order; none out of range.

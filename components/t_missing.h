@@ -23,7 +23,7 @@ class T_Missing : public QMTexture {
     // entry; the type never changes.
     T_Missing(int32_t classIndex, int32_t componentIndex, int32_t type);
     // The holders go first (each unlinks), then the texture base.
-    ~T_Missing() override;
+    ~T_Missing() override = default;
 
     // The producers of every linked holder: colour holders, then percent,
     // then bump, each in list order. Caller owns the list.
