@@ -130,7 +130,8 @@ int RenderFrame(Session& session, float frame, const std::string& output) {
         library.init(&session.setupState.state, &parameters, &ignored);
     }
     host::ProgressFunction progress;
-    const std::string label = o.sequence ? output + " " : std::string();
+    const std::string label =
+        o.sequence ? "frame " + std::to_string(static_cast<int>(frame)) + " " : std::string();
     if (isatty(STDERR_FILENO) != 0) {
         progress = [&label](int done, int total) { DrawProgress(label, done, total); };
     }
