@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "host/frame_names.h"
 #include "host/host_memory.h"
 #include "host/host_messages.h"
 #include "host/png_writer.h"
@@ -75,14 +77,89 @@ void FillParameters(const host::RenderOptions& o, host::ShaderInstance& instance
     }
 }
 
-void DrawProgress(int done, int total) {
+void DrawProgress(const std::string& label, int done, int total) {
     constexpr int kWidth = 40;
     const int filled = total > 0 ? done * kWidth / total : kWidth;
-    std::string bar = "[";
+    std::string bar = label + "[";
     bar.append(static_cast<size_t>(filled), '#');
     bar.append(static_cast<size_t>(kWidth - filled), '.');
     bar += "] " + std::to_string(total > 0 ? done * 100 / total : 100) + "%";
     host::ShowProgress(bar);
+}
+
+void PrintStats(const std::string& output, const host::Image& image, int samplesPerSide,
+                const host::RenderStats& stats) {
+    const double seconds = stats.seconds > 0.0 ? stats.seconds : 1e-9;
+    std::printf("quintrel-render: wrote %s (%dx%d, %d sample%s per pixel)\n", output.c_str(),
+                image.width, image.height, samplesPerSide * samplesPerSide,
+                samplesPerSide == 1 ? "" : "s");
+    // Figures are written the same whatever locale the loaded library may set.
+    char secondsText[32];
+    const auto end = std::to_chars(secondsText, secondsText + sizeof secondsText - 1, stats.seconds,
+                                   std::chars_format::fixed, 3)
+                         .ptr;
+    *end = '\0';
+    const auto rate = static_cast<unsigned long long>(
+        std::llround(static_cast<double>(stats.shadingSamples) / seconds));
+    std::printf("quintrel-render: %s s with %d thread%s, %llu shading samples, %llu samples/s\n",
+                secondsText, stats.threads, stats.threads == 1 ? "" : "s",
+                static_cast<unsigned long long>(stats.shadingSamples), rate);
+    std::fflush(stdout);
+}
+
+// What stays the same over the frames of one run.
+struct Session {
+    const host::RenderOptions& options;
+    host::ShaderLibrary& library;
+    const host::Scene& scene;
+    host::ShaderInstance& instance;
+    host::HostState& setupState;
+    bool instanceRequest;
+    host::RenderSettings settings;
+};
+
+// One image. The library reads the frame when it sets up an instance, so
+// every frame gets its own set-up and tear-down.
+int RenderFrame(Session& session, float frame, const std::string& output) {
+    const host::RenderOptions& o = session.options;
+    host::ShaderLibrary& library = session.library;
+    ParameterBlock& parameters = session.instance.Parameters();
+    parameters.frame = frame;
+    if (session.instanceRequest) {
+        miBoolean ignored = 0;
+        library.init(&session.setupState.state, &parameters, &ignored);
+    }
+    host::ProgressFunction progress;
+    const std::string label =
+        o.sequence ? "frame " + std::to_string(static_cast<int>(frame)) + " " : std::string();
+    if (isatty(STDERR_FILENO) != 0) {
+        progress = [&label](int done, int total) { DrawProgress(label, done, total); };
+    }
+    host::Image image;
+    host::RenderStats stats;
+    std::string failure;
+    try {
+        stats = host::RenderImage(session.scene, session.instance, library.shade, session.settings,
+                                  image, progress);
+    } catch (const std::exception& problem) {
+        failure = std::string("render failed: ") + problem.what();
+    }
+    if (progress && failure.empty()) {
+        DrawProgress(label, image.height, image.height);
+        host::FinishProgress();
+    }
+    if (session.instanceRequest) {
+        library.exit(&session.setupState.state, &parameters);
+    }
+    if (!failure.empty()) {
+        return Failed(failure);
+    }
+    std::string error;
+    if (!host::WritePng(output, image, &error)) {
+        return Failed("cannot write " + output + ": " + error);
+    }
+    PrintStats(output, image, o.samplesPerSide, stats);
+    return 0;
 }
 
 int Render(const host::RenderOptions& o) {
@@ -114,34 +191,23 @@ int Render(const host::RenderOptions& o) {
     setupState.state.shader = instance.Function();
     miBoolean instanceRequest = 0;
     library.init(&setupState.state, nullptr, &instanceRequest);
-    if (instanceRequest != 0) {
-        library.init(&setupState.state, &instance.Parameters(), &instanceRequest);
-    }
 
-    host::RenderSettings settings;
-    settings.threads =
+    Session session{o, library, scene, instance, setupState, instanceRequest != 0, {}};
+    session.settings.threads =
         o.threads > 0 ? o.threads : static_cast<int>(std::thread::hardware_concurrency());
-    settings.threads = std::max(settings.threads, 1);
-    settings.samplesPerSide = o.samplesPerSide;
-    host::ProgressFunction progress;
-    if (isatty(STDERR_FILENO) != 0) {
-        progress = DrawProgress;
-    }
-    host::Image image;
-    host::RenderStats stats;
-    try {
-        stats = host::RenderImage(scene, instance, library.shade, settings, image, progress);
-    } catch (const std::exception& problem) {
-        return Failed(std::string("render failed: ") + problem.what());
-    }
-    if (progress) {
-        DrawProgress(image.height, image.height);
-        host::FinishProgress();
+    session.settings.threads = std::max(session.settings.threads, 1);
+    session.settings.samplesPerSide = o.samplesPerSide;
+
+    int status = 0;
+    if (!o.sequence) {
+        status = RenderFrame(session, o.frame, o.output);
+    } else {
+        for (int frame = o.firstFrame; frame <= o.lastFrame && status == 0; ++frame) {
+            status = RenderFrame(session, static_cast<float>(frame),
+                                 host::FrameFileName(o.output, frame));
+        }
     }
 
-    if (instanceRequest != 0) {
-        library.exit(&setupState.state, &instance.Parameters());
-    }
     library.exit(&setupState.state, nullptr);
     const size_t heldBlocks = host::HostMemory::Shared().LiveBlocks();
     if (heldBlocks != 0) {
@@ -153,26 +219,7 @@ int Render(const host::RenderOptions& o) {
         PrintMessage(MessageKind::kHost,
                      "the shader left " + std::to_string(pins) + " database accesses pinned");
     }
-
-    if (!host::WritePng(o.output, image, &error)) {
-        return Failed("cannot write " + o.output + ": " + error);
-    }
-    const double seconds = stats.seconds > 0.0 ? stats.seconds : 1e-9;
-    std::printf("quintrel-render: wrote %s (%dx%d, %d sample%s per pixel)\n", o.output.c_str(),
-                image.width, image.height, o.samplesPerSide * o.samplesPerSide,
-                o.samplesPerSide == 1 ? "" : "s");
-    // Figures are written the same whatever locale the loaded library may set.
-    char secondsText[32];
-    const auto end = std::to_chars(secondsText, secondsText + sizeof secondsText - 1, stats.seconds,
-                                   std::chars_format::fixed, 3)
-                         .ptr;
-    *end = '\0';
-    const auto rate = static_cast<unsigned long long>(
-        std::llround(static_cast<double>(stats.shadingSamples) / seconds));
-    std::printf("quintrel-render: %s s with %d thread%s, %llu shading samples, %llu samples/s\n",
-                secondsText, stats.threads, stats.threads == 1 ? "" : "s",
-                static_cast<unsigned long long>(stats.shadingSamples), rate);
-    return 0;
+    return status;
 }
 
 }  // namespace

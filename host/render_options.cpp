@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -36,6 +37,10 @@ const char kUsage[] =
     "      --space NAME           internal (default), object, world, camera or raster,\n"
     "                             or 0 to 4\n"
     "      --frame F              frame number (default 1)\n"
+    "      --frames FIRST-LAST    render frames FIRST to LAST, one image each: a run of #\n"
+    "                             in the output name becomes the frame number padded\n"
+    "                             to its length (wood.####.png), otherwise the number\n"
+    "                             goes before the extension (wood.0001.png)\n"
     "      --tweak NAME=VALUE     override a number tweak (at most 12 tweaks in all)\n"
     "      --tweak-color NAME=R,G,B\n"
     "                             override a colour tweak (components 0 to 1)\n"
@@ -72,12 +77,14 @@ class Parser {
     bool Tweak(std::string_view option, const char* text);
     bool TweakColor(std::string_view option, const char* text);
     bool RampTweak(std::string_view option, const char* text);
+    bool Frames(std::string_view option, const char* text);
 
     int argc_;
     const char* const* argv_;
     int next_ = 1;
     CommandLine result_;
     bool haveTexture_ = false;
+    bool haveFrame_ = false;
 };
 
 std::string Quoted(std::string_view text) {
@@ -254,6 +261,35 @@ bool Parser::RampTweak(std::string_view option, const char* text) {
     return true;
 }
 
+bool Parser::Frames(std::string_view option, const char* text) {
+    // The dash after a leading minus sign separates, so "-3-5" reads as a
+    // first frame of -3 and gets the range message.
+    const std::string_view range(text);
+    const size_t dash = range.size() > 1 ? range.find('-', 1) : std::string_view::npos;
+    if (dash == std::string_view::npos) {
+        return Fail(std::string(option) + ": " + Quoted(text) + " is not FIRST-LAST");
+    }
+    const std::string first(range.substr(0, dash));
+    const std::string last(range.substr(dash + 1));
+    RenderOptions& o = result_.options;
+    if (!WholeNumber(option, first.c_str(), 0, kMaxFrameNumber, &o.firstFrame) ||
+        !WholeNumber(option, last.c_str(), 0, kMaxFrameNumber, &o.lastFrame)) {
+        return false;
+    }
+    if (o.firstFrame > o.lastFrame) {
+        return Fail(std::string(option) + ": first frame " + first + " is after last frame " +
+                    last);
+    }
+    const int64_t count = int64_t{o.lastFrame} - o.firstFrame + 1;
+    if (count > kMaxSequenceFrames) {
+        return Fail(std::string(option) + ": " + std::string(range) + " is " +
+                    std::to_string(count) + " frames (at most " +
+                    std::to_string(kMaxSequenceFrames) + ")");
+    }
+    o.sequence = true;
+    return true;
+}
+
 bool Parser::Option(std::string_view option) {
     static const char* const kConvertNames[] = {"keep", "color", "percent", "bump"};
     static const char* const kSpaceNames[] = {"internal", "object", "world", "camera", "raster"};
@@ -321,7 +357,11 @@ bool Parser::Option(std::string_view option) {
         return Numbers(option, &o.bumpSize, 1);
     }
     if (option == "--frame") {
+        haveFrame_ = true;
         return Numbers(option, &o.frame, 1);
+    }
+    if (option == "--frames") {
+        return Values(option, 1, v) && Frames(option, v[0]);
     }
     if (option == "--scale") {
         if (!Numbers(option, o.scale, 3)) {
@@ -380,6 +420,9 @@ CommandLine Parser::Run() {
         }
         result_.options.texture = std::string(argument);
         haveTexture_ = true;
+    }
+    if (result_.error.empty() && haveFrame_ && result_.options.sequence) {
+        Fail("--frame and --frames cannot be used together");
     }
     if (result_.error.empty() && !haveTexture_) {
         Fail("no texture file given (see --help)");

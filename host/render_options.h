@@ -12,6 +12,10 @@ inline constexpr int kMaxTweakOverrides = 12;
 inline constexpr int kMaxThreads = 1024;
 inline constexpr int kMaxResolution = 16384;
 inline constexpr int kMaxSamplesPerSide = 16;
+// Frame numbers of a sequence: every whole number up to 2^24 is exact in the
+// float frame parameter.
+inline constexpr int kMaxFrameNumber = 16777216;
+inline constexpr int kMaxSequenceFrames = 100000;
 
 // One override slot, filled in the order the options name tweaks.
 struct TweakOverrideOption {
@@ -45,6 +49,10 @@ struct RenderOptions {
     int space = 0;
     float coordinate[3] = {0.0f, 0.0f, 0.0f};
     float frame = 1.0f;
+    // --frames FIRST-LAST: one image per frame, named by FrameFileName.
+    bool sequence = false;
+    int firstFrame = 1;
+    int lastFrame = 1;
     std::vector<TweakOverrideOption> tweaks;
 };
 

@@ -7,6 +7,8 @@
 //   2  the shading point in object space, mapped from -2..2 to 0..1
 //   3  the shading point in raster space: x / 64, y / 64, depth / 8
 //   4  the ray direction in camera space, mapped from -1..1 to 0..1
+//   5  the frame as the set-up read it, over 10, as grey (the record keeps
+//      it, as libquintrelMR does, so a host must set up again per frame)
 // Samples of an instance without its record are red. At verbose above 0 the
 // set-up lists the parameter block.
 
@@ -83,6 +85,10 @@ PROBE_EXPORT void quintrelMR_init(miState* state, ParameterBlock* parameters,
         }
     }
     *UserSlot(state) = record;
+    if (record != nullptr) {
+        const miScalar frame = *Read(state, &parameters->frame);
+        std::memcpy(record, &frame, sizeof frame);
+    }
     const miTag tag = *Read(state, &parameters->fileName);
     const char* name = static_cast<const char*>(Bind<mi_db_access_fn>("mi_db_access")(tag));
     Info(std::string("probe: file ") + (name != nullptr ? name : "(none)"));
@@ -138,6 +144,12 @@ PROBE_EXPORT miBoolean quintrelMR(miColor* result, miState* state, ParameterBloc
             Bind<mi_transform_fn>("mi_point_to_raster")(state, &v, &state->point);
             *result = {v.x / 64.0f, v.y / 64.0f, v.z / 8.0f, 1.0f};
             break;
+        case 5: {
+            miScalar frame = 0.0f;
+            std::memcpy(&frame, *slot, sizeof frame);
+            *result = {frame * 0.1f, frame * 0.1f, frame * 0.1f, 1.0f};
+            break;
+        }
         default:
             Bind<mi_transform_fn>("mi_vector_to_camera")(state, &v, &state->dir);
             *result = {v.x * 0.5f + 0.5f, v.y * 0.5f + 0.5f, v.z * 0.5f + 0.5f, 1.0f};

@@ -268,6 +268,97 @@ TEST(RenderProbe, OptionsFillTheParameterBlock) {
     EXPECT_EQ(run.err, ReadTextFile(kData + "probe_parameters.txt"));
 }
 
+// The probe keeps the frame its set-up read and shades with it (frame / 10
+// as grey), so each image shows the frame its instance was set up for.
+TEST(RenderSequence, EachFrameGetsItsOwnSetUpAndFile) {
+    struct Frame {
+        const char* file;
+        int grey;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string output;
+        std::vector<Frame> frames;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"one frame keeps its name as given",
+         {"--frame", "6"},
+         "f.##.png",
+         {{"f.##.png", 153}},
+         {"f.06.png"}},
+        {"hashes take the padded number",
+         {"--frames", "3-4"},
+         "f.##.png",
+         {{"f.03.png", 77}, {"f.04.png", 102}},
+         {"f.02.png", "f.05.png", "f.##.png"}},
+        {"without hashes the number goes before the extension",
+         {"--frames", "9-10"},
+         "f.png",
+         {{"f.0009.png", 230}, {"f.0010.png", 255}},
+         {"f.png", "f.0011.png"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScratchDirectory scratch;
+        std::vector<std::string> argv{"probe.tdf", "--library", kProbe, "--res",
+                                      "16",        "16",        "-t",   "2",
+                                      "--source",  "5",         "-o",   scratch.File(k.output)};
+        argv.insert(argv.end(), k.arguments.begin(), k.arguments.end());
+        const ProcessResult run = RunProgram(kRender, argv);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::string err;
+        std::string wrote;
+        for (const Frame& frame : k.frames) {
+            err += "info: probe: file probe.tdf\ninfo: probe: exit\n";
+            wrote += "quintrel-render: wrote " + scratch.File(frame.file) + " ";
+        }
+        EXPECT_EQ(run.err, err);
+        std::string actualWrote;
+        std::istringstream out(run.out);
+        for (std::string line; std::getline(out, line);) {
+            if (line.rfind("quintrel-render: wrote ", 0) == 0) {
+                actualWrote += line.substr(0, line.find(" (") + 1);
+            }
+        }
+        EXPECT_EQ(actualWrote, wrote);
+        for (const Frame& frame : k.frames) {
+            SCOPED_TRACE(frame.file);
+            const DecodedImage image = ReadPng(scratch.File(frame.file));
+            ASSERT_TRUE(image.valid) << image.error;
+            const uint8_t* centre = image.Pixel(8, 8);
+            for (int c = 0; c < 3; ++c) {
+                ExpectByte(centre[c], frame.grey, 8, 8, c);
+            }
+        }
+        for (const std::string& file : k.absent) {
+            EXPECT_FALSE(std::filesystem::exists(scratch.File(file))) << file;
+        }
+    }
+}
+
+// libquintrelMR set up and torn down once per frame in one process: the same
+// warnings each time, nothing left held, the same not-loaded image.
+TEST(RenderSequence, ShaderLibrarySetsUpAgainPerFrame) {
+    const std::string expected = ReadTextFile(kData + "missing_texture_verbose0.txt");
+    ASSERT_FALSE(expected.empty());
+    ScratchDirectory scratch;
+    const ProcessResult run = RunProgram(kRender,
+                                         {scratch.File("missing.tdf"), "--res", "24", "24",
+                                          "--frames", "1-2", "-o", scratch.File("m.png")},
+                                         {{"QUINTREL_DRIVE_C", scratch.Path()}});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, expected + expected);
+    const DecodedImage first = ReadPng(scratch.File("m.0001.png"));
+    const DecodedImage second = ReadPng(scratch.File("m.0002.png"));
+    ASSERT_TRUE(first.valid) << first.error;
+    ASSERT_TRUE(second.valid) << second.error;
+    const uint8_t* centre = first.Pixel(12, 12);
+    EXPECT_TRUE(centre[0] == 0 && centre[1] == 255 && centre[2] == 0);
+    EXPECT_TRUE(first.rgba == second.rgba);
+}
+
 // A texture file that does not exist, at verbosity 0: the shader prints its
 // warning blocks and every sample gets the not-loaded green.
 TEST(RenderShaderLibrary, MissingTextureIsGreen) {

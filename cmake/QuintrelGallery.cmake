@@ -1,0 +1,46 @@
+# quintrel_add_gallery_target()
+# The target `gallery` (not part of all): renders examples/*.tdf with the
+# built quintrel-render into docs/gallery/ and rewrites its index.md (see
+# cmake/RenderGallery.cmake). Call it after every folder is added, so that
+# it depends on every component library the renders load.
+
+# Appends to out the targets under directory that build into the components
+# directory.
+function(_quintrel_component_targets directory out)
+  set(found ${${out}})
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(output_dir ${target} LIBRARY_OUTPUT_DIRECTORY)
+    if(type STREQUAL "MODULE_LIBRARY" AND output_dir STREQUAL QUINTREL_COMPONENTS_OUTPUT_DIR)
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    _quintrel_component_targets(${subdirectory} found)
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(quintrel_add_gallery_target)
+  if(NOT TARGET quintrel-render)
+    return()
+  endif()
+  set(dependencies quintrel-render)
+  if(TARGET quintrelMR)
+    list(APPEND dependencies quintrelMR)
+  endif()
+  _quintrel_component_targets(${PROJECT_SOURCE_DIR} dependencies)
+  add_custom_target(gallery
+    COMMAND ${CMAKE_COMMAND}
+      -DQUINTREL_RENDER=$<TARGET_FILE:quintrel-render>
+      -DEXAMPLES_DIR=${PROJECT_SOURCE_DIR}/examples
+      -DGALLERY_DIR=${PROJECT_SOURCE_DIR}/docs/gallery
+      -P ${PROJECT_SOURCE_DIR}/cmake/RenderGallery.cmake
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    COMMENT "Rendering examples/*.tdf into docs/gallery"
+    USES_TERMINAL
+    VERBATIM)
+  add_dependencies(gallery ${dependencies})
+endfunction()
