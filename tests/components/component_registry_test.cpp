@@ -1,10 +1,11 @@
+#include "components/component_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "components/component_library.h"
-#include "components/component_registry.h"
 #include "components/dynamic_texture.h"
 #include "components/t_missing.h"
 #include "model/node_map.h"
@@ -90,9 +91,9 @@ TEST_F(RegistryTest, MisbehavingLibrariesAreRefusedWhereTheEngineCanSeeIt) {
         const std::string file = std::string("test_") + c.directory + ".dll";
         const std::string path = LibraryPath(c.directory, file);
 
-        EXPECT_EQ(LoadCase(c.directory),
-                  std::vector<CapturedMessage>{
-                      Note((c.added ? "ADDED - " : "ADD FAILED - ") + path)});
+        EXPECT_EQ(
+            LoadCase(c.directory),
+            std::vector<CapturedMessage>{Note((c.added ? "ADDED - " : "ADD FAILED - ") + path)});
         std::vector<CapturedMessage> built;
         for (const std::string& text : c.buildMessages) {
             built.push_back(Logged(1, WithPath(text, path)));
@@ -112,8 +113,8 @@ TEST_F(RegistryTest, MisbehavingLibrariesAreRefusedWhereTheEngineCanSeeIt) {
             case Made::Placeholder:
                 EXPECT_EQ(status, 0);
                 EXPECT_NE(dynamic_cast<T_Missing*>(node.get()), nullptr);
-                EXPECT_EQ(capture_.Take(), std::vector<CapturedMessage>{Logged(
-                                               2, "Missing: Broken  - Plain (color)")});
+                EXPECT_EQ(capture_.Take(), std::vector<CapturedMessage>{
+                                               Logged(2, "Missing: Broken  - Plain (color)")});
                 break;
             case Made::Nothing:
                 EXPECT_EQ(status, 1);
@@ -248,8 +249,8 @@ TEST_F(RegistryTest, UnknownComponentsGetPlaceholderEntriesOnce) {
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->ClassIndex(), 1);
     EXPECT_EQ(missing->ComponentIndex(), 0);
-    EXPECT_EQ(capture_.Take(), std::vector<CapturedMessage>{
-                                   Logged(2, "Missing: Noise  - Perlin (color)")});
+    EXPECT_EQ(capture_.Take(),
+              std::vector<CapturedMessage>{Logged(2, "Missing: Noise  - Perlin (color)")});
     ASSERT_EQ(registry_->Classes().size(), 2u);
     const ComponentEntry& entry = registry_->Classes()[1].components[0];
     EXPECT_EQ(entry.library, "Missing");
@@ -259,13 +260,13 @@ TEST_F(RegistryTest, UnknownComponentsGetPlaceholderEntriesOnce) {
     // Found again: another placeholder, no new entries.
     node = Create("Noise", "Perlin", kTextureBump);
     EXPECT_NE(dynamic_cast<T_Missing*>(node.get()), nullptr);
-    EXPECT_EQ(capture_.Take(), std::vector<CapturedMessage>{
-                                   Logged(2, "Missing: Noise  - Perlin (bump)")});
+    EXPECT_EQ(capture_.Take(),
+              std::vector<CapturedMessage>{Logged(2, "Missing: Noise  - Perlin (bump)")});
     node = Create("Noise", "Worley", kTexturePercent);
     EXPECT_EQ(node->ComponentIndex(), 1);
-    EXPECT_EQ(CatalogueText(*registry_),
-              (std::vector<std::string>{"Shader |Torvelle_Shader", "Noise |Perlin",
-                                        "Noise |Worley"}));
+    EXPECT_EQ(
+        CatalogueText(*registry_),
+        (std::vector<std::string>{"Shader |Torvelle_Shader", "Noise |Perlin", "Noise |Worley"}));
 }
 
 TEST_F(RegistryTest, TheBuiltInShaderIsAlwaysAColourShader) {
@@ -282,8 +283,8 @@ TEST_F(RegistryTest, BadIndexesAndKindZeroMakeNoNode) {
     };
     for (const Request& r : {Request{0, 0, 0}, Request{-1, 0, 1}, Request{0, -1, 1},
                              Request{1, 0, 1}, Request{0, 1, 1}}) {
-        SCOPED_TRACE(testing::Message() << r.classIndex << ", " << r.componentIndex << ", "
-                                        << r.kind);
+        SCOPED_TRACE(testing::Message()
+                     << r.classIndex << ", " << r.componentIndex << ", " << r.kind);
         std::unique_ptr<ZephNode> node;
         EXPECT_EQ(registry_->CreateNodeByIndex(r.classIndex, r.componentIndex, r.kind, 1, node), 1);
         EXPECT_EQ(node, nullptr);

@@ -69,8 +69,8 @@ class RegistryTest : public testing::Test {
         return registry_->FindLibrary(LibraryPath(directory, file));
     }
 
-    std::unique_ptr<ZephNode> Create(const char* className, const char* componentName,
-                                     int32_t kind, int32_t* status = nullptr) {
+    std::unique_ptr<ZephNode> Create(const char* className, const char* componentName, int32_t kind,
+                                     int32_t* status = nullptr) {
         std::unique_ptr<ZephNode> node;
         const int32_t result = registry_->CreateNodeByName(className, componentName, kind, 1, node);
         if (status != nullptr) {

@@ -84,10 +84,11 @@ static void Trace(const char* mark) {
     setenv("QUINTREL_PROBE_TRACE", text, 1);
 }
 
-#define FETCH(var, name)                                   \
-    do {                                                   \
+#define FETCH(var, name)                                      \
+    do {                                                      \
         *(void**)(&var) = lookup(name, QM_INTERFACE_VERSION); \
-        if (var == NULL) return 0;                         \
+        if (var == NULL)                                      \
+            return 0;                                         \
     } while (0)
 
 QMBool QMComp_Initialize(CallbackLookup lookup) {
