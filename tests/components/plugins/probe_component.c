@@ -196,6 +196,7 @@ enum {
     cHidden,
     cProbe,
     cApply,
+    cTint,
     cControlCount
 };
 
@@ -226,10 +227,11 @@ enum {
     pGrids,
     pInputLinked,
     pUpdates,
-    pCopies
+    pCopies,
+    pTint
 };
 
-static void AttachEverything(Probe* p) {
+static void AttachEverything(Probe* p, int32_t outputCode) {
     QMNode n = p->node;
     QMControl* c = p->controls;
     c[cInput] = AttachPercent(n, "Input", 0, 1, 0, 1, 0);
@@ -247,6 +249,14 @@ static void AttachEverything(Probe* p) {
     c[cHidden] = AttachFloat(n, "Hidden", -1, 0, QM_FLAG_NOT_WRITTEN, 0);
     c[cProbe] = AttachInt(n, "Probe", -1, 0, 0, 0);
     c[cApply] = AttachBool(n, "Apply", -1, 0, 0, 0);
+    /* A control that follows the output kind. */
+    if (outputCode == QM_OUTPUT_COLOR) {
+        c[cTint] = AttachColor(n, "Tint", 12, 0, 0, 1, 0);
+    } else if (outputCode == QM_OUTPUT_PERCENT) {
+        c[cTint] = AttachPercent(n, "Tint", 12, 0, 0, 1, 0);
+    } else {
+        c[cTint] = AttachBump(n, "Tint", 12, 0, 0, 1, 0);
+    }
     {
         const float lo = -2.0f, hi = 2.0f;
         const int32_t one = 1, eight = 8, zero = 0, five = 5;
@@ -276,7 +286,7 @@ QMInstance QMComp_CreateComponent(int32_t classIndex, int32_t componentIndex, in
     p->node = node;
     switch (componentIndex) {
         case kEverything:
-            AttachEverything(p);
+            AttachEverything(p, outputCode);
             break;
         case kAttachErrors:
             p->controls[0] = AttachFloat(node, NULL, -1, 0, 0, 0);
@@ -399,6 +409,8 @@ static QMColor EvaluateEverything(const Probe* p, QMSampleRecord* sample) {
             return Grey((float)p->updates);
         case pCopies:
             return Grey((float)p->copies);
+        case pTint:
+            return Grey(GetPercent(c[cTint], 1));
         default:
             return Grey(-1.0f);
     }
