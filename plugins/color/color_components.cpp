@@ -95,8 +95,10 @@ class Blend : public Component {
     QMColor Evaluate(QMSampleRecord&) override {
         const QMColor a = base_.Get(), b = layer_.Get();
         const int32_t mode = mode_.Get();
-        const QMColor blended{Apply(mode, a.r, b.r), Apply(mode, a.g, b.g), Apply(mode, a.b, b.b)};
-        return Answer(Clamp01(Mix(a, blended, amount_.Get())));
+        // The blend is clamped before it is mixed over the base.
+        const QMColor blended =
+            Clamp01(QMColor{Apply(mode, a.r, b.r), Apply(mode, a.g, b.g), Apply(mode, a.b, b.b)});
+        return Answer(Mix(a, blended, amount_.Get()));
     }
 
   private:
