@@ -59,7 +59,9 @@ TEST(ComponentHeader, EngineRecordReadThroughTheHeaderFromC) {
 }
 
 float stored = 0.0f;
-extern "C" float GetStored(QMControl, QMBool) { return stored; }
+extern "C" float GetStored(QMControl, QMBool) {
+    return stored;
+}
 extern "C" void SetStored(QMControl, QMBool, const void* value) {
     std::memcpy(&stored, value, sizeof stored);
 }

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <tuple>
 #include <cstring>
+#include <tuple>
 
 namespace mock {
 namespace {
@@ -15,12 +15,22 @@ HostLog hostLog;
 // Attach and role callbacks are legal only while a component is created.
 bool creating = false;
 
-QMNode AsHandle(Node* node) { return reinterpret_cast<QMNode>(node); }
-Node* AsNode(QMNode node) { return reinterpret_cast<Node*>(node); }
-Control* AsControl(QMControl control) { return reinterpret_cast<Control*>(control); }
-QMControl AsHandle(Control* control) { return reinterpret_cast<QMControl>(control); }
+QMNode AsHandle(Node* node) {
+    return reinterpret_cast<QMNode>(node);
+}
+Node* AsNode(QMNode node) {
+    return reinterpret_cast<Node*>(node);
+}
+Control* AsControl(QMControl control) {
+    return reinterpret_cast<Control*>(control);
+}
+QMControl AsHandle(Control* control) {
+    return reinterpret_cast<QMControl>(control);
+}
 
-void Violation(std::string what) { hostLog.violations.push_back(std::move(what)); }
+void Violation(std::string what) {
+    hostLog.violations.push_back(std::move(what));
+}
 
 bool Owns(Node* node, Control* control) {
     for (Control& c : node->controls) {
@@ -45,7 +55,9 @@ Control* Checked(QMControl handle, QMBool linkable, const char* callback) {
     return control;
 }
 
-QMColor Linked(const Control& control) { return control.link(control.node->sample); }
+QMColor Linked(const Control& control) {
+    return control.link(control.node->sample);
+}
 
 void PostMessage(QMNode node, int32_t severity, const char* text) {
     AsNode(node)->messages.emplace_back(severity, text ? text : "");
@@ -60,9 +72,15 @@ void RoleCall(QMNode node, int32_t source, const char* callback) {
         n->source = source;
     }
 }
-void DisableTransforms(QMNode node) { RoleCall(node, 0, "CB_QMComp_DisableTransforms"); }
-void MakeGenerator(QMNode node) { RoleCall(node, 3, "CB_QMComp_MakeGenerator"); }
-void MakeTrigger(QMNode node) { RoleCall(node, 4, "CB_QMComp_MakeTrigger"); }
+void DisableTransforms(QMNode node) {
+    RoleCall(node, 0, "CB_QMComp_DisableTransforms");
+}
+void MakeGenerator(QMNode node) {
+    RoleCall(node, 3, "CB_QMComp_MakeGenerator");
+}
+void MakeTrigger(QMNode node) {
+    RoleCall(node, 4, "CB_QMComp_MakeTrigger");
+}
 
 int32_t IsLinked(QMControl handle) {
     Control* control = Checked(handle, 1, "CB_QMControl_IsLinked");
@@ -128,15 +146,15 @@ QMControl Attach(QMNode handle, int32_t kind, const char* name, int32_t layoutId
     return AsHandle(&control);
 }
 
-#define MOCK_ATTACH7(fn, kind)                                                                 \
-    QMControl fn(QMNode node, const char* name, int32_t layoutId, QMBool description,         \
-                 uint32_t flags, QMBool linkable, QMBool fixedKind) {                          \
-        return Attach(node, kind, name, layoutId, description, flags, linkable, fixedKind);    \
+#define MOCK_ATTACH7(fn, kind)                                                              \
+    QMControl fn(QMNode node, const char* name, int32_t layoutId, QMBool description,       \
+                 uint32_t flags, QMBool linkable, QMBool fixedKind) {                       \
+        return Attach(node, kind, name, layoutId, description, flags, linkable, fixedKind); \
     }
-#define MOCK_ATTACH6(fn, kind)                                                                 \
-    QMControl fn(QMNode node, const char* name, int32_t layoutId, QMBool description,         \
-                 uint32_t flags, QMBool linkable) {                                            \
-        return Attach(node, kind, name, layoutId, description, flags, linkable, 1);            \
+#define MOCK_ATTACH6(fn, kind)                                                        \
+    QMControl fn(QMNode node, const char* name, int32_t layoutId, QMBool description, \
+                 uint32_t flags, QMBool linkable) {                                   \
+        return Attach(node, kind, name, layoutId, description, flags, linkable, 1);   \
     }
 MOCK_ATTACH7(AttachColor, QM_KIND_COLOR)
 MOCK_ATTACH7(AttachPercent, QM_KIND_PERCENT)
@@ -228,7 +246,9 @@ char* GetString(QMControl handle, QMBool linkable) {
     }
     return copy;
 }
-void RelString(char* text) { std::free(text); }
+void RelString(char* text) {
+    std::free(text);
+}
 void SetString(QMControl handle, QMBool linkable, const char* text) {
     Control* c = Checked(handle, linkable, "CB_QMControl_Set_String");
     if (c && text && !c->link) {
@@ -255,12 +275,24 @@ float GetSpline(QMControl handle, float position) {
     }
     return c->node->spline ? c->node->spline(position) : 0.5f;
 }
-float GetFrameNumber(QMNode node) { return AsNode(node)->frame; }
-float GetSampleSize(QMNode node) { return AsNode(node)->sampleSize; }
-QMVec3 GetIncident(QMNode node) { return AsNode(node)->incident; }
-float GetCameraDistNorm(QMNode node) { return AsNode(node)->cameraDistance; }
-int32_t GetXGrids(QMNode node) { return AsNode(node)->xGrids; }
-int32_t GetYGrids(QMNode node) { return AsNode(node)->yGrids; }
+float GetFrameNumber(QMNode node) {
+    return AsNode(node)->frame;
+}
+float GetSampleSize(QMNode node) {
+    return AsNode(node)->sampleSize;
+}
+QMVec3 GetIncident(QMNode node) {
+    return AsNode(node)->incident;
+}
+float GetCameraDistNorm(QMNode node) {
+    return AsNode(node)->cameraDistance;
+}
+int32_t GetXGrids(QMNode node) {
+    return AsNode(node)->xGrids;
+}
+int32_t GetYGrids(QMNode node) {
+    return AsNode(node)->yGrids;
+}
 
 template <typename F>
 void* Entry(F* function) {
@@ -281,8 +313,12 @@ Control* Node::Find(std::string_view name) {
     return nullptr;
 }
 
-HostLog& Log() { return hostLog; }
-void ClearLog() { hostLog = HostLog{}; }
+HostLog& Log() {
+    return hostLog;
+}
+void ClearLog() {
+    hostLog = HostLog{};
+}
 
 void* Lookup(const char* name, int32_t interfaceVersion) {
     const std::string_view n = name ? name : "";
@@ -412,8 +448,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> Library::Catalogue
     }
     for (int32_t c = 0; c < numClasses(); ++c) {
         const char* className = getClassName(c);
-        auto& entry = result.emplace_back(className ? className : "(null)",
-                                          std::vector<std::string>{});
+        auto& entry =
+            result.emplace_back(className ? className : "(null)", std::vector<std::string>{});
         for (int32_t k = 0; k < numComponents(c); ++k) {
             const char* name = getComponentName(c, k);
             entry.second.emplace_back(name ? name : "(null)");
@@ -451,8 +487,8 @@ Instance::Instance(Library& library, std::string_view className, std::string_vie
     std::memcpy(node_.sample.transform.inverse, node_.sample.transform.forward,
                 sizeof node_.sample.transform.inverse);
     creating = true;
-    instance_ = library.createComponent(classIndex_, componentIndex_, outputCode, AsHandle(&node_),
-                                        fresh);
+    instance_ =
+        library.createComponent(classIndex_, componentIndex_, outputCode, AsHandle(&node_), fresh);
     creating = false;
     if (instance_ && fresh) {
         library.update(instance_, nullptr);
@@ -505,17 +541,16 @@ QMColor Instance::Evaluate(QMVec3 p) {
     node_.sample.point = p;
     node_.sample.texturePoint = p;
     const QMColor result = library_.evaluate(instance_, &node_.sample);
-    if (node_.sample.point.x != p.x || node_.sample.point.y != p.y ||
-        node_.sample.point.z != p.z) {
+    if (node_.sample.point.x != p.x || node_.sample.point.y != p.y || node_.sample.point.z != p.z) {
         Violation("QMComp_Evaluate left the sample's point moved");
     }
     return result;
 }
 
 std::unique_ptr<Instance> Instance::Clone() {
-    auto copy = std::make_unique<Instance>(library_, library_.Catalogue()[classIndex_].first,
-                                           library_.Catalogue()[classIndex_].second[componentIndex_],
-                                           outputCode_, 0);
+    auto copy = std::make_unique<Instance>(
+        library_, library_.Catalogue()[classIndex_].first,
+        library_.Catalogue()[classIndex_].second[componentIndex_], outputCode_, 0);
     for (Control& d : copy->node_.controls) {
         if (const Control* s = node_.Find(d.name)) {
             d.color = s->color;

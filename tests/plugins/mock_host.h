@@ -78,7 +78,7 @@ void ClearLog();
 void* Lookup(const char* name, int32_t interfaceVersion);
 
 class Library {
-public:
+  public:
     // Loads the library and resolves its exports; Initialize() calls
     // QMComp_Initialize with the mock lookup.
     explicit Library(const std::string& path);
@@ -109,14 +109,14 @@ public:
     QMComp_Evaluate_Fn evaluate = nullptr;
     QMComp_DeleteComponent_Fn deleteComponent = nullptr;
 
-private:
+  private:
     void* handle_ = nullptr;
     bool initialized_ = false;
 };
 
 // One node made from a component, with its component instance.
 class Instance {
-public:
+  public:
     // Creates the component (fresh 1) and, as after reading a file, calls
     // QMComp_Update with null. instance() is null when creation failed.
     Instance(Library& library, std::string_view className, std::string_view componentName,
@@ -146,7 +146,7 @@ public:
     // QMComp_CopyComponent.
     std::unique_ptr<Instance> Clone();
 
-private:
+  private:
     Library& library_;
     int32_t classIndex_ = -1;
     int32_t componentIndex_ = -1;

@@ -4,7 +4,9 @@
 
 namespace {
 
-std::string NullPath() { return std::string(QUINTREL_EXAMPLE_COMPONENTS_DIR) + "/null.dll"; }
+std::string NullPath() {
+    return std::string(QUINTREL_EXAMPLE_COMPONENTS_DIR) + "/null.dll";
+}
 
 void ExpectColor(QMColor got, QMColor want) {
     EXPECT_FLOAT_EQ(got.r, want.r);
@@ -12,7 +14,9 @@ void ExpectColor(QMColor got, QMColor want) {
     EXPECT_FLOAT_EQ(got.b, want.b);
 }
 
-extern "C" void* RefuseEverything(const char*, int32_t) { return nullptr; }
+extern "C" void* RefuseEverything(const char*, int32_t) {
+    return nullptr;
+}
 
 TEST(NullComponent, OffersOneComponentAndRefusesAnEngineWithoutItsVersion) {
     mock::Library library(NullPath());
@@ -46,9 +50,7 @@ TEST(NullComponent, ColorNodeAnswersItsColorControl) {
     ExpectColor(copy->Evaluate({0, 0, 0}), {0.2f, 0.4f, 1.0f});
 
     // Linked: the producer is evaluated at this node's sample.
-    node.Link("Color", [](const QMSampleRecord& s) {
-        return QMColor{s.point.x, 0.0f, 1.0f};
-    });
+    node.Link("Color", [](const QMSampleRecord& s) { return QMColor{s.point.x, 0.0f, 1.0f}; });
     ExpectColor(node.Evaluate({0.25f, 0, 0}), {0.25f, 0.0f, 1.0f});
     EXPECT_TRUE(mock::Log().violations.empty());
 }

@@ -1,0 +1,75 @@
+#pragma once
+
+// Typed control handles for quintrel's components. Every control but the
+// spline is linkable, so a texture can feed it from another node, a tweak or
+// a trigger. Getters clamp to the control's range and fall back to the
+// default for a control that could not be attached or a value that is not a
+// number, so a bad file value never reaches the maths.
+
+#include <quintrel/component.h>
+
+#include <cstdint>
+
+namespace qplug {
+
+struct ColorControl {
+    QMControl handle = nullptr;
+    QMColor fallback{0.0f, 0.0f, 0.0f};
+    QMColor Get() const;
+    bool IsLinked() const;
+};
+
+struct PercentControl {
+    QMControl handle = nullptr;
+    float fallback = 0.0f;
+    float Get() const;  // 0 to 1
+    bool IsLinked() const;
+};
+
+struct FloatControl {
+    QMControl handle = nullptr;
+    float fallback = 0.0f;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    float Get() const;
+};
+
+struct IntControl {
+    QMControl handle = nullptr;
+    int32_t fallback = 0;
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+    int32_t Get() const;
+};
+
+struct BoolControl {
+    QMControl handle = nullptr;
+    bool fallback = false;
+    bool Get() const;
+};
+
+// The node's spline; an empty spline reads 0.5 everywhere.
+struct SplineControl {
+    QMControl handle = nullptr;
+    float Get(float x) const;
+};
+
+// Attaches the controls of one node, in order, with layout ids 0, 1, 2...
+// and sets each to its default.
+class Attacher {
+  public:
+    explicit Attacher(QMNode node) : node_(node) {}
+
+    ColorControl Color(const char* name, QMColor value, bool fixedKind = true);
+    PercentControl Percent(const char* name, float value, bool fixedKind = true);
+    FloatControl Float(const char* name, float value, float minimum, float maximum);
+    IntControl Int(const char* name, int32_t value, int32_t minimum, int32_t maximum);
+    BoolControl Bool(const char* name, bool value);
+    SplineControl Spline(const char* name);
+
+  private:
+    QMNode node_;
+    int32_t layoutId_ = 0;
+};
+
+}  // namespace qplug

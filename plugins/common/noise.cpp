@@ -1,0 +1,189 @@
+#include "common/noise.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/hash.h"
+
+namespace qplug {
+
+namespace {
+
+constexpr int kMaxOctaves = 16;
+
+struct Lattice {
+    int32_t cell;
+    float frac;  // 0 to 1 within the cell
+};
+
+Lattice Split(float v) {
+    const int32_t cell = Cell(v);
+    float frac = v - static_cast<float>(cell);
+    if (!(frac >= 0.0f)) {
+        frac = 0.0f;
+    }
+    return {cell, std::min(frac, 1.0f)};
+}
+
+float Fade(float t) {
+    return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
+}
+
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+
+// One of the twelve cube-edge directions (four repeated), dotted with d.
+float Grad(uint32_t h, float x, float y, float z) {
+    const uint32_t g = h & 15u;
+    const float u = g < 8 ? x : y;
+    const float v = g < 4 ? y : (g == 12 || g == 14 ? x : z);
+    return ((g & 1u) ? -u : u) + ((g & 2u) ? -v : v);
+}
+
+// Each octave gets its own seed and offset, so that the octaves' lattices do
+// not line up at the origin.
+QMVec3 OctavePoint(QMVec3 p, float frequency, int octave) {
+    const float shift = 17.31f * static_cast<float>(octave);
+    return {p.x * frequency + shift, p.y * frequency - shift, p.z * frequency + 0.5f * shift};
+}
+
+template <typename Term>
+float FractalSum(QMVec3 p, const Fractal& f, Term term) {
+    const float octaves = std::clamp(std::isfinite(f.octaves) ? f.octaves : 0.0f, 0.0f,
+                                     static_cast<float>(kMaxOctaves));
+    const float limit = OctaveLimit(f);
+    float sum = 0.0f;
+    float norm = 0.0f;
+    float amplitude = 1.0f;
+    float frequency = 1.0f;
+    float previous = 1.0f;
+    for (int i = 0; i < kMaxOctaves && static_cast<float>(i) < octaves; ++i) {
+        const float declared = std::min(1.0f, octaves - static_cast<float>(i));
+        const float weight = std::clamp(limit - static_cast<float>(i), 0.0f, 1.0f);
+        norm += amplitude * declared;
+        if (weight > 0.0f) {
+            sum += amplitude * declared * weight *
+                   term(OctavePoint(p, frequency, i), static_cast<uint32_t>(i), previous);
+        }
+        amplitude *= f.gain;
+        frequency *= f.lacunarity;
+    }
+    return norm > 0.0f ? sum / norm : 0.0f;
+}
+
+}  // namespace
+
+float GradientNoise(QMVec3 p, uint32_t seed) {
+    const Lattice x = Split(p.x), y = Split(p.y), z = Split(p.z);
+    const float u = Fade(x.frac), v = Fade(y.frac), w = Fade(z.frac);
+    float corner[8];
+    for (int i = 0; i < 8; ++i) {
+        const int dx = i & 1, dy = (i >> 1) & 1, dz = (i >> 2) & 1;
+        const uint32_t h = Hash3(x.cell + dx, y.cell + dy, z.cell + dz, seed);
+        corner[i] = Grad(h, x.frac - static_cast<float>(dx), y.frac - static_cast<float>(dy),
+                         z.frac - static_cast<float>(dz));
+    }
+    const float x00 = Lerp(corner[0], corner[1], u), x10 = Lerp(corner[2], corner[3], u);
+    const float x01 = Lerp(corner[4], corner[5], u), x11 = Lerp(corner[6], corner[7], u);
+    // Sampled extremes stay near 0.99; the clamp only guarantees the range.
+    return std::clamp(Lerp(Lerp(x00, x10, v), Lerp(x01, x11, v), w), -1.0f, 1.0f);
+}
+
+float ValueNoise(QMVec3 p, uint32_t seed) {
+    const Lattice x = Split(p.x), y = Split(p.y), z = Split(p.z);
+    const float u = Fade(x.frac), v = Fade(y.frac), w = Fade(z.frac);
+    float corner[8];
+    for (int i = 0; i < 8; ++i) {
+        const int dx = i & 1, dy = (i >> 1) & 1, dz = (i >> 2) & 1;
+        corner[i] = HashUnit(Hash3(x.cell + dx, y.cell + dy, z.cell + dz, seed ^ 0x5bd1e995U));
+    }
+    const float x00 = Lerp(corner[0], corner[1], u), x10 = Lerp(corner[2], corner[3], u);
+    const float x01 = Lerp(corner[4], corner[5], u), x11 = Lerp(corner[6], corner[7], u);
+    return Lerp(Lerp(x00, x10, v), Lerp(x01, x11, v), w);
+}
+
+float OctaveLimit(const Fractal& f) {
+    const float octaves = std::clamp(std::isfinite(f.octaves) ? f.octaves : 0.0f, 0.0f,
+                                     static_cast<float>(kMaxOctaves));
+    if (!(f.sampleSize > 0.0f) || !(f.lacunarity > 1.0f) || !std::isfinite(f.sampleSize)) {
+        return octaves;
+    }
+    // Octave i has wavelength lacunarity^-i; it is kept while that is at
+    // least two samples.
+    const float usable = 1.0f + std::log(1.0f / (2.0f * f.sampleSize)) / std::log(f.lacunarity);
+    return std::clamp(usable, 0.0f, octaves);
+}
+
+float Fbm(QMVec3 p, const Fractal& f, uint32_t seed) {
+    return FractalSum(p, f, [seed](QMVec3 q, uint32_t i, float&) {
+        return GradientNoise(q, seed + i * 0x632be5abU);
+    });
+}
+
+float Turbulence(QMVec3 p, const Fractal& f, uint32_t seed) {
+    return FractalSum(p, f, [seed](QMVec3 q, uint32_t i, float&) {
+        return std::fabs(GradientNoise(q, seed + i * 0x632be5abU));
+    });
+}
+
+float Ridged(QMVec3 p, const Fractal& f, uint32_t seed) {
+    // Each octave's ridge is weighted by the previous one, so detail gathers
+    // on the ridges.
+    return FractalSum(p, f, [seed](QMVec3 q, uint32_t i, float& previous) {
+        const float ridge = 1.0f - std::fabs(GradientNoise(q, seed + i * 0x632be5abU));
+        const float signal = ridge * ridge * std::clamp(previous * 2.0f, 0.0f, 1.0f);
+        previous = signal;
+        return signal;
+    });
+}
+
+QMVec3 FbmVector(QMVec3 p, const Fractal& f, uint32_t seed) {
+    return {Fbm(p, f, seed), Fbm({p.x + 31.7f, p.y - 11.3f, p.z + 5.9f}, f, seed + 1u),
+            Fbm({p.x - 7.1f, p.y + 23.9f, p.z - 19.3f}, f, seed + 2u)};
+}
+
+QMVec3 CellFeaturePoint(int32_t cx, int32_t cy, int32_t cz, float jitter, uint32_t seed) {
+    const float j = std::clamp(std::isfinite(jitter) ? jitter : 0.0f, 0.0f, 1.0f);
+    const uint32_t h = Hash3(cx, cy, cz, seed ^ 0x27d4eb2fU);
+    const float ox = HashUnit(h) - 0.5f;
+    const float oy = HashUnit(Mix32(h ^ 0x165667b1U)) - 0.5f;
+    const float oz = HashUnit(Mix32(h ^ 0xd3a2646cU)) - 0.5f;
+    return {static_cast<float>(cx) + 0.5f + j * ox, static_cast<float>(cy) + 0.5f + j * oy,
+            static_cast<float>(cz) + 0.5f + j * oz};
+}
+
+CellularResult Cellular(QMVec3 p, float jitter, Distance distance, uint32_t seed) {
+    const int32_t cx = Cell(p.x), cy = Cell(p.y), cz = Cell(p.z);
+    float f1 = 1e30f, f2 = 1e30f;
+    for (int dz = -1; dz <= 1; ++dz) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QMVec3 f = CellFeaturePoint(cx + dx, cy + dy, cz + dz, jitter, seed);
+                const float ax = std::fabs(p.x - f.x), ay = std::fabs(p.y - f.y),
+                            az = std::fabs(p.z - f.z);
+                float d;
+                switch (distance) {
+                    case Distance::kManhattan:
+                        d = ax + ay + az;
+                        break;
+                    case Distance::kChebyshev:
+                        d = std::max(ax, std::max(ay, az));
+                        break;
+                    default:
+                        d = std::sqrt(ax * ax + ay * ay + az * az);
+                        break;
+                }
+                if (d < f1) {
+                    f2 = f1;
+                    f1 = d;
+                } else if (d < f2) {
+                    f2 = d;
+                }
+            }
+        }
+    }
+    return {f1, f2};
+}
+
+}  // namespace qplug
