@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dynamic_library.h"
+
+// The engine's callback lookup as a library's initialize export receives it.
+using CallbackLookupFunction = void* (*)(const char* name, int32_t interfaceVersion);
+
+// One plug-in library file. It is loaded while its use count is above 0 (and
+// briefly while it is checked); every period of use begins with its
+// initialize export and ends with its cleanup export.
+class ComponentLibrary {
+  public:
+    // The seven exports without which a library is not added, in the order
+    // in which they are resolved.
+    static constexpr int kRequiredExportCount = 7;
+    static const char* const kRequiredExports[kRequiredExportCount];
+
+    // path is Windows text; ".dll" is appended when it holds no ".".
+    explicit ComponentLibrary(std::string path);
+    // Unloads without the cleanup call (process end).
+    ~ComponentLibrary();
+    ComponentLibrary(const ComponentLibrary&) = delete;
+    ComponentLibrary& operator=(const ComponentLibrary&) = delete;
+
+    const std::string& Path() const { return path_; }
+    int32_t UseCount() const { return useCount_; }
+    bool IsLoaded() const { return module_ != nullptr; }
+
+    // Loads the file and resolves the required exports, stopping at the
+    // first missing one. Calls nothing in the library. True when all are
+    // there; the library is left as loaded or unloaded as it was.
+    bool Check();
+    // Takes one use. A library that is not loaded is loaded and initialized
+    // with lookup first; false when that fails (it is then unloaded).
+    bool Acquire(CallbackLookupFunction lookup);
+    // Gives back one use; the last one calls the cleanup export and unloads.
+    void Release();
+    // An export of the loaded library, or null.
+    void* FindExport(const char* name) const;
+
+  private:
+    void Unload();
+
+    std::string path_;
+    platform::LibraryHandle module_ = nullptr;
+    int32_t useCount_ = 0;
+};
