@@ -249,6 +249,29 @@ TEST_F(DocumentFile, RoundTripsEveryFixture) {
     }
 }
 
+// A stream that can be rewound but cannot tell where it stands: every entry
+// is then found from the tree's "{" by its line number, to the same result.
+class RewindOnlyBuffer : public std::stringbuf {
+  public:
+    explicit RewindOnlyBuffer(const std::string& text) : std::stringbuf(text, std::ios::in) {}
+
+  protected:
+    pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override {
+        return pos_type(off_type(-1));
+    }
+};
+
+TEST_F(DocumentFile, StreamsThatCannotTellTheirPlaceReadTheSame) {
+    const std::string file = Fixture("two_shaders_ids_7_12.tdf");
+    RewindOnlyBuffer buffer(file);
+    std::istream stream(&buffer);
+    int32_t mode = 2;
+    EXPECT_EQ(document.Read(stream, &mode), 0);
+    Torvelle reference;
+    ReadDocument(reference, file);
+    EXPECT_EQ(MaskDate(WriteDocument(document)), MaskDate(WriteDocument(reference)));
+}
+
 TEST_F(DocumentFile, OlderNodeFormatIsWrittenInTheCurrentOne) {
     ReadDocument(document, Fixture("old_format_200.tdf"));
     ASSERT_EQ(NodesOf(document).size(), 1u);
