@@ -614,6 +614,32 @@ TEST_F(DocumentFile, ReadReplacesWhatTheDocumentHeld) {
     EXPECT_EQ(document.Info().author, std::nullopt);
 }
 
+// A file cut anywhere before the end of its tree is never taken for a
+// valid one, and junk bytes are read like any other bad line.
+TEST_F(DocumentFile, CutAndDamagedFilesAreInvalid) {
+    const std::string file = Fixture("two_shaders_ids_7_12.tdf");
+    const size_t treeEnd = file.find("\n}\n");
+    for (size_t cut = 0; cut < treeEnd; cut += 53) {
+        SCOPED_TRACE(cut);
+        Torvelle cutShort;
+        EXPECT_FALSE(Errors(ReadDocument(cutShort, file.substr(0, cut))).empty());
+    }
+    std::string damaged = file;
+    damaged[damaged.find("Shader 12")] = '\0';
+    damaged.replace(damaged.find("Brushed"), 1, "\xff");
+    const ReadResult result = ReadDocument(document, damaged);
+    EXPECT_EQ(document.Info().name, "Unnamed");  // byte 255 ends the name at once
+    EXPECT_FALSE(Errors(result).empty());
+    EXPECT_TRUE(NodesOf(document).empty());
+
+    Torvelle binary;
+    std::string bytes;
+    for (int i = 0; i < 4096; ++i) {
+        bytes.push_back(static_cast<char>((i * 7919) % 256));
+    }
+    EXPECT_FALSE(Errors(ReadDocument(binary, bytes)).empty());
+}
+
 TEST(NodeKindWords, GiveTextureTypes) {
     EXPECT_EQ(NodeKindType("Color"), kTextureColor);
     EXPECT_EQ(NodeKindType("Percent"), kTexturePercent);
