@@ -474,7 +474,10 @@ TEST_F(DocumentFile, InformationWordsAsWritten) {
         "Heading: 0.1\nPitch: -1e-07\n";
     EXPECT_EQ(MaskDate(text), expected);
     info.unitScale = -1;
-    EXPECT_NE(WriteDocument(document, 0).find("Unit_Scale: Inches\n"), std::string::npos);
+    info.search = "glued";
+    const std::string again = WriteDocument(document, 0);
+    EXPECT_NE(again.find("Unit_Scale: Inches\n"), std::string::npos);
+    EXPECT_NE(again.find("\nSearch: glued\n"), std::string::npos);
 }
 
 // Tree sections that cannot be read: the reason at level 2 and, except when
