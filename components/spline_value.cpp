@@ -69,7 +69,9 @@ bool SplineValue::AddPoint(const SplinePoint* point) {
                                [](float x, const SplinePoint& p) { return x < p.x; });
     size_t index = 0;
     try {
-        index = static_cast<size_t>(points_.insert(at, *point) - points_.begin());
+        // The insert may move the points: take begin() only after it.
+        const auto inserted = points_.insert(at, *point);
+        index = static_cast<size_t>(inserted - points_.begin());
     } catch (const std::bad_alloc&) {
         return false;
     }
