@@ -79,8 +79,8 @@ void BM_ReadDocumentFile(benchmark::State& state) {
     }
     std::filesystem::remove(path);
     state.SetItemsProcessed(state.iterations() * nodes);
-    state.counters["us_per_node"] = benchmark::Counter(
-        static_cast<double>(nodes) * 1e-6,
+    state.counters["time_per_node"] = benchmark::Counter(
+        static_cast<double>(nodes),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReadDocumentFile)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
