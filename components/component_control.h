@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "model/color_rgb.h"
 #include "model/dataflow.h"
+#include "values/color_rgb.h"
 
 // Plain storage of a control that cannot be linked. Only the member of the
 // control's kind is used; the control handle points at that member.

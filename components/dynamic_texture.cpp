@@ -8,8 +8,8 @@
 #include "components/component_library.h"
 #include "components/component_log.h"
 #include "components/component_registry.h"
-#include "components/control_description.h"
 #include "components/spline_value.h"
+#include "model/control_description.h"
 #include "model/interface_description.h"
 #include "model/sample_record.h"
 

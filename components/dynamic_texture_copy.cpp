@@ -11,8 +11,8 @@
 #include "components/dynamic_texture.h"
 #include "components/spline_value.h"
 #include "fileformat/block_report.h"
-#include "fileformat/control_copy.h"
 #include "fileformat/message_list.h"
+#include "model/control_copy.h"
 #include "model/interface_description.h"
 #include "model/node_map.h"
 

@@ -10,10 +10,10 @@
 #include "components/spline_value.h"
 #include "fileformat/block_report.h"
 #include "fileformat/line_reader.h"
-#include "fileformat/link_text.h"
 #include "fileformat/message_list.h"
 #include "fileformat/value_text.h"
 #include "model/interface_description.h"
+#include "model/link_text.h"
 #include "model/node_table.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <new>
 #include <string>
 
-#include "fileformat/control_copy.h"
 #include "fileformat/line_reader.h"
-#include "fileformat/link_text.h"
 #include "fileformat/message_list.h"
+#include "model/control_copy.h"
+#include "model/link_text.h"
 #include "model/node_map.h"
 #include "model/node_table.h"
 

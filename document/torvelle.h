@@ -8,10 +8,10 @@
 #include <string>
 
 #include "model/node_table.h"
-#include "model/vec3.h"
 #include "model/zeph_node.h"
 #include "tweaks/trigger_bank.h"
 #include "tweaks/tweaker.h"
+#include "values/vec3.h"
 
 class Hookup_DF;
 struct CopyBuffer;

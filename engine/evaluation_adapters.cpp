@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "model/color_rgb.h"
 #include "model/sample_record.h"
 #include "model/zeph_node.h"
 #include "shader/basic_shader.h"
 #include "tweaks/tweak_classes.h"
+#include "values/color_rgb.h"
 
 namespace {
 

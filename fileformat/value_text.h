@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/color_rgb.h"
-#include "model/vec3.h"
+#include "values/color_rgb.h"
+#include "values/vec3.h"
 
 // The text form of single control values: one control per line, its name
 // left-aligned in a field of 20 characters, " : " and the value.

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "model/color_rgb.h"
 #include "model/interface_description.h"
-#include "model/vec3.h"
+#include "values/color_rgb.h"
+#include "values/vec3.h"
 
 class HookupServer;
 class Hookup_DF;

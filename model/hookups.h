@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/color_rgb.h"
 #include "model/sample_record.h"
-#include "model/vec3.h"
+#include "values/color_rgb.h"
+#include "values/vec3.h"
 
 class DataFlow;
 class HookupServer;

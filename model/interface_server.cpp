@@ -1,6 +1,6 @@
 #include "model/interface_server.h"
 
-#include "components/control_description.h"
+#include "model/control_description.h"
 
 ControlDescription* InterfaceServer::DescribeControls(ControlDescription* description) {
     delete description;

@@ -6,11 +6,11 @@
 #include <new>
 #include <ostream>
 
-#include "components/control_description.h"
 #include "fileformat/block_report.h"
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
 #include "fileformat/value_text.h"
+#include "model/control_description.h"
 #include "model/hookups.h"
 #include "model/interface_description.h"
 #include "model/node_map.h"

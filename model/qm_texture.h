@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "model/color_rgb.h"
 #include "model/sample_record.h"
 #include "model/transform.h"
-#include "model/vec3.h"
 #include "model/zeph_node.h"
+#include "values/color_rgb.h"
+#include "values/vec3.h"
 
 class Hookup_TexInp_Texture;
 

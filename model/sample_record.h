@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "model/transform.h"
-#include "model/vec3.h"
+#include "values/vec3.h"
 
 // The state of one evaluation, passed down the graph. Component plug-ins read
 // it in place, so its layout is part of the plug-in interface.

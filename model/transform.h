@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "model/vec3.h"
+#include "values/vec3.h"
 
 // Row-major forward and inverse 4x4 matrices with a change stamp. Equal
 // stamps mean an unchanged transform, which lets nodes cache combined

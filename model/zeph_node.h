@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "model/color_rgb.h"
 #include "model/hookup_server.h"
 #include "model/interface_server.h"
 #include "model/sample_record.h"
 #include "model/stream_server.h"
 #include "model/transform.h"
-#include "model/vec3.h"
+#include "values/color_rgb.h"
+#include "values/vec3.h"
 
 class NodeMap;
 

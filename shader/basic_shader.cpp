@@ -3,8 +3,8 @@
 #include <new>
 
 #include "fileformat/block_report.h"
-#include "fileformat/control_copy.h"
 #include "fileformat/message_list.h"
+#include "model/control_copy.h"
 #include "model/interface_description.h"
 #include "model/node_map.h"
 #include "model/transform.h"

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "model/color_rgb.h"
 #include "model/dataflow.h"
 #include "model/qm_texture.h"
 #include "model/sample_record.h"
-#include "model/vec3.h"
+#include "values/color_rgb.h"
+#include "values/vec3.h"
 
 class NodeMap;
 

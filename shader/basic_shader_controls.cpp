@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "components/control_description.h"
+#include "model/control_description.h"
 #include "model/interface_description.h"
 #include "shader/basic_shader.h"
 

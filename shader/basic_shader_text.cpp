@@ -8,9 +8,9 @@
 
 #include "fileformat/block_report.h"
 #include "fileformat/line_reader.h"
-#include "fileformat/link_text.h"
 #include "fileformat/message_list.h"
 #include "fileformat/value_text.h"
+#include "model/link_text.h"
 #include "model/node_table.h"
 #include "shader/basic_shader.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/color_rgb.h"
 #include "model/sample_record.h"
-#include "model/vec3.h"
+#include "values/color_rgb.h"
+#include "values/vec3.h"
 
 class Tc_BasicShader;
 

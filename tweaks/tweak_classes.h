@@ -7,8 +7,8 @@
 
 #include "fileformat/line_reader.h"
 #include "fileformat/value_text.h"
-#include "model/color_rgb.h"
 #include "tweaks/tweak.h"
+#include "values/color_rgb.h"
 
 // The nine tweak classes, one per tweak kind. Each reads and writes its value
 // as one value line labelled "Tweak" (indent of four spaces when written).

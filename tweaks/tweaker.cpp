@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "components/control_description.h"
+#include "model/control_description.h"
 #include "model/hookup_server.h"
 #include "model/hookups.h"
 #include "model/zeph_node.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "components/component_control.h"
-#include "components/control_description.h"
 #include "components/spline_value.h"
 #include "fileformat/message_list.h"
+#include "model/control_description.h"
 #include "model/dataflow.h"
 #include "model/interface_description.h"
 #include "model/node_map.h"

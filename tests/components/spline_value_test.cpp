@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fileformat/message_fixture.h"
+#include "tests/support/message_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "model/node_map.h"
 #include "model/node_table.h"
 #include "model/qm_texture.h"
-#include "tests/fileformat/message_fixture.h"
+#include "tests/support/message_fixture.h"
 
 namespace {
 

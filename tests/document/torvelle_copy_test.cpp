@@ -12,7 +12,7 @@
 #include "model/qm_texture.h"
 #include "shader/basic_shader.h"
 #include "tests/document/document_nodes.h"
-#include "tests/fileformat/message_fixture.h"
+#include "tests/support/message_fixture.h"
 #include "tweaks/tweak_classes.h"
 
 namespace {

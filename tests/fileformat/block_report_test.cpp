@@ -5,8 +5,8 @@
 #include <string>
 
 #include "fileformat/message_list.h"
-#include "message_fixture.h"
 #include "model/stream_server.h"
+#include "tests/support/message_fixture.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "fileformat/line_reader.h"
-#include "fileformat/link_text.h"
 #include "fileformat/value_text.h"
-#include "message_fixture.h"
 #include "model/dataflow.h"
+#include "model/link_text.h"
 #include "model/node_table.h"
 #include "model/qm_texture.h"
+#include "tests/support/message_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "message_fixture.h"
+#include "tests/support/message_fixture.h"
 
 namespace {
 

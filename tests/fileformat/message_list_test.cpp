@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "message_fixture.h"
+#include "tests/support/message_fixture.h"
 
 namespace {
 

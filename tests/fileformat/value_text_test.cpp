@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "message_fixture.h"
+#include "tests/support/message_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "components/control_description.h"
+#include "model/control_description.h"
 #include "tests/model/texture_nodes.h"
 
 using quintrel_test::RampTexture;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/vec3.h"
+#include "values/vec3.h"
 
 namespace {
 

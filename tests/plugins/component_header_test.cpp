@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "model/color_rgb.h"
 #include "model/sample_record.h"
 #include "quintrel/component.h"
+#include "values/color_rgb.h"
 
 extern "C" {
 size_t qm_c99_layout(size_t* out);

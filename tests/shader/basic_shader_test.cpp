@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "components/control_description.h"
 #include "document/torvelle.h"
+#include "model/control_description.h"
 #include "model/node_map.h"
 #include "shader/builtin_factory.h"
 #include "tests/shader/shader_test_nodes.h"

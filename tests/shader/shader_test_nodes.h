@@ -9,13 +9,13 @@
 #include <cstring>
 #include <new>
 
-#include "model/color_rgb.h"
 #include "model/hookups.h"
 #include "model/interface_description.h"
 #include "model/node_map.h"
 #include "model/qm_texture.h"
-#include "model/vec3.h"
 #include "model/zeph_node.h"
+#include "values/color_rgb.h"
+#include "values/vec3.h"
 
 namespace quintrel_test {
 

@@ -9,12 +9,12 @@
 #include <new>
 #include <string>
 
-#include "model/color_rgb.h"
 #include "model/dataflow.h"
 #include "model/hookup_server.h"
 #include "model/hookups.h"
 #include "model/interface_description.h"
-#include "model/vec3.h"
+#include "values/color_rgb.h"
+#include "values/vec3.h"
 
 namespace quintrel_test {
 

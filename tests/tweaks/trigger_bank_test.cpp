@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/fileformat/message_fixture.h"
+#include "tests/support/message_fixture.h"
 
 namespace {
 

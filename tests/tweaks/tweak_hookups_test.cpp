@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "components/control_description.h"
+#include "model/control_description.h"
 #include "model/dataflow.h"
 #include "model/hookup_server.h"
 #include "model/zeph_node.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/fileformat/message_fixture.h"
+#include "tests/support/message_fixture.h"
 #include "tweaks/tweak_classes.h"
 #include "tweaks/tweaker.h"
 

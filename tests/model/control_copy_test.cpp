@@ -1,11 +1,11 @@
-#include "fileformat/control_copy.h"
+#include "model/control_copy.h"
 
 #include <gtest/gtest.h>
 
 #include "link_test_node.h"
-#include "message_fixture.h"
 #include "model/dataflow.h"
 #include "model/node_map.h"
+#include "tests/support/message_fixture.h"
 
 namespace {
 

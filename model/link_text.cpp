@@ -1,4 +1,4 @@
-#include "fileformat/link_text.h"
+#include "model/link_text.h"
 
 #include <cstring>
 #include <memory>

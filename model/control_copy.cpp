@@ -1,4 +1,4 @@
-#include "fileformat/control_copy.h"
+#include "model/control_copy.h"
 
 #include <algorithm>
 #include <cstring>

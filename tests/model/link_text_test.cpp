@@ -1,4 +1,4 @@
-#include "fileformat/link_text.h"
+#include "model/link_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "link_test_node.h"
-#include "message_fixture.h"
 #include "model/dataflow.h"
 #include "model/node_table.h"
+#include "tests/support/message_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "components/control_description.h"
+#include "model/control_description.h"
 
 #include <new>
 #include <utility>
