@@ -4,11 +4,10 @@
 #include <string>
 
 #include "fileformat/message_list.h"
-#include "model/stream_server.h"
 
-int32_t BlockReport::Open(int32_t operation, StreamServer* target, const char* label,
+int32_t BlockReport::Open(int32_t operation, int32_t* statusWord, const char* label,
                           int32_t index) {
-    target_ = target;
+    statusWord_ = statusWord;
     failures_ = 0;
     opened_ = false;
     group_ = 0;
@@ -40,9 +39,8 @@ int32_t BlockReport::Open(int32_t operation, StreamServer* target, const char* l
             opened_ = true;
         }
     }
-    if (target_ != nullptr) {
-        target_->SetStatusWord(list != nullptr ? static_cast<int32_t>(list->CurrentGroup())
-                                               : kStatusFatal);
+    if (statusWord_ != nullptr) {
+        *statusWord_ = list != nullptr ? static_cast<int32_t>(list->CurrentGroup()) : kStatusFatal;
     }
     return status;
 }
@@ -55,8 +53,8 @@ int32_t BlockReport::Close() {
         RemoveMessages(group_, sequence_);
         opened_ = false;
     }
-    if (target_ != nullptr) {
-        target_->SetStatusWord(0);
+    if (statusWord_ != nullptr) {
+        *statusWord_ = 0;
     }
     return 0;
 }

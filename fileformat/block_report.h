@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-class StreamServer;
-
 // The report scope that brackets every block read, write or copy. A clean
 // block leaves nothing in the shared message list; a block with problems
 // leaves its opening record ("Starting Read: " and so on) followed by the
@@ -18,9 +16,17 @@ class BlockReport {
     // Posts the opening record (level 3, code 7 for a write and 6 otherwise):
     // "Starting Read: ", "Starting Write: " or "Starting Clone: ", the label
     // and, when index is 0 or more, the index, cut to 50 characters. Stores
-    // the current group in the target's status word. Returns the post's
+    // the current group in *statusWord (none when null). Returns the post's
     // status (2 when the record could not be made).
-    int32_t Open(int32_t operation, StreamServer* target, const char* label, int32_t index);
+    int32_t Open(int32_t operation, int32_t* statusWord, const char* label, int32_t index);
+
+    // The same for an object that keeps its own status word (a StreamServer):
+    // the scope needs only the word, not the object.
+    template <typename Target>
+    int32_t Open(int32_t operation, Target* target, const char* label, int32_t index) {
+        return Open(operation, target != nullptr ? target->StatusWordSlot() : nullptr, label,
+                    index);
+    }
 
     // A non-zero status counts as one failure.
     void Count(int32_t status) {
@@ -31,13 +37,13 @@ class BlockReport {
 
     // With failures: the group of the opening record, and everything stays
     // in the list (2 when the opening record could not be made). Without:
-    // removes the opening record, clears the target's status word, returns 0.
+    // removes the opening record, clears the status word, returns 0.
     int32_t Close();
 
     int32_t Failures() const { return failures_; }
 
   private:
-    StreamServer* target_ = nullptr;
+    int32_t* statusWord_ = nullptr;
     uint32_t group_ = 0;
     uint32_t sequence_ = 0;
     bool opened_ = false;

@@ -19,6 +19,7 @@ class StreamServer : public QServer {
     // Set by the report scope that brackets this object's blocks.
     int32_t StatusWord() const { return statusWord_; }
     void SetStatusWord(int32_t status) { statusWord_ = status; }
+    int32_t* StatusWordSlot() { return &statusWord_; }
 
   private:
     int32_t statusWord_ = 0;

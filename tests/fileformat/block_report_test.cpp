@@ -5,7 +5,6 @@
 #include <string>
 
 #include "fileformat/message_list.h"
-#include "model/stream_server.h"
 #include "tests/support/message_fixture.h"
 
 namespace {
@@ -15,24 +14,24 @@ using BlockReportTest = MessageGroupTest;
 TEST_F(BlockReportTest, CleanBlockLeavesTheListAsItWas) {
     PostMessage(kCodeRead, "earlier problem");
     const uint64_t held = MessageList::Shared()->HeldCount();
-    StreamServer target;
+    int32_t target = -1;
     BlockReport report;
     EXPECT_EQ(report.Open(BlockReport::kRead, &target, "Common:", -1), Group());
-    EXPECT_EQ(target.StatusWord(), Group());
+    EXPECT_EQ(target, Group());
     report.Count(0);
     EXPECT_EQ(report.Close(), 0);
-    EXPECT_EQ(target.StatusWord(), 0);
+    EXPECT_EQ(target, 0);
     EXPECT_EQ(MessageList::Shared()->HeldCount(), held);
     ExpectOnly("earlier problem");
 }
 
 TEST_F(BlockReportTest, BlockWithOneProblemKeepsItsOpeningRecord) {
-    StreamServer target;
+    int32_t target = -1;
     BlockReport report;
     report.Open(BlockReport::kRead, &target, "Common:", -1);
     report.Count(PostMessage(kCodeRead, "Scale, Expecting a decimal number"));
     EXPECT_EQ(report.Close(), Group());
-    EXPECT_EQ(target.StatusWord(), Group());
+    EXPECT_EQ(target, Group());
 
     const auto records = Records();
     ASSERT_EQ(records.size(), 2u);
@@ -80,13 +79,15 @@ TEST_F(BlockReportTest, OpeningDetailPerOperation) {
 }
 
 TEST_F(BlockReportTest, NestedScopesRemoveOnlyTheirOwnOpening) {
-    StreamServer outer;
-    StreamServer inner;
+    int32_t outer = 0;
+    int32_t inner = 0;
     BlockReport outerReport;
     outerReport.Open(BlockReport::kRead, &outer, "Torvelle", -1);
     BlockReport innerReport;
     innerReport.Open(BlockReport::kRead, &inner, "Information", -1);
     EXPECT_EQ(innerReport.Close(), 0);
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(outer, Group());
     outerReport.Count(PostMessage(kCodeRead, "problem"));
     EXPECT_EQ(outerReport.Close(), Group());
     const auto records = Records();
