@@ -2,13 +2,41 @@
 # helper that component authors use in their own projects.
 include(QuintrelComponent)
 
-# quintrel_add_test(NAME SOURCES ... [LABELS ...])
-# One GoogleTest executable linked against the engine, registered with CTest.
+# quintrel_add_test(NAME SOURCES ... [LABELS ...] [LIBS ...] [LAYER layer] [SEES layer]
+#                   [EXPORTS] [ENVIRONMENT var=value ...])
+# One GoogleTest executable registered with CTest. It links the product
+# layer LAYER (else QUINTREL_TEST_LAYER of the test folder, else engine;
+# "none" for no layer) and LIBS, and includes from that layer's root and the
+# test tree. SEES adds a layer's include root without linking it (for a test
+# that builds that layer's objects against a stand-in). EXPORTS makes the
+# executable export its symbols, as a renderer exports its functions to the
+# shader library it loads.
 function(quintrel_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LABELS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "EXPORTS" "LAYER;SEES" "SOURCES;LABELS;LIBS;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_LAYER)
+    set(ARG_LAYER ${QUINTREL_TEST_LAYER})
+  endif()
+  if(NOT ARG_LAYER)
+    set(ARG_LAYER engine)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE quintrel_engine GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+  if(NOT ARG_LAYER STREQUAL "none")
+    target_link_libraries(${name} PRIVATE quintrel_${ARG_LAYER})
+  endif()
+  if(ARG_SEES)
+    quintrel_layer_root(${ARG_SEES} seen_root)
+    target_include_directories(${name} PRIVATE ${seen_root})
+  endif()
+  target_include_directories(${name} PRIVATE ${QUINTREL_TESTS_ROOT})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE
     QUINTREL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+  if(ARG_EXPORTS)
+    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON CXX_VISIBILITY_PRESET default)
+  endif()
+  set(properties LABELS "${ARG_LABELS}")
+  if(ARG_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

@@ -1,0 +1,114 @@
+# Layers of the product code. A layer sees only itself and the layers below
+# it: its sources compile against an include root of its own that holds links
+# to those folders and nothing else, so an include of a higher layer is not
+# found and the build fails there. Every header is also compiled on its own
+# against its layer's root, so that a header no source of its layer includes
+# cannot include upwards either. docs/architecture.md draws the layers.
+
+include_guard(GLOBAL)
+
+set(QUINTREL_LAYER_ROOTS_DIR ${PROJECT_BINARY_DIR}/layer_roots)
+
+# quintrel_include_root(NAME FOLDERS folder... OUT var)
+# Makes <build>/layer_roots/NAME holding a link to each source folder named
+# and sets var to its path.
+function(quintrel_include_root name)
+  cmake_parse_arguments(ARG "" "OUT" "FOLDERS" ${ARGN})
+  set(root ${QUINTREL_LAYER_ROOTS_DIR}/${name})
+  # Remove only links: never follow one into the source tree.
+  file(GLOB old_entries LIST_DIRECTORIES true ${root}/*)
+  foreach(entry ${old_entries})
+    if(IS_SYMLINK ${entry})
+      file(REMOVE ${entry})
+    endif()
+  endforeach()
+  file(MAKE_DIRECTORY ${root})
+  foreach(folder ${ARG_FOLDERS})
+    if(NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${folder})
+      message(FATAL_ERROR "include root ${name}: no folder ${folder}")
+    endif()
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endforeach()
+  set(${ARG_OUT} ${root} PARENT_SCOPE)
+endfunction()
+
+# quintrel_check_headers(NAME TARGET target)
+# Compiles every header of folder NAME on its own with target's include
+# roots and links.
+function(quintrel_check_headers name)
+  cmake_parse_arguments(ARG "" "TARGET" "" ${ARGN})
+  file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/${name}/*.h)
+  if(NOT headers)
+    return()
+  endif()
+  set(check_dir ${PROJECT_BINARY_DIR}/header_checks/${name})
+  set(check_sources)
+  foreach(header ${headers})
+    get_filename_component(stem ${header} NAME_WE)
+    set(check ${check_dir}/${stem}_h.cpp)
+    set(text "#include \"${header}\"\n")
+    if(EXISTS ${check})
+      file(READ ${check} old)
+    else()
+      set(old "")
+    endif()
+    if(NOT old STREQUAL text)
+      file(WRITE ${check} "${text}")
+    endif()
+    list(APPEND check_sources ${check})
+  endforeach()
+  add_library(${ARG_TARGET}_headers OBJECT ${check_sources})
+  target_link_libraries(${ARG_TARGET}_headers PRIVATE ${ARG_TARGET})
+endfunction()
+
+# quintrel_add_layer(NAME [BELOW layer] [OBJECT] [TARGET target] [LINKS lib...])
+# The library of folder NAME (target quintrel_NAME unless TARGET is given):
+# NAME/*.cpp, an interface library when there are none. It links the layer
+# BELOW it (and so everything under that) and the LINKS, and includes from
+# its own root: NAME and the folders of the layers below.
+function(quintrel_add_layer name)
+  cmake_parse_arguments(ARG "OBJECT" "BELOW;TARGET" "LINKS" ${ARGN})
+  if(NOT ARG_TARGET)
+    set(ARG_TARGET quintrel_${name})
+  endif()
+  set(folders ${name})
+  if(ARG_BELOW)
+    get_property(below_folders GLOBAL PROPERTY QUINTREL_LAYER_FOLDERS_${ARG_BELOW})
+    if(NOT below_folders)
+      message(FATAL_ERROR "layer ${name}: the layer ${ARG_BELOW} below it is not defined yet")
+    endif()
+    list(APPEND folders ${below_folders})
+  endif()
+  set_property(GLOBAL PROPERTY QUINTREL_LAYER_FOLDERS_${name} ${folders})
+  quintrel_include_root(${name} FOLDERS ${folders} OUT root)
+  set_property(GLOBAL PROPERTY QUINTREL_LAYER_ROOT_${name} ${root})
+
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${name}/*.cpp)
+  if(sources)
+    if(ARG_OBJECT)
+      add_library(${ARG_TARGET} OBJECT ${sources})
+    else()
+      add_library(${ARG_TARGET} STATIC ${sources})
+    endif()
+    set(scope PUBLIC)
+  else()
+    add_library(${ARG_TARGET} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${ARG_TARGET} ${scope} ${root})
+  if(ARG_BELOW)
+    target_link_libraries(${ARG_TARGET} ${scope} quintrel_${ARG_BELOW})
+  endif()
+  if(ARG_LINKS)
+    target_link_libraries(${ARG_TARGET} ${scope} ${ARG_LINKS})
+  endif()
+  quintrel_check_headers(${name} TARGET ${ARG_TARGET})
+endfunction()
+
+# The layer's include root, for targets that build a layer's objects
+# without linking it (the front end on a scripted engine).
+function(quintrel_layer_root name out)
+  get_property(root GLOBAL PROPERTY QUINTREL_LAYER_ROOT_${name})
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
