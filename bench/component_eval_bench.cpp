@@ -37,8 +37,7 @@ std::vector<std::unique_ptr<ZephNode>> MakeChain(int length) {
     std::vector<std::unique_ptr<ZephNode>> chain;
     for (int i = 0; i < length; ++i) {
         std::unique_ptr<ZephNode> node;
-        if (LoadedRegistry()->CreateNodeByName("Test_Probe", "Constant", kTextureColor, 1, node) !=
-            0) {
+        if (LoadedRegistry()->CreateNodeByName("Test_Probe", "Constant", KVE_COLOR, 1, node) != 0) {
             return {};
         }
         if (chain.empty()) {

@@ -72,7 +72,7 @@ void CopyAndPaste(benchmark::State& state, Shape shape) {
     for (auto _ : state) {
         ZephNode* pasted = nullptr;
         if (Torvelle::CopySubtree(&buffer, root, &source) != 0 ||
-            Torvelle::PasteSubtree(&buffer, &target, kTextureNone, &pasted) != 0) {
+            Torvelle::PasteSubtree(&buffer, &target, KVE_NONE, &pasted) != 0) {
             state.SkipWithError("copy or paste failed");
             return;
         }

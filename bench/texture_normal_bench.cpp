@@ -9,7 +9,7 @@ namespace {
 
 class CheapBump : public QMTexture {
   public:
-    CheapBump() : QMTexture(kTextureBump, kSourceTexture) {}
+    CheapBump() : QMTexture(KVE_BUMP, kSourceTexture) {}
     float EvaluateBump(SampleRecord* sample) override { return 0.1f * sample->point.x; }
 };
 

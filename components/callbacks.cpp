@@ -488,7 +488,7 @@ void* QM_CALL KVE_CallbackLookup(const char* name, int32_t interfaceVersion) {
         }
     }
     try {
-        ComponentLog(0, "Component",
+        ComponentLog(QM_SEVERITY_MISUSE, "Component",
                      std::string("Invalid callback requested: ") + (name != nullptr ? name : ""));
     } catch (...) {
     }

@@ -5,7 +5,7 @@
 #include "components/component_abi.h"
 
 // The highest callback interface version the engine serves.
-inline constexpr int32_t kCallbackInterfaceVersion = 2;
+inline constexpr int32_t kCallbackInterfaceVersion = QM_INTERFACE_VERSION;
 
 // The engine's CallbackLookup, handed to every library's initialize export:
 // the callback of that name (exact, case-sensitive) for the plug-in's

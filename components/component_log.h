@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "components/component_abi.h"  // severities QM_SEVERITY_*
+
 // Where the component side's messages go. The engine lies above this layer,
 // so it installs its two message paths here when it starts and whenever it
 // hands out the registry; until then messages are dropped, as the engine's

@@ -137,7 +137,7 @@ bool ComponentRegistry::LoadLibrariesFromDirectory(const char* directory) {
             const std::string full = path + name;
             const bool added = AddLibrary(full);
             const std::string message = (added ? "ADDED - " : "ADD FAILED - ") + full;
-            ComponentReport(3, kLibrarySource, message.c_str());
+            ComponentReport(QM_SEVERITY_NOTE, kLibrarySource, message.c_str());
         }
         return true;
     } catch (const std::bad_alloc&) {
@@ -198,14 +198,14 @@ void ComponentRegistry::EnumerateLibrary(ComponentLibrary& library) {
     }
     const int32_t classCount = numClasses();
     if (classCount < 0 || classCount > kMaxCount) {
-        ComponentLog(1, kComponentSource,
+        ComponentLog(QM_SEVERITY_ERROR, kComponentSource,
                      "Invalid class count " + std::to_string(classCount) + " - " + library.Path());
         return;
     }
     for (int32_t i = 0; i < classCount; ++i) {
         const char* reported = className(i);
         if (!UsableName(reported)) {
-            ComponentLog(1, kComponentSource,
+            ComponentLog(QM_SEVERITY_ERROR, kComponentSource,
                          "Invalid class name (null or too long) for class " + std::to_string(i) +
                              " - " + library.Path());
             continue;
@@ -220,7 +220,7 @@ void ComponentRegistry::EnumerateLibrary(ComponentLibrary& library) {
         }
         const int32_t componentCount = numComponents(i);
         if (componentCount < 0 || componentCount > kMaxCount) {
-            ComponentLog(1, kComponentSource,
+            ComponentLog(QM_SEVERITY_ERROR, kComponentSource,
                          "Invalid component count " + std::to_string(componentCount) + " in " +
                              name + "- " + library.Path());
             continue;
@@ -228,7 +228,7 @@ void ComponentRegistry::EnumerateLibrary(ComponentLibrary& library) {
         for (int32_t j = 0; j < componentCount; ++j) {
             const char* reportedComponent = componentName(i, j);
             if (!UsableName(reportedComponent)) {
-                ComponentLog(1, kComponentSource,
+                ComponentLog(QM_SEVERITY_ERROR, kComponentSource,
                              "Invalid component name (null or too long) for component " +
                                  std::to_string(j) + " of " + name + "- " + library.Path());
                 continue;
@@ -338,7 +338,7 @@ int32_t ComponentRegistry::CreateNodeByIndex(int32_t classIndex, int32_t compone
             return 0;
         }
         if (entry->library == kMissingLibrary) {
-            ComponentLog(2, kComponentSource,
+            ComponentLog(QM_SEVERITY_WARNING, kComponentSource,
                          "Missing: " + classes_[classIndex].name + " - " + entry->name + " (" +
                              KindWord(kind) + ")");
             node = std::make_unique<T_Missing>(classIndex, componentIndex, kind);

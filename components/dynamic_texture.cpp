@@ -34,11 +34,11 @@ constexpr size_t kMaxNameLength = 255;
 
 const char* TypeWord(int32_t type) {
     switch (type) {
-        case kTextureColor:
+        case KVE_COLOR:
             return "color";
-        case kTexturePercent:
+        case KVE_PERCENT:
             return "percent";
-        case kTextureBump:
+        case KVE_BUMP:
             return "bump";
         default:
             return "";
@@ -47,9 +47,9 @@ const char* TypeWord(int32_t type) {
 
 int32_t OutputCode(int32_t type) {
     switch (type) {
-        case kTextureColor:
+        case KVE_COLOR:
             return QM_OUTPUT_COLOR;
-        case kTextureBump:
+        case KVE_BUMP:
             return QM_OUTPUT_BUMP;
         default:
             return QM_OUTPUT_PERCENT;
@@ -277,30 +277,28 @@ NodeList* T_DynamicTexture::ListInputNodes() {
 }
 
 InterfaceList* T_DynamicTexture::ListInterfaces_Float(void* context) {
-    return OffersOutput(kTextureBump) ? QMTexture::ListInterfaces_Float(context) : nullptr;
+    return OffersOutput(KVE_BUMP) ? QMTexture::ListInterfaces_Float(context) : nullptr;
 }
 
 Hookup_DF* T_DynamicTexture::MakeHookup_Float(DataFlow* consumer, int32_t id, void* context) {
-    return OffersOutput(kTextureBump) ? QMTexture::MakeHookup_Float(consumer, id, context)
-                                      : nullptr;
+    return OffersOutput(KVE_BUMP) ? QMTexture::MakeHookup_Float(consumer, id, context) : nullptr;
 }
 
 InterfaceList* T_DynamicTexture::ListInterfaces_Color(void* context) {
-    return OffersOutput(kTextureColor) ? QMTexture::ListInterfaces_Color(context) : nullptr;
+    return OffersOutput(KVE_COLOR) ? QMTexture::ListInterfaces_Color(context) : nullptr;
 }
 
 Hookup_DF* T_DynamicTexture::MakeHookup_Color(DataFlow* consumer, int32_t id, void* context) {
-    return OffersOutput(kTextureColor) ? QMTexture::MakeHookup_Color(consumer, id, context)
-                                       : nullptr;
+    return OffersOutput(KVE_COLOR) ? QMTexture::MakeHookup_Color(consumer, id, context) : nullptr;
 }
 
 InterfaceList* T_DynamicTexture::ListInterfaces_Percent(void* context) {
-    return OffersOutput(kTexturePercent) ? QMTexture::ListInterfaces_Percent(context) : nullptr;
+    return OffersOutput(KVE_PERCENT) ? QMTexture::ListInterfaces_Percent(context) : nullptr;
 }
 
 Hookup_DF* T_DynamicTexture::MakeHookup_Percent(DataFlow* consumer, int32_t id, void* context) {
-    return OffersOutput(kTexturePercent) ? QMTexture::MakeHookup_Percent(consumer, id, context)
-                                         : nullptr;
+    return OffersOutput(KVE_PERCENT) ? QMTexture::MakeHookup_Percent(consumer, id, context)
+                                     : nullptr;
 }
 
 InterfaceList* T_DynamicTexture::ListInterfaces_Point(void*) {

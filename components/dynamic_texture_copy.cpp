@@ -21,11 +21,11 @@ namespace {
 // The control kind that follows an output type.
 int32_t KindOfType(int32_t type) {
     switch (type) {
-        case kTextureColor:
+        case KVE_COLOR:
             return kValueColor;
-        case kTexturePercent:
+        case KVE_PERCENT:
             return kValuePercent;
-        case kTextureBump:
+        case KVE_BUMP:
             return kValueBump;
         default:
             return kValueInteger;

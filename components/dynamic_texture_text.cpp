@@ -20,11 +20,11 @@ namespace {
 
 const char* KindWord(int32_t type) {
     switch (type) {
-        case kTextureColor:
+        case KVE_COLOR:
             return "Color";
-        case kTexturePercent:
+        case KVE_PERCENT:
             return "Percent";
-        case kTextureBump:
+        case KVE_BUMP:
             return "Bump";
         default:
             return "UNKNOWN";

@@ -120,28 +120,27 @@ NodeList* T_Missing::ListInputNodes() {
 }
 
 InterfaceList* T_Missing::ListInterfaces_Float(void* context) {
-    return Type() == kTextureBump ? QMTexture::ListInterfaces_Float(context) : nullptr;
+    return Type() == KVE_BUMP ? QMTexture::ListInterfaces_Float(context) : nullptr;
 }
 
 Hookup_DF* T_Missing::MakeHookup_Float(DataFlow* consumer, int32_t id, void* context) {
-    return Type() == kTextureBump ? QMTexture::MakeHookup_Float(consumer, id, context) : nullptr;
+    return Type() == KVE_BUMP ? QMTexture::MakeHookup_Float(consumer, id, context) : nullptr;
 }
 
 InterfaceList* T_Missing::ListInterfaces_Color(void* context) {
-    return Type() == kTextureColor ? QMTexture::ListInterfaces_Color(context) : nullptr;
+    return Type() == KVE_COLOR ? QMTexture::ListInterfaces_Color(context) : nullptr;
 }
 
 Hookup_DF* T_Missing::MakeHookup_Color(DataFlow* consumer, int32_t id, void* context) {
-    return Type() == kTextureColor ? QMTexture::MakeHookup_Color(consumer, id, context) : nullptr;
+    return Type() == KVE_COLOR ? QMTexture::MakeHookup_Color(consumer, id, context) : nullptr;
 }
 
 InterfaceList* T_Missing::ListInterfaces_Percent(void* context) {
-    return Type() == kTexturePercent ? QMTexture::ListInterfaces_Percent(context) : nullptr;
+    return Type() == KVE_PERCENT ? QMTexture::ListInterfaces_Percent(context) : nullptr;
 }
 
 Hookup_DF* T_Missing::MakeHookup_Percent(DataFlow* consumer, int32_t id, void* context) {
-    return Type() == kTexturePercent ? QMTexture::MakeHookup_Percent(consumer, id, context)
-                                     : nullptr;
+    return Type() == KVE_PERCENT ? QMTexture::MakeHookup_Percent(consumer, id, context) : nullptr;
 }
 
 InterfaceList* T_Missing::ListInterfaces_Point(void*) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "fileformat/message_list.h"
 #include "model/hookup_server.h"
 
 namespace {
@@ -60,7 +61,7 @@ void TorvelleInfo::ReleaseTexts() {
     search.reset();
 }
 
-Torvelle::Torvelle() : ZephNode(kTextureNone, kSourceDocument) {
+Torvelle::Torvelle() : ZephNode(KVE_NONE, kSourceDocument) {
     tweaker_.SetOwner(this);
 }
 
@@ -127,7 +128,7 @@ void Torvelle::SetRoot(ZephNode* node) {
 
 int32_t Torvelle::AppendSubtree(ZephNode* root) {
     if (root == nullptr || root == this || dynamic_cast<Torvelle*>(root) != nullptr) {
-        return 2;
+        return kStatusFatal;
     }
     std::vector<ZephNode*> order;
     std::unordered_set<const ZephNode*> seen;
@@ -135,11 +136,11 @@ int32_t Torvelle::AppendSubtree(ZephNode* root) {
         order.push_back(root);
         seen.insert(root);
     } catch (const std::bad_alloc&) {
-        return 2;
+        return kStatusFatal;
     }
     const bool walked = WalkSubtree(order, seen, [](ZephNode*) { return true; });
     if (!walked) {
-        return 2;
+        return kStatusFatal;
     }
     for (size_t i = 0; i < order.size(); ++i) {
         if (!nodes_.Append(order[i], 0, 0)) {
@@ -150,7 +151,7 @@ int32_t Torvelle::AppendSubtree(ZephNode* root) {
                     delete order[j];
                 }
             }
-            return 2;
+            return kStatusFatal;
         }
     }
     return 0;

@@ -219,8 +219,8 @@ void CopyBuffer::Clear() {
 }
 
 int32_t Torvelle::ConversionFlag(int32_t requestedType, int32_t rootType) {
-    if (requestedType == kTextureNone || requestedType == rootType ||
-        (requestedType == kTextureColor && rootType == kTextureShaded)) {
+    if (requestedType == KVE_NONE || requestedType == rootType ||
+        (requestedType == KVE_COLOR && rootType == KVE_SHADED)) {
         return 0;
     }
     return 1;
@@ -250,7 +250,7 @@ int32_t Torvelle::CopySubtree(CopyBuffer* buffer, ZephNode* root, Torvelle* sour
     copy->Tweaker().Clear();
     int32_t status = copy->Tweaker().Merge(source->Tweaker()) ? 0 : kStatusFatal;
     if (status != kStatusFatal) {
-        status = root->Clone(&map, kTextureNone, 0, 0);
+        status = root->Clone(&map, KVE_NONE, 0, 0);
     }
     buffer->root = Settle(map, NodeMap::kSameKind, root, mark, status);
     // After the copied nodes are kept or gone: tweaks that nothing reads go.

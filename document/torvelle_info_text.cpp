@@ -274,15 +274,15 @@ void WriteChunked(std::ostream& stream, std::string_view text) {
 
 int32_t NodeKindType(std::string_view word) {
     if (word == "Color") {
-        return kTextureColor;
+        return KVE_COLOR;
     }
     if (word == "Percent" || word == "Function") {
-        return kTexturePercent;
+        return KVE_PERCENT;
     }
     if (word == "Bump") {
-        return kTextureBump;
+        return KVE_BUMP;
     }
-    return kTextureNone;
+    return KVE_NONE;
 }
 
 std::string ModifiedDate(std::time_t time) {

@@ -268,7 +268,7 @@ int32_t TreeReader::FindRootAndBind() {
         report_.Count(posted);
     }
     if (anyMissing_) {
-        ComponentLog(1, "Torvelle Load", "File contains missing components");
+        ComponentLog(QM_SEVERITY_ERROR, "Torvelle Load", "File contains missing components");
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "components/component_abi.h"
 #include "engine/kve_log.h"
 #include "model/qm_texture.h"
 #include "model/transform.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t kSeverityError = 1;
-constexpr int32_t kSeverityInput = 2;
 constexpr EvalResult kFailedEvaluation = {{0.0f, 0.0f, -1.0f}};
 constexpr const char* kNoLockedNode = "Unable to get a locked texture node";
 
@@ -28,7 +27,7 @@ bool HaveInstance(KVE_Instance* instance, const char* source) {
     if (instance != nullptr) {
         return true;
     }
-    KVE_ReportDirect(nullptr, kSeverityError, source, "NULL instance");
+    KVE_ReportDirect(nullptr, QM_SEVERITY_ERROR, source, "NULL instance");
     return false;
 }
 
@@ -40,7 +39,7 @@ bool TakeClone(KVE_Instance* instance, const char* source, const char* message,
     }
     *node = instance->cache.GetLockedTextureNode();
     if (!node->IsValid()) {
-        Report(instance, kSeverityError, source, message);
+        Report(instance, QM_SEVERITY_ERROR, source, message);
         return false;
     }
     return true;
@@ -83,13 +82,13 @@ KVE_Instance* KVE_CreateInstance(int32_t workerCount, int32_t secondCount) {
     try {
         const int64_t slots = SlotCountForWorkers(workerCount);
         if (slots > kMaxInstanceSlots) {
-            KVE_LogMessage(kSeverityError, "KVE_CreateInstance()",
+            KVE_LogMessage(QM_SEVERITY_ERROR, "KVE_CreateInstance()",
                            "Worker count out of range: " + std::to_string(workerCount));
             return nullptr;
         }
         return new KVE_Instance(static_cast<int32_t>(slots), std::max(secondCount, 1));
     } catch (...) {
-        KVE_LogMessage(kSeverityError, "KVE_CreateInstance()", "Instance allocation failure");
+        KVE_LogMessage(QM_SEVERITY_ERROR, "KVE_CreateInstance()", "Instance allocation failure");
         return nullptr;
     }
 }
@@ -108,11 +107,11 @@ KVE_Bool Load(KVE_Instance* instance, const char* fileName) {
         return 0;
     }
     if (fileName == nullptr) {
-        Report(instance, kSeverityInput, kSource, "NULL filename");
+        Report(instance, QM_SEVERITY_WARNING, kSource, "NULL filename");
         return 0;
     }
     if (fileName[0] == '\0') {
-        Report(instance, kSeverityInput, kSource, "Empty filename");
+        Report(instance, QM_SEVERITY_WARNING, kSource, "Empty filename");
         return 0;
     }
     try {
@@ -124,19 +123,19 @@ KVE_Bool Load(KVE_Instance* instance, const char* fileName) {
             stream.open(hostPath, std::ios::in);
         }
         if (!stream.is_open()) {
-            Report(instance, kSeverityInput, kSource,
+            Report(instance, QM_SEVERITY_WARNING, kSource,
                    ("Unable to open file: " + std::string(fileName)).c_str());
             return 0;
         }
         // Reading the document comes with the document reader.
-        Report(instance, kSeverityInput, kSource,
+        Report(instance, QM_SEVERITY_WARNING, kSource,
                ("Texture files cannot be read yet: " + std::string(fileName)).c_str());
         return 0;
     } catch (const std::bad_alloc&) {
-        Report(instance, kSeverityError, kSource, "Out of memory");
+        Report(instance, QM_SEVERITY_ERROR, kSource, "Out of memory");
         return 0;
     } catch (...) {
-        Report(instance, kSeverityError, kSource, "Unexpected failure");
+        Report(instance, QM_SEVERITY_ERROR, kSource, "Unexpected failure");
         return 0;
     }
 }
@@ -173,7 +172,7 @@ KVE_Bool IsLinked(KVE_Instance* instance, int32_t attribute) {
     KVE_Bool linked = 0;
     if (node.root != nullptr && node.root->Source() == kSourceShader) {
         if (attribute < 0 || attribute >= kSurfaceAttributeCount) {
-            Report(instance, kSeverityError, "KVE_Instance::IsConstant/IsLinked()",
+            Report(instance, QM_SEVERITY_ERROR, "KVE_Instance::IsConstant/IsLinked()",
                    "Invalid surface attribute specified");
         }
         // The shader's per-input answer comes with the built-in shader node.
@@ -192,20 +191,20 @@ KVE_Bool ConvertTo(KVE_Instance* instance, int32_t kind) {
     // Checked before the equality test: converting an empty engine to "none"
     // is not a success.
     if (instance->textureKind == KVE_NONE) {
-        Report(instance, kSeverityError, kSource, "Engine is empty, no conversion");
+        Report(instance, QM_SEVERITY_ERROR, kSource, "Engine is empty, no conversion");
         return 0;
     }
     if (instance->textureKind == kind) {
         return 1;
     }
     if (instance->textureKind == KVE_SHADED || kind == KVE_SHADED) {
-        Report(instance, kSeverityError, kSource,
+        Report(instance, QM_SEVERITY_ERROR, kSource,
                "Engine or conversion type is KVE_SHADED, no conversion");
         return 0;
     }
     // Only kinds 1 to 3 can be pasted; anything else would fail the paste.
     if (kind < KVE_COLOR || kind > KVE_BUMP) {
-        Report(instance, kSeverityError, kSource, "Bad Torvelle paste");
+        Report(instance, QM_SEVERITY_ERROR, kSource, "Bad Torvelle paste");
         return 0;
     }
     LockedTextureNode node;
@@ -222,7 +221,7 @@ void SetTransform(KVE_Instance* instance, const float matrix[16]) {
         return;
     }
     if (matrix == nullptr) {
-        Report(instance, kSeverityError, kSource, "NULL matrix");
+        Report(instance, QM_SEVERITY_ERROR, kSource, "NULL matrix");
         return;
     }
     Transform transform;
@@ -311,13 +310,13 @@ EvalResult Evaluate(KVE_Instance* instance, const EvalRequest* request,
         return kFailedEvaluation;
     }
     if (request == nullptr) {
-        Report(instance, kSeverityError, kSource, "NULL evaluation request");
+        Report(instance, QM_SEVERITY_ERROR, kSource, "NULL evaluation request");
         return kFailedEvaluation;
     }
     // Checked before any lock so that the adapter table is never indexed out
     // of range.
     if (request->attribute < 0 || request->attribute >= kSurfaceAttributeCount) {
-        Report(instance, kSeverityError, kSource, "Invalid surface attribute specified");
+        Report(instance, QM_SEVERITY_ERROR, kSource, "Invalid surface attribute specified");
         return kFailedEvaluation;
     }
     LockedTextureNode node;

@@ -7,24 +7,46 @@
 
 #include <cstdint>
 
+#include "model/texture_kind.h"  // texture kinds KVE_NONE ... KVE_SHADED
+
 struct KVE_Instance;
 
 // Booleans cross the interface as one byte: 1 true, 0 false.
 using KVE_Bool = unsigned char;
 
-// Texture kinds.
-enum : int32_t {
-    KVE_NONE = 0,
-    KVE_COLOR = 1,
-    KVE_PERCENT = 2,
-    KVE_BUMP = 3,
-    KVE_SHADED = 4,
-};
-
 inline constexpr int32_t kKveVersion = 253;
+
+// Surface attributes: the outputs an evaluation can ask for (EvalRequest
+// field 13, IsLinked).
+enum : int32_t {
+    KVE_ATTR_COLOR = 0,
+    KVE_ATTR_PERCENT = 1,
+    KVE_ATTR_ELEVATION = 2,
+    KVE_ATTR_DIFFUSE_LEVEL = 3,
+    KVE_ATTR_DIFFUSE_FUNCTION = 4,
+    KVE_ATTR_LUMINOSITY = 5,
+    KVE_ATTR_SPECULAR_LEVEL = 6,
+    KVE_ATTR_SPECULAR_FUNCTION = 7,
+    KVE_ATTR_SPECULAR_COLOR = 8,
+    KVE_ATTR_GLOSSINESS = 9,
+    KVE_ATTR_METAL_LEVEL = 10,
+    KVE_ATTR_ANISOTROPY = 11,
+    KVE_ATTR_ANISO_DIR = 12,
+    KVE_ATTR_REFLECTIVITY = 13,
+    KVE_ATTR_ENVIRONMENT = 14,
+    KVE_ATTR_TRANSPARENCY = 15,
+    KVE_ATTR_REFRACTION = 16,
+    KVE_ATTR_CC_LEVEL = 17,
+    KVE_ATTR_CC_GLOSSINESS = 18,
+    KVE_ATTR_CC_THICKNESS = 19,
+    KVE_ATTR_CC_SMOOTHNESS = 20,
+    KVE_ATTR_BUMP = 21,
+    KVE_ATTR_ALPHA = 22,
+};
 inline constexpr int32_t kSurfaceAttributeCount = 23;
 
-// Surface attribute names, indexed 0 ("Color") to 22 ("Alpha").
+// Surface attribute names, indexed KVE_ATTR_COLOR ("Color") to KVE_ATTR_ALPHA
+// ("Alpha").
 extern const char* const kSurfaceAttributeNames[kSurfaceAttributeCount];
 
 // Tweak type codes as they cross this interface.

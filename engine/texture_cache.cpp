@@ -1,13 +1,10 @@
 #include "engine/texture_cache.h"
 
+#include "components/component_abi.h"
 #include "engine/global_lock.h"
 #include "engine/kve_log.h"
 
-namespace {
-
-constexpr int32_t kSeverityError = 1;
-
-}  // namespace
+namespace {}  // namespace
 
 TextureCache::TextureCache(KVE_Instance* owner, uint32_t slotCount)
     : lockWords_(std::make_unique<LockWord[]>(slotCount)),
@@ -37,12 +34,13 @@ int32_t TextureCache::LockFirstFreeSlot() {
 LockedTextureNode TextureCache::GetLockedTextureNode() {
     static constexpr const char* kSource = "TextureCache::GetLockedTextureNode()";
     if (slotCount_ == 0 || clones_[0] == nullptr) {
-        KVE_ReportDirect(owner_, kSeverityError, kSource, "Unloaded cache, returning invalid node");
+        KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kSource,
+                         "Unloaded cache, returning invalid node");
         return {};
     }
     const int32_t slot = LockFirstFreeSlot();
     if (slot < 0) {
-        KVE_ReportDirect(owner_, kSeverityError, kSource,
+        KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kSource,
                          "Unable to acquire a locked texture node");
         return {};
     }
@@ -50,7 +48,7 @@ LockedTextureNode TextureCache::GetLockedTextureNode() {
         // Slots gain their clone here once cloning exists; without it a slot
         // without a clone cannot be served.
         lockWords_[slot].Unlock();
-        KVE_ReportDirect(owner_, kSeverityError, kSource,
+        KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kSource,
                          "CloneTorvelle() failed, returning invalid node");
         return {};
     }

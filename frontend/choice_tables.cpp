@@ -1,20 +1,41 @@
 #include "frontend/choice_tables.h"
 
+#include "engine/kve_interface.h"
+
 namespace frontend {
 namespace {
 
 constexpr ShadedChoice kSources[kSourceCount] = {
-    {"Color", 0},         {"Bump", 21},          {"Color+Bump", kCombinedAttribute},
-    {"Diffuse level", 3}, {"Specular level", 6}, {"Glossiness", 9},
-    {"Reflectivity", 13}, {"Metal level", 10},   {"Anisotropy", 11},
-    {"Luminosity", 5},    {"Transparency", 15},  {"Alpha", 22},
+    {"Color", KVE_ATTR_COLOR},
+    {"Bump", KVE_ATTR_BUMP},
+    {"Color+Bump", kCombinedAttribute},
+    {"Diffuse level", KVE_ATTR_DIFFUSE_LEVEL},
+    {"Specular level", KVE_ATTR_SPECULAR_LEVEL},
+    {"Glossiness", KVE_ATTR_GLOSSINESS},
+    {"Reflectivity", KVE_ATTR_REFLECTIVITY},
+    {"Metal level", KVE_ATTR_METAL_LEVEL},
+    {"Anisotropy", KVE_ATTR_ANISOTROPY},
+    {"Luminosity", KVE_ATTR_LUMINOSITY},
+    {"Transparency", KVE_ATTR_TRANSPARENCY},
+    {"Alpha", KVE_ATTR_ALPHA},
 };
 
 constexpr ShadedChoice kAlphas[kAlphaCount] = {
-    {"None", kCombinedAttribute}, {"Diffuse level", 3}, {"Specular level", 6}, {"Glossiness", 9},
-    {"Reflectivity", 13},         {"Metal level", 10},  {"Anisotropy", 11},    {"Luminosity", 5},
-    {"Transparency", 15},         {"Environment", 14},  {"Alpha", 22},         {"CC level", 17},
-    {"CC glossiness", 18},        {"CC thickness", 19}, {"CC smoothness", 20},
+    {"None", kCombinedAttribute},
+    {"Diffuse level", KVE_ATTR_DIFFUSE_LEVEL},
+    {"Specular level", KVE_ATTR_SPECULAR_LEVEL},
+    {"Glossiness", KVE_ATTR_GLOSSINESS},
+    {"Reflectivity", KVE_ATTR_REFLECTIVITY},
+    {"Metal level", KVE_ATTR_METAL_LEVEL},
+    {"Anisotropy", KVE_ATTR_ANISOTROPY},
+    {"Luminosity", KVE_ATTR_LUMINOSITY},
+    {"Transparency", KVE_ATTR_TRANSPARENCY},
+    {"Environment", KVE_ATTR_ENVIRONMENT},
+    {"Alpha", KVE_ATTR_ALPHA},
+    {"CC level", KVE_ATTR_CC_LEVEL},
+    {"CC glossiness", KVE_ATTR_CC_GLOSSINESS},
+    {"CC thickness", KVE_ATTR_CC_THICKNESS},
+    {"CC smoothness", KVE_ATTR_CC_SMOOTHNESS},
 };
 
 constexpr const char* kKindNames[4] = {"Unknow", "Color", "Percent", "Bump"};

@@ -19,9 +19,6 @@ struct ShadedChoice {
 inline constexpr int32_t kSourceCount = 12;
 inline constexpr int32_t kAlphaCount = 15;
 inline constexpr int32_t kSourceColorBump = 2;
-inline constexpr int32_t kAttributeColor = 0;
-inline constexpr int32_t kAttributePercent = 1;
-inline constexpr int32_t kAttributeBump = 21;
 
 // Source 0 to 11, or null.
 const ShadedChoice* FindSourceChoice(int32_t source);

@@ -4,8 +4,6 @@
 #include "frontend/shader_instance.h"
 #include "quintrel/mi_shader.h"
 
-#define QUINTREL_EXPORT __attribute__((visibility("default")))
-
 extern "C" {
 
 QUINTREL_EXPORT int miSetModuleHandle(void* handle) {
@@ -14,7 +12,7 @@ QUINTREL_EXPORT int miSetModuleHandle(void* handle) {
 }
 
 QUINTREL_EXPORT int quintrelMR_version(void) {
-    return 1;
+    return QUINTRELMR_INTERFACE_VERSION;
 }
 
 QUINTREL_EXPORT void quintrelMR_init(miState* state, ParameterBlock* parameters,

@@ -9,13 +9,13 @@ namespace {
 // Attributes not worth listing as subtrees of a shaded texture.
 bool ListedAttribute(int32_t attribute) {
     switch (attribute) {
-        case 1:
-        case 2:
-        case 4:
-        case 7:
-        case 8:
-        case 12:
-        case 16:
+        case KVE_ATTR_PERCENT:
+        case KVE_ATTR_ELEVATION:
+        case KVE_ATTR_DIFFUSE_FUNCTION:
+        case KVE_ATTR_SPECULAR_FUNCTION:
+        case KVE_ATTR_SPECULAR_COLOR:
+        case KVE_ATTR_ANISO_DIR:
+        case KVE_ATTR_REFRACTION:
             return false;
         default:
             return true;

@@ -70,7 +70,7 @@ class SampleEvaluation {
     EvalResult Bump() {
         request_.bumpScale = EvaluateParameter(state_, &parameters_->bumpScale);
         request_.sampleSize = record_.bumpSampleSize;
-        return Attribute(kAttributeBump);
+        return Attribute(KVE_ATTR_BUMP);
     }
 
     void SetNormal(const miVector& normal) {
@@ -110,8 +110,8 @@ void EvaluateShaded(SampleEvaluation& sample, miColor* result, miState* state,
             const miVector normal{bumped.v[0], bumped.v[1], bumped.v[2]};
             state->normal = normal;
             sample.SetNormal(normal);
-            SetColor(result, sample.Attribute(kAttributeColor));
-        } else if (source->attribute == kAttributeBump) {
+            SetColor(result, sample.Attribute(KVE_ATTR_COLOR));
+        } else if (source->attribute == KVE_ATTR_BUMP) {
             SetColor(result, sample.Bump());
         } else {
             SetColor(result, sample.Attribute(source->attribute));
@@ -143,11 +143,11 @@ miBoolean EvaluateSample(miColor* result, miState* state, ParameterBlock* parame
     sample.ReadOverrides();
     switch (record->kind) {
         case KVE_COLOR:
-            SetColor(result, sample.Attribute(kAttributeColor));
+            SetColor(result, sample.Attribute(KVE_ATTR_COLOR));
             result->a = 1.0f;
             break;
         case KVE_PERCENT:
-            SetColor(result, sample.Attribute(kAttributePercent));
+            SetColor(result, sample.Attribute(KVE_ATTR_PERCENT));
             result->a = 1.0f;
             break;
         case KVE_BUMP:

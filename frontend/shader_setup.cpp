@@ -33,12 +33,12 @@ void CheckShadedChoices(const InstanceRecord& record) {
         Warning("KVEsource out of range:: %d", record.source);
         WarnSeparator();
     } else if (source->attribute == kCombinedAttribute) {
-        if (IsLinked(instance, kAttributeColor) != 0) {
+        if (IsLinked(instance, KVE_ATTR_COLOR) != 0) {
             Info("... source:: Color");
         } else {
             WarnBlock("KVEsource failed:: Color");
         }
-        if (IsLinked(instance, kAttributeBump) != 0) {
+        if (IsLinked(instance, KVE_ATTR_BUMP) != 0) {
             Info("... source:: Bump");
         } else {
             WarnBlock("KVEsource failed:: Bump");

@@ -176,9 +176,10 @@ int Render(const host::RenderOptions& o) {
     }
     library.setModuleHandle(self);
     const int version = library.version();
-    if (version != 1) {
+    if (version != QUINTRELMR_INTERFACE_VERSION) {
         return Failed("shader library " + libraryPath + " has interface version " +
-                      std::to_string(version) + ", not 1");
+                      std::to_string(version) + ", not " +
+                      std::to_string(QUINTRELMR_INTERFACE_VERSION));
     }
 
     const host::Scene scene(o.width, o.height, o.object);

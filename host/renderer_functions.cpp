@@ -12,9 +12,6 @@
 #include "host/tag_database.h"
 #include "quintrel/mi_shader.h"
 
-// Renderer functions stay visible whatever the default visibility is.
-#define HOST_EXPORT __attribute__((visibility("default")))
-
 namespace {
 
 using host::HostState;
@@ -65,7 +62,7 @@ __attribute__((format(printf, 1, 0))) std::string Format(const char* format, va_
 
 extern "C" {
 
-HOST_EXPORT miBoolean mi_query(miInteger query, miState* state, miTag /*tag*/, void* result) {
+QUINTREL_EXPORT miBoolean mi_query(miInteger query, miState* state, miTag /*tag*/, void* result) {
     if (query != miQ_USER_POINTER || state == nullptr || state->shader == nullptr ||
         result == nullptr) {
         return 0;
@@ -74,7 +71,8 @@ HOST_EXPORT miBoolean mi_query(miInteger query, miState* state, miTag /*tag*/, v
     return 1;
 }
 
-HOST_EXPORT void* mi_mem_int_allocate(const char* /*file*/, miInteger /*line*/, miInteger size) {
+QUINTREL_EXPORT void* mi_mem_int_allocate(const char* /*file*/, miInteger /*line*/,
+                                          miInteger size) {
     try {
         void* block = host::HostMemory::Shared().Allocate(size);
         if (block == nullptr) {
@@ -88,7 +86,7 @@ HOST_EXPORT void* mi_mem_int_allocate(const char* /*file*/, miInteger /*line*/, 
     }
 }
 
-HOST_EXPORT void mi_mem_int_release(const char* file, miInteger line, void* block) {
+QUINTREL_EXPORT void mi_mem_int_release(const char* file, miInteger line, void* block) {
     if (!host::HostMemory::Shared().Release(block)) {
         PrintMessage(MessageKind::kHost,
                      std::string("mi_mem_int_release: ") + (file != nullptr ? file : "?") + ":" +
@@ -96,7 +94,7 @@ HOST_EXPORT void mi_mem_int_release(const char* file, miInteger line, void* bloc
     }
 }
 
-HOST_EXPORT void* mi_phen_eval(miState* state, void* parameter) {
+QUINTREL_EXPORT void* mi_phen_eval(miState* state, void* parameter) {
     if (state == nullptr || state->shader == nullptr) {
         return parameter;
     }
@@ -114,7 +112,7 @@ HOST_EXPORT void* mi_phen_eval(miState* state, void* parameter) {
     return cell;
 }
 
-HOST_EXPORT void* mi_db_access(miTag tag) {
+QUINTREL_EXPORT void* mi_db_access(miTag tag) {
     const char* text = host::TagDatabase::Shared().Access(tag);
     if (text == nullptr) {
         PrintMessage(MessageKind::kHost, "mi_db_access: no data under tag " + std::to_string(tag));
@@ -122,44 +120,44 @@ HOST_EXPORT void* mi_db_access(miTag tag) {
     return const_cast<char*>(text);
 }
 
-HOST_EXPORT void mi_db_unpin(miTag tag) {
+QUINTREL_EXPORT void mi_db_unpin(miTag tag) {
     if (!host::TagDatabase::Shared().Unpin(tag)) {
         PrintMessage(MessageKind::kHost,
                      "mi_db_unpin: tag " + std::to_string(tag) + " is not pinned");
     }
 }
 
-HOST_EXPORT miBoolean mi_point_to_world(miState* state, miVector* out, const miVector* in) {
+QUINTREL_EXPORT miBoolean mi_point_to_world(miState* state, miVector* out, const miVector* in) {
     return Transform(state, out, in, [](const Scene& s, HostVec3 p) { return s.PointToWorld(p); });
 }
 
-HOST_EXPORT miBoolean mi_point_to_camera(miState* state, miVector* out, const miVector* in) {
+QUINTREL_EXPORT miBoolean mi_point_to_camera(miState* state, miVector* out, const miVector* in) {
     return Transform(state, out, in, [](const Scene& s, HostVec3 p) { return s.PointToCamera(p); });
 }
 
-HOST_EXPORT miBoolean mi_point_to_object(miState* state, miVector* out, const miVector* in) {
+QUINTREL_EXPORT miBoolean mi_point_to_object(miState* state, miVector* out, const miVector* in) {
     return Transform(state, out, in, [](const Scene& s, HostVec3 p) { return s.PointToObject(p); });
 }
 
-HOST_EXPORT miBoolean mi_point_to_raster(miState* state, miVector* out, const miVector* in) {
+QUINTREL_EXPORT miBoolean mi_point_to_raster(miState* state, miVector* out, const miVector* in) {
     return Transform(state, out, in, [](const Scene& s, HostVec3 p) { return s.PointToRaster(p); });
 }
 
-HOST_EXPORT miBoolean mi_vector_to_world(miState* state, miVector* out, const miVector* in) {
+QUINTREL_EXPORT miBoolean mi_vector_to_world(miState* state, miVector* out, const miVector* in) {
     return Transform(state, out, in, [](const Scene& s, HostVec3 v) { return s.VectorToWorld(v); });
 }
 
-HOST_EXPORT miBoolean mi_vector_to_camera(miState* state, miVector* out, const miVector* in) {
+QUINTREL_EXPORT miBoolean mi_vector_to_camera(miState* state, miVector* out, const miVector* in) {
     return Transform(state, out, in,
                      [](const Scene& s, HostVec3 v) { return s.VectorToCamera(v); });
 }
 
-HOST_EXPORT miBoolean mi_vector_to_object(miState* state, miVector* out, const miVector* in) {
+QUINTREL_EXPORT miBoolean mi_vector_to_object(miState* state, miVector* out, const miVector* in) {
     return Transform(state, out, in,
                      [](const Scene& s, HostVec3 v) { return s.VectorToObject(v); });
 }
 
-HOST_EXPORT __attribute__((format(printf, 1, 2))) void mi_info(const char* format, ...) {
+QUINTREL_EXPORT __attribute__((format(printf, 1, 2))) void mi_info(const char* format, ...) {
     if (format == nullptr) {
         return;
     }
@@ -170,7 +168,7 @@ HOST_EXPORT __attribute__((format(printf, 1, 2))) void mi_info(const char* forma
     PrintMessage(MessageKind::kInfo, text);
 }
 
-HOST_EXPORT __attribute__((format(printf, 1, 2))) void mi_warning(const char* format, ...) {
+QUINTREL_EXPORT __attribute__((format(printf, 1, 2))) void mi_warning(const char* format, ...) {
     if (format == nullptr) {
         return;
     }

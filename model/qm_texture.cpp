@@ -181,7 +181,7 @@ int32_t QMTexture::CopyCommon(ZephNode* other, NodeMap* map, int32_t flag) {
         return 1;
     }
     const int32_t status = ZephNode::CopyCommon(other, map, flag);
-    if (status == 2) {
+    if (status == kStatusFatal) {
         return status;
     }
     ownTransform_ = texture->ownTransform_;

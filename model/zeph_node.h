@@ -7,20 +7,12 @@
 #include "model/interface_server.h"
 #include "model/sample_record.h"
 #include "model/stream_server.h"
+#include "model/texture_kind.h"
 #include "model/transform.h"
 #include "values/color_rgb.h"
 #include "values/vec3.h"
 
 class NodeMap;
-
-// Texture output types (the node's type).
-enum : int32_t {
-    kTextureNone = 0,
-    kTextureColor = 1,
-    kTexturePercent = 2,
-    kTextureBump = 3,
-    kTextureShaded = 4,
-};
 
 // Node sources.
 enum : int32_t {

@@ -55,7 +55,7 @@ int32_t CopyPlainHolder(Holder* destination, Holder* source, Value (Holder::*get
 
 }  // namespace
 
-Tc_BasicShader::Tc_BasicShader() : QMTexture(kTextureShaded, kSourceShader) {
+Tc_BasicShader::Tc_BasicShader() : QMTexture(KVE_SHADED, kSourceShader) {
     UpdateLightDirections();
 }
 
@@ -185,8 +185,7 @@ int32_t Tc_BasicShader::Clone(NodeMap* map, int32_t requestedType, int32_t conve
         map->Leave(this);
     }
     // A shader is not copied into a percent or bump tree.
-    if (conversionFlag != 0 &&
-        (requestedType == kTexturePercent || requestedType == kTextureBump)) {
+    if (conversionFlag != 0 && (requestedType == KVE_PERCENT || requestedType == KVE_BUMP)) {
         return 0;
     }
     auto* copy = new (std::nothrow) Tc_BasicShader;

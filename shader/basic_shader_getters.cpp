@@ -37,14 +37,14 @@ int32_t ExpectedType(ShaderInput input) {
     switch (input) {
         case ShaderInput::SurfaceColor:
         case ShaderInput::Environment:
-            return kTextureColor;
+            return KVE_COLOR;
         case ShaderInput::AnisotropicDirection:
         case ShaderInput::Refraction:
         case ShaderInput::ClearCoatThickness:
         case ShaderInput::SurfaceBump:
-            return kTextureBump;
+            return KVE_BUMP;
         default:
-            return kTexturePercent;
+            return KVE_PERCENT;
     }
 }
 

@@ -43,6 +43,20 @@
 extern "C" {
 #endif
 
+/* The shader interface version quintrelMR_version answers. */
+#define QUINTRELMR_INTERFACE_VERSION 1
+
+/*
+ * Marks a function exported by name across the renderer interface: the five
+ * entry points of the shader library, and the renderer functions of a host
+ * that hands over its own executable as the module.
+ */
+#if defined(_WIN32)
+#define QUINTREL_EXPORT __declspec(dllexport)
+#else
+#define QUINTREL_EXPORT __attribute__((visibility("default")))
+#endif
+
 typedef int32_t miBoolean; /* 0 false, anything else true */
 typedef int32_t miInteger;
 typedef float miScalar;
@@ -197,7 +211,7 @@ typedef void (*mi_print_fn)(const char*, ...);
 
 /* Stores the renderer module handle and forgets every address looked up so far. Returns 0. */
 int miSetModuleHandle(void* handle);
-/* The shader interface version: 1. */
+/* The shader interface version: QUINTRELMR_INTERFACE_VERSION (1). */
 int quintrelMR_version(void);
 /*
  * With parameters == NULL (the call for the shader as a whole) sets

@@ -30,7 +30,7 @@ class CallbacksTest : public RegistryTest {
     void SetUp() override {
         RegistryTest::SetUp();
         LoadCase("working");
-        node_ = Create("Test_Probe", "Everything", kTextureColor);
+        node_ = Create("Test_Probe", "Everything", KVE_COLOR);
         everything_ = dynamic_cast<T_DynamicTexture*>(node_.get());
         ASSERT_NE(everything_, nullptr);
         capture_.Clear();
@@ -122,9 +122,9 @@ TEST_F(CallbacksTest, TheSharedSetterCopiesBitsAndLinkedControlsKeepTheirLink) {
     EXPECT_EQ(getInt(Handle("Count"), 1), 7);
     EXPECT_EQ(getInt(Handle("Mapping"), 0), 7);
 
-    std::unique_ptr<ZephNode> producer = Create("Test_Probe", "Constant", kTextureBump);
+    std::unique_ptr<ZephNode> producer = Create("Test_Probe", "Constant", KVE_BUMP);
     ASSERT_EQ(producer, nullptr);  // the constant makes no bump node
-    producer = Create("Test_Probe", "Everything", kTextureBump);
+    producer = Create("Test_Probe", "Everything", KVE_BUMP);
     DataFlow* height = everything_->FindControl(std::string("Height"))->holder.get();
     std::unique_ptr<InterfaceList> list(
         height->ListInterfaces(producer.get(), everything_->LinkContext()));
@@ -198,7 +198,7 @@ TEST_F(CallbacksTest, ThePlugInReadsEveryValueThroughItsCallbacks) {
 }
 
 TEST_F(CallbacksTest, NodeCallbacksIgnoreControlsOfOtherNodes) {
-    std::unique_ptr<ZephNode> other = Create("Test_Probe", "Everything", kTextureColor);
+    std::unique_ptr<ZephNode> other = Create("Test_Probe", "Everything", KVE_COLOR);
     auto* stranger = dynamic_cast<T_DynamicTexture*>(other.get());
     QMControl foreign = static_cast<QMControl>(stranger->FindControl(std::string("Scale"))->handle);
     const float lo = 1.0f, hi = 3.0f;

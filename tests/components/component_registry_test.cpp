@@ -116,7 +116,7 @@ TEST_F(RegistryTest, MisbehavingLibrariesAreRefusedWhereTheEngineCanSeeIt) {
         EXPECT_EQ(CatalogueText(*registry_), catalogue);
 
         int32_t status = -1;
-        std::unique_ptr<ZephNode> node = Create("Broken", "Plain", kTextureColor, &status);
+        std::unique_ptr<ZephNode> node = Create("Broken", "Plain", KVE_COLOR, &status);
         switch (c.plain) {
             case Made::Node:
                 EXPECT_EQ(status, 0);
@@ -172,10 +172,10 @@ TEST_F(RegistryTest, LibrariesShareAClassAndTheFirstComponentOfANameWins) {
 TEST_F(RegistryTest, BlanksInClassNamesAreStoredAsUnderscores) {
     LoadCase("blank_class");
     EXPECT_EQ(registry_->ClassName(1), "My_Noise ");
-    EXPECT_NE(dynamic_cast<T_DynamicTexture*>(Create("My_Noise", "Plain", kTextureColor).get()),
+    EXPECT_NE(dynamic_cast<T_DynamicTexture*>(Create("My_Noise", "Plain", KVE_COLOR).get()),
               nullptr);
     capture_.Clear();
-    EXPECT_NE(dynamic_cast<T_Missing*>(Create("My Noise", "Plain", kTextureColor).get()), nullptr);
+    EXPECT_NE(dynamic_cast<T_Missing*>(Create("My Noise", "Plain", KVE_COLOR).get()), nullptr);
 }
 
 TEST_F(RegistryTest, AddingTheSameLibraryTwiceFails) {
@@ -210,11 +210,11 @@ TEST_F(RegistryTest, LibraryUseFollowsTheNodesMadeFromIt) {
     EXPECT_EQ(ProbeTrace(), "IC");
     EXPECT_FALSE(library->IsLoaded());
 
-    std::unique_ptr<ZephNode> first = Create("Test_Probe", "Constant", kTextureColor);
+    std::unique_ptr<ZephNode> first = Create("Test_Probe", "Constant", KVE_COLOR);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->ClassIndex(), 1);
     EXPECT_EQ(first->ComponentIndex(), 0);
-    std::unique_ptr<ZephNode> second = Create("Test_Probe", "Everything", kTexturePercent);
+    std::unique_ptr<ZephNode> second = Create("Test_Probe", "Everything", KVE_PERCENT);
     EXPECT_EQ(library->UseCount(), 2);
     EXPECT_EQ(ProbeTrace(), "ICI");
     EXPECT_TRUE(registry_->LibrariesInUse());
@@ -222,13 +222,13 @@ TEST_F(RegistryTest, LibraryUseFollowsTheNodesMadeFromIt) {
 
     // While nodes live, indexes must not move: no rebuild, no load.
     capture_.Clear();
-    EXPECT_NE(dynamic_cast<T_Missing*>(Create("Gone", "Away", kTextureBump).get()), nullptr);
+    EXPECT_NE(dynamic_cast<T_Missing*>(Create("Gone", "Away", KVE_BUMP).get()), nullptr);
     registry_->RebuildCatalogue();
     EXPECT_EQ(registry_->ClassName(2), "Gone ");
     EXPECT_FALSE(registry_->LoadLibrariesFromDirectory(CaseDirectory("working").c_str()));
 
     NodeMap map;
-    ASSERT_EQ(first->Clone(&map, kTextureColor, 0, 0), 0);
+    ASSERT_EQ(first->Clone(&map, KVE_COLOR, 0, 0), 0);
     std::unique_ptr<ZephNode> copy(
         dynamic_cast<ZephNode*>(map.Peek(NodeMap::kSameKind, first.get())));
     ASSERT_NE(copy, nullptr);
@@ -244,7 +244,7 @@ TEST_F(RegistryTest, LibraryUseFollowsTheNodesMadeFromIt) {
     EXPECT_EQ(KVE_ComponentsLoaded(), 0);
 
     // A refused node takes its use and gives it back.
-    EXPECT_EQ(Create("Test_Probe", "Constant", kTextureBump), nullptr);
+    EXPECT_EQ(Create("Test_Probe", "Constant", KVE_BUMP), nullptr);
     EXPECT_EQ(ProbeTrace(), "ICICIC");
     EXPECT_FALSE(library->IsLoaded());
 
@@ -255,7 +255,7 @@ TEST_F(RegistryTest, LibraryUseFollowsTheNodesMadeFromIt) {
 
 TEST_F(RegistryTest, UnknownComponentsGetPlaceholderEntriesOnce) {
     int32_t status = -1;
-    std::unique_ptr<ZephNode> node = Create("Noise", "Perlin", kTextureColor, &status);
+    std::unique_ptr<ZephNode> node = Create("Noise", "Perlin", KVE_COLOR, &status);
     EXPECT_EQ(status, 0);
     auto* missing = dynamic_cast<T_Missing*>(node.get());
     ASSERT_NE(missing, nullptr);
@@ -270,11 +270,11 @@ TEST_F(RegistryTest, UnknownComponentsGetPlaceholderEntriesOnce) {
     EXPECT_EQ(entry.pluginComponentIndex, 0);
 
     // Found again: another placeholder, no new entries.
-    node = Create("Noise", "Perlin", kTextureBump);
+    node = Create("Noise", "Perlin", KVE_BUMP);
     EXPECT_NE(dynamic_cast<T_Missing*>(node.get()), nullptr);
     EXPECT_EQ(capture_.Take(),
               std::vector<CapturedMessage>{Logged(2, "Missing: Noise  - Perlin (bump)")});
-    node = Create("Noise", "Worley", kTexturePercent);
+    node = Create("Noise", "Worley", KVE_PERCENT);
     EXPECT_EQ(node->ComponentIndex(), 1);
     EXPECT_EQ(
         CatalogueText(*registry_),
@@ -282,7 +282,7 @@ TEST_F(RegistryTest, UnknownComponentsGetPlaceholderEntriesOnce) {
 }
 
 TEST_F(RegistryTest, TheBuiltInShaderIsAlwaysAColourShader) {
-    std::unique_ptr<ZephNode> shader = Create("Shader", "Torvelle_Shader", kTextureBump);
+    std::unique_ptr<ZephNode> shader = Create("Shader", "Torvelle_Shader", KVE_BUMP);
     ASSERT_NE(dynamic_cast<Tc_BasicShader*>(shader.get()), nullptr);
     EXPECT_EQ(shader->ClassIndex(), 0);
     EXPECT_EQ(shader->ComponentIndex(), 0);
@@ -315,7 +315,7 @@ TEST_F(RegistryTest, ANodeOutlivingTheRegistryDoesNotCallIntoTheLibrary) {
 #ifdef QUINTREL_TEST_LSAN
     __lsan_disable();
 #endif
-    std::unique_ptr<ZephNode> node = Create("Test_Probe", "Constant", kTextureColor);
+    std::unique_ptr<ZephNode> node = Create("Test_Probe", "Constant", KVE_COLOR);
 #ifdef QUINTREL_TEST_LSAN
     __lsan_enable();
 #endif

@@ -75,7 +75,7 @@ class DynamicTextureTest : public RegistryTest {
 };
 
 TEST_F(DynamicTextureTest, OutputsFollowTheNodeType) {
-    T_DynamicTexture* color = Make("Constant", kTextureColor);
+    T_DynamicTexture* color = Make("Constant", KVE_COLOR);
     static_cast<DFcolor*>(Control(color, "Color").holder.get())
         ->SetColor(ColorRGB{51.0f, 102.0f, 255.0f});
     const ColorRGB result = color->EvaluateColor(&sample_);
@@ -83,7 +83,7 @@ TEST_F(DynamicTextureTest, OutputsFollowTheNodeType) {
     EXPECT_FLOAT_EQ(result.green, 102.0f);
     EXPECT_FLOAT_EQ(result.blue, 255.0f);
 
-    T_DynamicTexture* percent = Make("Constant", kTexturePercent);
+    T_DynamicTexture* percent = Make("Constant", KVE_PERCENT);
     static_cast<DFcolor*>(Control(percent, "Color").holder.get())
         ->SetColor(ColorRGB{127.5f, 0.0f, 0.0f});
     EXPECT_FLOAT_EQ(percent->EvaluatePercent(&sample_), 0.5f);
@@ -107,7 +107,7 @@ TEST_F(DynamicTextureTest, OutputsFollowTheNodeType) {
 }
 
 TEST_F(DynamicTextureTest, TheSampleRecordReachesThePlugInThroughTheTransform) {
-    T_DynamicTexture* node = Make("Everything", kTextureColor);
+    T_DynamicTexture* node = Make("Everything", KVE_COLOR);
     SetProbe(node, kProbeSpline);
     SplineValue* spline = node->Spline();
     ASSERT_NE(spline, nullptr);
@@ -126,7 +126,7 @@ TEST_F(DynamicTextureTest, TheSampleRecordReachesThePlugInThroughTheTransform) {
 }
 
 TEST_F(DynamicTextureTest, AttachRefusesBadNamesAndLayoutIds) {
-    T_DynamicTexture* node = Make("Attach_Errors", kTextureColor);
+    T_DynamicTexture* node = Make("Attach_Errors", KVE_COLOR);
     const std::string source = "Component  Test Probe - Attach Errors (color)";
     EXPECT_EQ(node->MessageSource(), source);
     EXPECT_EQ(capture_.Take(),
@@ -143,7 +143,7 @@ TEST_F(DynamicTextureTest, AttachRefusesBadNamesAndLayoutIds) {
 }
 
 TEST_F(DynamicTextureTest, RolesAndTheDescription) {
-    T_DynamicTexture* node = Make("Everything", kTextureColor);
+    T_DynamicTexture* node = Make("Everything", KVE_COLOR);
     EXPECT_EQ(Control(node, "B-Spline").handle, Control(node, "Curve").handle);
 
     std::unique_ptr<ControlDescription> description(node->DescribeControls(nullptr));
@@ -174,7 +174,7 @@ TEST_F(DynamicTextureTest, RolesAndTheDescription) {
          {Role{"Constant", kSourceTexture, true}, Role{"Generator", kSourceGenerator, false},
           Role{"Trigger", kSourceTrigger, false}}) {
         SCOPED_TRACE(role.component);
-        T_DynamicTexture* made = Make(role.component, kTextureColor);
+        T_DynamicTexture* made = Make(role.component, KVE_COLOR);
         EXPECT_EQ(made->Source(), role.source);
         std::unique_ptr<ControlDescription> listed(made->DescribeControls(nullptr));
         ASSERT_NE(listed, nullptr);
@@ -185,7 +185,7 @@ TEST_F(DynamicTextureTest, RolesAndTheDescription) {
 // The plug-in answers a change through the setters and may enable controls;
 // the description then shows the new enabled flags.
 TEST_F(DynamicTextureTest, ControlsChangedReachesThePlugIn) {
-    T_DynamicTexture* node = Make("Everything", kTextureColor);
+    T_DynamicTexture* node = Make("Everything", KVE_COLOR);
     std::unique_ptr<ControlDescription> description(node->DescribeControls(nullptr));
     int32_t apply = -1;
     for (int32_t i = 0; i < description->EntryCount(); ++i) {
@@ -208,8 +208,8 @@ TEST_F(DynamicTextureTest, ControlsChangedReachesThePlugIn) {
 }
 
 TEST_F(DynamicTextureTest, ANodeReadsWritesAndReadsBackTheSameText) {
-    T_DynamicTexture* node = Make("Everything", kTextureColor);
-    T_DynamicTexture* producer = Make("Constant", kTexturePercent);
+    T_DynamicTexture* node = Make("Everything", KVE_COLOR);
+    T_DynamicTexture* producer = Make("Constant", KVE_PERCENT);
     NodeTable table;
     table.Append(node, 1, 0);
     table.Append(producer, 2, 1);
@@ -234,7 +234,7 @@ TEST_F(DynamicTextureTest, ANodeReadsWritesAndReadsBackTheSameText) {
     EXPECT_EQ(node->Write(out, &table), 0);
     EXPECT_EQ(out.str(), fixture);
 
-    T_DynamicTexture* again = Make("Everything", kTextureColor);
+    T_DynamicTexture* again = Make("Everything", KVE_COLOR);
     NodeTable againTable;
     againTable.Append(again, 1, 0);
     againTable.Append(producer, 2, 1);
@@ -246,7 +246,7 @@ TEST_F(DynamicTextureTest, ANodeReadsWritesAndReadsBackTheSameText) {
 }
 
 TEST_F(DynamicTextureTest, ReadingSkipsControlsTheComponentNoLongerHas) {
-    T_DynamicTexture* node = Make("Constant", kTextureColor);
+    T_DynamicTexture* node = Make("Constant", KVE_COLOR);
     std::istringstream in(
         "    {\n"
         "        ZephData: 0, 0, 250\n"
@@ -268,7 +268,7 @@ TEST_F(DynamicTextureTest, ReadingSkipsControlsTheComponentNoLongerHas) {
 }
 
 TEST_F(DynamicTextureTest, CloningConvertsBetweenOutputKinds) {
-    T_DynamicTexture* color = Make("Everything", kTextureColor);
+    T_DynamicTexture* color = Make("Everything", KVE_COLOR);
     static_cast<DFcolor*>(Control(color, "Tint").holder.get())
         ->SetColor(ColorRGB{51.0f, 204.0f, 102.0f});
     static_cast<DFcolor*>(Control(color, "Base_Color").holder.get())
@@ -276,11 +276,11 @@ TEST_F(DynamicTextureTest, CloningConvertsBetweenOutputKinds) {
     Control(color, "Scale").plain->number = 1.5f;
 
     NodeMap map;
-    ASSERT_EQ(color->Clone(&map, kTexturePercent, 1, 0), 0);
+    ASSERT_EQ(color->Clone(&map, KVE_PERCENT, 1, 0), 0);
     std::unique_ptr<ZephNode> made(dynamic_cast<ZephNode*>(map.Peek(NodeMap::kConverted, color)));
     auto* percent = dynamic_cast<T_DynamicTexture*>(made.get());
     ASSERT_NE(percent, nullptr);
-    EXPECT_EQ(percent->Type(), kTexturePercent);
+    EXPECT_EQ(percent->Type(), KVE_PERCENT);
     // A control that follows the output kind takes its own colour's value...
     SetProbe(percent, kProbeTint);
     EXPECT_FLOAT_EQ(percent->EvaluatePercent(&sample_), 0.8f);
@@ -294,9 +294,9 @@ TEST_F(DynamicTextureTest, CloningConvertsBetweenOutputKinds) {
 }
 
 TEST_F(DynamicTextureTest, ACloneToATypeTheComponentRefusesIsReported) {
-    T_DynamicTexture* color = Make("Constant", kTextureColor);
+    T_DynamicTexture* color = Make("Constant", KVE_COLOR);
     NodeMap map;
-    EXPECT_NE(color->Clone(&map, kTextureBump, 1, 0), 0);
+    EXPECT_NE(color->Clone(&map, KVE_BUMP, 1, 0), 0);
     EXPECT_TRUE(map.Pairs(NodeMap::kConverted).empty());
     EXPECT_EQ(capture_.Take(),
               (std::vector<CapturedMessage>{{nullptr, 1, "Component  Test Probe - Constant (color)",
@@ -306,8 +306,8 @@ TEST_F(DynamicTextureTest, ACloneToATypeTheComponentRefusesIsReported) {
 
 // A clone takes the linked producer along and links its copy.
 TEST_F(DynamicTextureTest, ACloneLinksTheCopyOfItsProducer) {
-    T_DynamicTexture* consumer = Make("Everything", kTextureColor);
-    T_DynamicTexture* producer = Make("Constant", kTexturePercent);
+    T_DynamicTexture* consumer = Make("Everything", KVE_COLOR);
+    T_DynamicTexture* producer = Make("Constant", KVE_PERCENT);
     DataFlow* input = Control(consumer, "Input").holder.get();
     std::unique_ptr<InterfaceList> list(input->ListInterfaces(producer, consumer->LinkContext()));
     ASSERT_NE(list, nullptr);
@@ -319,7 +319,7 @@ TEST_F(DynamicTextureTest, ACloneLinksTheCopyOfItsProducer) {
     ASSERT_EQ(inputs->Count(), 1);
 
     NodeMap map;
-    ASSERT_EQ(consumer->Clone(&map, kTextureColor, 0, 0), 0);
+    ASSERT_EQ(consumer->Clone(&map, KVE_COLOR, 0, 0), 0);
     std::unique_ptr<ZephNode> producerCopy(
         dynamic_cast<ZephNode*>(map.Peek(NodeMap::kSameKind, producer)));
     std::unique_ptr<ZephNode> consumerCopy(

@@ -60,9 +60,9 @@ class MissingReadTest : public MessageGroupTest {
         return details;
     }
 
-    T_Missing percentSource_{1, 0, kTexturePercent};
-    T_Missing bumpSource_{1, 1, kTextureBump};
-    T_Missing colorSource_{1, 2, kTextureColor};
+    T_Missing percentSource_{1, 0, KVE_PERCENT};
+    T_Missing bumpSource_{1, 1, KVE_BUMP};
+    T_Missing colorSource_{1, 2, KVE_COLOR};
     NodeTable table_;
 };
 
@@ -72,7 +72,7 @@ TEST_F(MissingReadTest, KeepsOnlyTheLinksOfTheBlock) {
     std::string nodeLine;
     std::getline(in, nodeLine);
 
-    T_Missing node(4, 2, kTextureColor);
+    T_Missing node(4, 2, KVE_COLOR);
     EXPECT_EQ(ReadEntry(&node, in), 0);
 
     // Color_Mix names both "Color" and "Percent": a colour holder that finds
@@ -108,7 +108,7 @@ TEST_F(MissingReadTest, ABlockWithoutLinksLeavesNoHolders) {
         "Common:\n"
         "Scale : 2.5\n"
         "Tint : 10, 20, 30\n");  // no closing brace: the end of the stream ends it
-    T_Missing node(4, 2, kTexturePercent);
+    T_Missing node(4, 2, KVE_PERCENT);
     EXPECT_EQ(ReadEntry(&node, in), 0);
     ExpectNone();
     EXPECT_TRUE(node.ColorHolders().empty());
@@ -125,7 +125,7 @@ TEST_F(MissingReadTest, AMissingOpeningBraceIsReportedAndReadingGoesOn) {
         "ZephData: 5, 6, 250\n"
         "Amount : Link_To 3 | Percent\n"
         "}\n");
-    T_Missing node(4, 2, kTexturePercent);
+    T_Missing node(4, 2, KVE_PERCENT);
     EXPECT_EQ(ReadEntry(&node, in), 0);
     EXPECT_EQ(Details(),
               (std::vector<std::string>{"Expecting: \"{\", Found: \"ZephData: 0, 3, 250\""}));
@@ -153,7 +153,7 @@ TEST(MissingPatternTest, RedCrossOnBlackInEveryUnitCell) {
         {"diagonal outside the centre square", 0.9f, 0.9f, 0.0f},
         {"infinite", std::numeric_limits<float>::infinity(), 0.5f, 0.0f},
     };
-    const int32_t types[] = {kTextureColor, kTexturePercent, kTextureBump};
+    const int32_t types[] = {KVE_COLOR, KVE_PERCENT, KVE_BUMP};
     for (int32_t type : types) {
         T_Missing node(0, 0, type);
         // The pattern follows the shading point, not the node's own placement.
@@ -175,16 +175,16 @@ TEST(MissingPatternTest, RedCrossOnBlackInEveryUnitCell) {
 // ---- outputs ----------------------------------------------------------------
 
 TEST(MissingOutputTest, OffersOnlyTheOutputOfItsOwnType) {
-    QMTexture consumer(kTextureColor, kSourceTexture);
-    for (int32_t type : {kTextureColor, kTexturePercent, kTextureBump}) {
+    QMTexture consumer(KVE_COLOR, kSourceTexture);
+    for (int32_t type : {KVE_COLOR, KVE_PERCENT, KVE_BUMP}) {
         T_Missing node(0, 0, type);
         std::unique_ptr<InterfaceList> color(node.ListInterfaces_Color(nullptr));
         std::unique_ptr<InterfaceList> percent(node.ListInterfaces_Percent(nullptr));
         std::unique_ptr<InterfaceList> bump(node.ListInterfaces_Float(nullptr));
         std::unique_ptr<InterfaceList> point(node.ListInterfaces_Point(nullptr));
-        EXPECT_EQ(color != nullptr, type == kTextureColor) << type;
-        EXPECT_EQ(percent != nullptr, type == kTexturePercent) << type;
-        EXPECT_EQ(bump != nullptr, type == kTextureBump) << type;
+        EXPECT_EQ(color != nullptr, type == KVE_COLOR) << type;
+        EXPECT_EQ(percent != nullptr, type == KVE_PERCENT) << type;
+        EXPECT_EQ(bump != nullptr, type == KVE_BUMP) << type;
         EXPECT_EQ(point, nullptr) << type;
 
         DFcolor colorIn;
@@ -196,15 +196,15 @@ TEST(MissingOutputTest, OffersOnlyTheOutputOfItsOwnType) {
         percentIn.Link(&node, 1, context);
         bumpIn.Link(&node, 2, context);
         pointIn.Link(&node, 3, context);
-        EXPECT_EQ(colorIn.IsLinked(), type == kTextureColor) << type;
-        EXPECT_EQ(percentIn.IsLinked(), type == kTexturePercent) << type;
-        EXPECT_EQ(bumpIn.IsLinked(), type == kTextureBump) << type;
+        EXPECT_EQ(colorIn.IsLinked(), type == KVE_COLOR) << type;
+        EXPECT_EQ(percentIn.IsLinked(), type == KVE_PERCENT) << type;
+        EXPECT_EQ(bumpIn.IsLinked(), type == KVE_BUMP) << type;
         EXPECT_FALSE(pointIn.IsLinked()) << type;
     }
 }
 
 TEST(MissingOutputTest, WritesNothing) {
-    T_Missing node(2, 1, kTextureColor);
+    T_Missing node(2, 1, KVE_COLOR);
     std::ostringstream out;
     EXPECT_EQ(node.Write(out, nullptr), 0);
     EXPECT_EQ(out.str(), "");
@@ -233,7 +233,7 @@ class MissingCloneTest : public MissingReadTest {
         RemoveMessages(group_, 0);
     }
 
-    T_Missing node_{7, 3, kTextureColor};
+    T_Missing node_{7, 3, KVE_COLOR};
 };
 
 TEST_F(MissingCloneTest, CopiesTheProducersFirstThenItselfWithItsLinks) {
@@ -252,7 +252,7 @@ TEST_F(MissingCloneTest, CopiesTheProducersFirstThenItselfWithItsLinks) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->ClassIndex(), 7);
     EXPECT_EQ(copy->ComponentIndex(), 3);
-    EXPECT_EQ(copy->Type(), kTextureColor);
+    EXPECT_EQ(copy->Type(), KVE_COLOR);
     EXPECT_EQ(copy->LayoutColumn(), 2);
     EXPECT_EQ(copy->GetTransform().forward[7], 2.0f);
     EXPECT_EQ(Linked(copy->ColorHolders()), (std::vector<bool>{true, false}));
@@ -276,14 +276,14 @@ TEST_F(MissingCloneTest, ShallowCopiesOnlyItselfAndConversionIsRefused) {
     EXPECT_EQ(Linked(copy->ColorHolders()), (std::vector<bool>{false, false}));
 
     NodeMap converting;
-    EXPECT_EQ(node_.Clone(&converting, kTexturePercent, 1, 0), 1);
+    EXPECT_EQ(node_.Clone(&converting, KVE_PERCENT, 1, 0), 1);
     EXPECT_TRUE(converting.Pairs(NodeMap::kSameKind).empty());
     EXPECT_TRUE(converting.Pairs(NodeMap::kConverted).empty());
 }
 
 TEST_F(MissingCloneTest, AProducerAlreadyInTheMapIsNotCopiedAgain) {
     NodeMap map;
-    T_Missing already(1, 2, kTextureColor);
+    T_Missing already(1, 2, KVE_COLOR);
     map.Add(NodeMap::kSameKind, &colorSource_, &already);
     EXPECT_EQ(node_.Clone(&map, 0, 0, 0), 0);
     const auto& pairs = map.Pairs(NodeMap::kSameKind);
@@ -295,8 +295,8 @@ TEST_F(MissingCloneTest, AProducerAlreadyInTheMapIsNotCopiedAgain) {
 }
 
 TEST(MissingCopyTest, CopyCommonTakesOnlyAnotherPlaceholder) {
-    T_Missing node(0, 0, kTextureColor);
-    QMTexture other(kTextureColor, kSourceTexture);
+    T_Missing node(0, 0, KVE_COLOR);
+    QMTexture other(KVE_COLOR, kSourceTexture);
     NodeMap map;
     EXPECT_EQ(node.CopyCommon(&other, &map, 0), 1);
     EXPECT_EQ(node.CopyCommon(nullptr, &map, 0), 1);

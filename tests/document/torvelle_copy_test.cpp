@@ -43,7 +43,7 @@ struct TenNodes {
         for (int i = 0; i < 9; ++i) {
             shaders.push_back(NewShader(0.1f * static_cast<float>(i)));
         }
-        plain = new QMTexture(kTextureColor, kSourceTexture);
+        plain = new QMTexture(KVE_COLOR, kSourceTexture);
         auto link = [&](DataFlow& holder, int consumer, HookupServer& producer, const char* name) {
             EXPECT_GE(LinkByName(holder, *shaders[consumer], producer, name), 0) << name;
         };
@@ -129,7 +129,7 @@ TEST_F(TorvelleCopy, PastedGraphOfTenNodesEvaluatesLikeTheOriginal) {
 
     Torvelle target;
     ZephNode* pasted = nullptr;
-    ASSERT_EQ(Torvelle::PasteSubtree(&buffer, &target, kTextureNone, &pasted), 0);
+    ASSERT_EQ(Torvelle::PasteSubtree(&buffer, &target, KVE_NONE, &pasted), 0);
     ASSERT_NE(pasted, nullptr);
     Adopt(target, source, pasted);
     EXPECT_EQ(target.Nodes().Size(), 10u) << "shared producers are copied once";
@@ -194,10 +194,9 @@ TEST_F(TorvelleCopy, ConversionFlag) {
         int32_t rootType;
         int32_t flag;
     } cases[] = {
-        {kTextureNone, kTextureShaded, 0},    {kTextureColor, kTextureShaded, 0},
-        {kTexturePercent, kTextureShaded, 1}, {kTextureBump, kTextureShaded, 1},
-        {kTextureColor, kTextureColor, 0},    {kTexturePercent, kTextureColor, 1},
-        {kTextureColor, kTexturePercent, 1},
+        {KVE_NONE, KVE_SHADED, 0},   {KVE_COLOR, KVE_SHADED, 0}, {KVE_PERCENT, KVE_SHADED, 1},
+        {KVE_BUMP, KVE_SHADED, 1},   {KVE_COLOR, KVE_COLOR, 0},  {KVE_PERCENT, KVE_COLOR, 1},
+        {KVE_COLOR, KVE_PERCENT, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.requested) + " of " + std::to_string(c.rootType));
@@ -208,7 +207,7 @@ TEST_F(TorvelleCopy, ConversionFlag) {
 TEST_F(TorvelleCopy, PasteConvertsThroughEachNodesClone) {
     Torvelle source;
     auto* shader = new Tc_BasicShader;
-    auto* plain = new QMTexture(kTextureColor, kSourceTexture);
+    auto* plain = new QMTexture(KVE_COLOR, kSourceTexture);
     ASSERT_TRUE(source.AdoptNode(std::unique_ptr<ZephNode>(shader), 1, 0));
     ASSERT_TRUE(source.AdoptNode(std::unique_ptr<ZephNode>(plain), 2, 1));
     CopyBuffer shaded;
@@ -219,18 +218,18 @@ TEST_F(TorvelleCopy, PasteConvertsThroughEachNodesClone) {
     // A shaded root asked for colour is pasted as it is.
     Torvelle target;
     ZephNode* pasted = nullptr;
-    ASSERT_EQ(Torvelle::PasteSubtree(&shaded, &target, kTextureColor, &pasted), 0);
+    ASSERT_EQ(Torvelle::PasteSubtree(&shaded, &target, KVE_COLOR, &pasted), 0);
     ASSERT_NE(dynamic_cast<Tc_BasicShader*>(pasted), nullptr);
     EXPECT_EQ(target.AppendSubtree(pasted), 0);
 
     // Asked for percent it is converted, and a shader has no percent copy.
-    EXPECT_EQ(Torvelle::PasteSubtree(&shaded, &target, kTexturePercent, &pasted), kStatusFatal);
+    EXPECT_EQ(Torvelle::PasteSubtree(&shaded, &target, KVE_PERCENT, &pasted), kStatusFatal);
     EXPECT_EQ(pasted, nullptr);
 
     // A plain texture converts to the requested type.
-    ASSERT_EQ(Torvelle::PasteSubtree(&colored, &target, kTexturePercent, &pasted), 0);
+    ASSERT_EQ(Torvelle::PasteSubtree(&colored, &target, KVE_PERCENT, &pasted), 0);
     ASSERT_NE(pasted, nullptr);
-    EXPECT_EQ(pasted->Type(), kTexturePercent);
+    EXPECT_EQ(pasted->Type(), KVE_PERCENT);
     EXPECT_EQ(target.AppendSubtree(pasted), 0);
     EXPECT_EQ(Torvelle::PasteSubtree(nullptr, &target, 0, &pasted), 1);
 }
@@ -248,7 +247,7 @@ TEST_F(TorvelleCopy, PastedTweakOfAnotherKindGetsANewName) {
     Torvelle target;
     AddTweak<QM_Tweak_Int>(target, "Size");
     ZephNode* pasted = nullptr;
-    ASSERT_EQ(Torvelle::PasteSubtree(&buffer, &target, kTextureNone, &pasted), 0);
+    ASSERT_EQ(Torvelle::PasteSubtree(&buffer, &target, KVE_NONE, &pasted), 0);
     ASSERT_EQ(target.AppendSubtree(pasted), 0);
     ASSERT_EQ(target.Tweaker().Count(), 2);
     EXPECT_EQ(target.Tweaker().AtIndex(0)->Kind(), kValueInteger);
@@ -264,7 +263,7 @@ TEST_F(TorvelleCopy, PastedTweakOfAnotherKindGetsANewName) {
 class ComplainingCopy : public QMTexture {
   public:
     static inline int alive = 0;
-    ComplainingCopy() : QMTexture(kTextureColor, kSourceTexture) { ++alive; }
+    ComplainingCopy() : QMTexture(KVE_COLOR, kSourceTexture) { ++alive; }
     ~ComplainingCopy() override { --alive; }
     int32_t Clone(NodeMap* map, int32_t, int32_t flag, int32_t) override {
         auto* copy = new ComplainingCopy;
@@ -331,7 +330,7 @@ TEST_P(TorvelleLoop, CopyAndPasteReportItAndChangeNothing) {
 
     // The node's own clone stops too, leaving what it made to the caller.
     NodeMap map;
-    EXPECT_EQ(root->Clone(&map, kTextureNone, 0, 0), kStatusFatal);
+    EXPECT_EQ(root->Clone(&map, KVE_NONE, 0, 0), kStatusFatal);
     for (const NodePair& pair : map.Pairs(NodeMap::kSameKind)) {
         delete pair.newObject;
     }
@@ -350,7 +349,7 @@ TEST_P(TorvelleLoop, CopyAndPasteReportItAndChangeNothing) {
     buffer.root = root;
     Torvelle target;
     ZephNode* pasted = nullptr;
-    EXPECT_EQ(Torvelle::PasteSubtree(&buffer, &target, kTextureNone, &pasted), kStatusFatal);
+    EXPECT_EQ(Torvelle::PasteSubtree(&buffer, &target, KVE_NONE, &pasted), kStatusFatal);
     EXPECT_EQ(pasted, nullptr);
     buffer.root = nullptr;  // the source owns these nodes
     ExpectOnly(kLoopMessage);

@@ -186,7 +186,7 @@ TEST_F(DocumentFile, ReadsEveryPartOfAFile) {
     EXPECT_FLOAT_EQ(info.heading, 30.0f);
     EXPECT_FLOAT_EQ(info.pitch, -15.0f);
     // Taken from the root, whatever the file's own words say.
-    EXPECT_EQ(info.type, kTextureShaded);
+    EXPECT_EQ(info.type, KVE_SHADED);
     EXPECT_EQ(info.source, kSourceShader);
 
     // The file's ids stay in force while reading: the links found them.
@@ -562,10 +562,10 @@ TEST_F(DocumentFile, MissingComponentsArePlaceholders) {
     const std::vector<ZephNode*> nodes = NodesOf(document);
     ASSERT_EQ(nodes.size(), 2u);
     ASSERT_NE(dynamic_cast<T_Missing*>(nodes[0]), nullptr);
-    EXPECT_EQ(nodes[0]->Type(), kTexturePercent);
+    EXPECT_EQ(nodes[0]->Type(), KVE_PERCENT);
     EXPECT_EQ(nodes[0]->LayoutValueB(), 100);
     EXPECT_EQ(document.FindRoot(), nodes[0]);
-    EXPECT_EQ(document.Info().type, kTexturePercent);
+    EXPECT_EQ(document.Info().type, KVE_PERCENT);
     EXPECT_EQ(document.Info().source, kSourceTexture);
     int placeholderReports = 0;
     for (const std::string& line : gLogged) {
@@ -644,12 +644,12 @@ TEST_F(DocumentFile, CutAndDamagedFilesAreInvalid) {
 }
 
 TEST(NodeKindWords, GiveTextureTypes) {
-    EXPECT_EQ(NodeKindType("Color"), kTextureColor);
-    EXPECT_EQ(NodeKindType("Percent"), kTexturePercent);
-    EXPECT_EQ(NodeKindType("Function"), kTexturePercent);
-    EXPECT_EQ(NodeKindType("Bump"), kTextureBump);
-    EXPECT_EQ(NodeKindType("Shaded"), kTextureNone);
-    EXPECT_EQ(NodeKindType("color"), kTextureNone);
+    EXPECT_EQ(NodeKindType("Color"), KVE_COLOR);
+    EXPECT_EQ(NodeKindType("Percent"), KVE_PERCENT);
+    EXPECT_EQ(NodeKindType("Function"), KVE_PERCENT);
+    EXPECT_EQ(NodeKindType("Bump"), KVE_BUMP);
+    EXPECT_EQ(NodeKindType("Shaded"), KVE_NONE);
+    EXPECT_EQ(NodeKindType("color"), KVE_NONE);
 }
 
 }  // namespace

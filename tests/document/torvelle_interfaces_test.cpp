@@ -40,7 +40,7 @@ class Holders : public Tc_BasicShader {};
 
 TEST(TorvelleInterfaces, NewDocumentListsItsBuiltInsPerKind) {
     Torvelle document;
-    EXPECT_EQ(document.Type(), kTextureNone);
+    EXPECT_EQ(document.Type(), KVE_NONE);
     EXPECT_EQ(document.Source(), kSourceDocument);
     using List = std::vector<Listed>;
     EXPECT_EQ(Entries(document.ListInterfaces_Int(nullptr)), (List{{0, "XGrids"}, {1, "YGrids"}}));

@@ -78,7 +78,7 @@ TEST(TorvelleRoot, FirstTextureOrShaderAtTheOriginInTableOrder) {
         Torvelle document;
         ZephNode* nodes[3] = {};
         for (int i = 0; i < 3 && c.sources[i] != 0; ++i) {
-            auto node = std::make_unique<QMTexture>(kTextureColor, c.sources[i]);
+            auto node = std::make_unique<QMTexture>(KVE_COLOR, c.sources[i]);
             nodes[i] = Place(node.get(), c.places[i][0], c.places[i][1]);
             ASSERT_TRUE(document.AdoptNode(std::move(node), i + 1, i));
         }
@@ -90,7 +90,7 @@ TEST(TorvelleRoot, SetRootKeepsTheFirstRoot) {
     Torvelle document;
     auto* first = new Tc_BasicShader;
     auto* second = new Tc_BasicShader;
-    auto* generator = new QMTexture(kTextureColor, kSourceGenerator);
+    auto* generator = new QMTexture(KVE_COLOR, kSourceGenerator);
     ASSERT_TRUE(document.AdoptNode(std::unique_ptr<ZephNode>(first), 1, 0));
     ASSERT_TRUE(document.AdoptNode(std::unique_ptr<ZephNode>(second), 2, 1));
     ASSERT_TRUE(document.AdoptNode(std::unique_ptr<ZephNode>(generator), 3, 2));

@@ -16,7 +16,7 @@ namespace {
 // A root whose answers show which operation ran and with what.
 class ProbeNode : public ZephNode {
   public:
-    ProbeNode() : ZephNode(kTextureColor, kSourceTexture) {}
+    ProbeNode() : ZephNode(KVE_COLOR, kSourceTexture) {}
     ColorRGB EvaluateColor(SampleRecord* sample) override {
         return {255.0f, 51.0f, sample->point.x};
     }
@@ -152,7 +152,7 @@ TEST(EvaluationAdapters, EmptyEntriesAndBadIndexesFail) {
 class ProbeBump : public QMTexture {
   public:
     explicit ProbeBump(float offset = 0.0f)
-        : QMTexture(kTextureBump, kSourceTexture), offset_(offset) {}
+        : QMTexture(KVE_BUMP, kSourceTexture), offset_(offset) {}
     float EvaluateBump(SampleRecord* sample) override { return 0.5f + sample->point.x; }
     Vec3 EvaluateNormal(SampleRecord* sample, float step, float scale) override {
         return {step, scale, sample->point.x + offset_};

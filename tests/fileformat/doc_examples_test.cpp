@@ -297,7 +297,7 @@ TEST_F(DocExamplesTest, LayoutLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        ZephNode node(kTextureColor, kSourceTexture);
+        ZephNode node(KVE_COLOR, kSourceTexture);
         std::ifstream in(ExamplePath(c.file), std::ios::binary);
         EXPECT_EQ(node.Read(in, nullptr), 0);
         EXPECT_EQ(node.LayoutColumn(), c.column);
@@ -323,7 +323,7 @@ std::string WriteTexture(QMTexture* node) {
 }
 
 TEST_F(DocExamplesTest, TransformRowsAreTheMatrixAndWriteBack) {
-    QMTexture node(kTextureColor, kSourceTexture);
+    QMTexture node(KVE_COLOR, kSourceTexture);
     ASSERT_EQ(ReadTexture(&node, "transform_rows.txt"), 0);
     const float expected[16] = {1, 0, 0, 0.5f, 0, 2, 0, 0, 0, 0, 1, -1.25f, 0, 0, 0, 1};
     for (int i = 0; i < 16; ++i) {
@@ -340,19 +340,19 @@ void ExpectNear(const Vec3& actual, const Vec3& expected) {
 }
 
 TEST_F(DocExamplesTest, TransformPartsScaleThenRotateThenTranslate) {
-    QMTexture node(kTextureColor, kSourceTexture);
+    QMTexture node(KVE_COLOR, kSourceTexture);
     ASSERT_EQ(ReadTexture(&node, "transform_parts.txt"), 0);
     ExpectNear(node.GetTransform().Apply({1, 0, 0}), {0, 3, 5});
     ExpectNear(node.GetTransform().Apply({0, 1, 0}), {-1, 0, 5});
 
-    QMTexture plain(kTextureColor, kSourceTexture);
+    QMTexture plain(KVE_COLOR, kSourceTexture);
     ASSERT_EQ(ReadTexture(&plain, "transform_parts_plain.txt"), 0);
     EXPECT_EQ(WriteTexture(&plain), FileText("transform_parts_plain_written.txt"));
     ExpectNone();
 }
 
 TEST_F(DocExamplesTest, BadTransformRowIsReportedUnderItsBlock) {
-    QMTexture node(kTextureColor, kSourceTexture);
+    QMTexture node(KVE_COLOR, kSourceTexture);
     EXPECT_EQ(ReadTexture(&node, "transform_bad_row.txt"), Group());
     const std::vector<MessageRecord> records = Records();
     ASSERT_EQ(records.size(), 2u);
@@ -368,8 +368,8 @@ TEST_F(DocExamplesTest, BadTransformRowIsReportedUnderItsBlock) {
 }
 
 TEST_F(DocExamplesTest, LinkLineLinksToTheNodeWithThatId) {
-    QMTexture producer(kTextureColor, kSourceTexture);
-    QMTexture consumer(kTextureColor, kSourceTexture);
+    QMTexture producer(KVE_COLOR, kSourceTexture);
+    QMTexture consumer(KVE_COLOR, kSourceTexture);
     NodeTable table;
     ASSERT_TRUE(table.Append(&producer, 3, 1));
     DFcolor holder;

@@ -185,8 +185,7 @@ using test_renderer::TestRenderer;
 // The renderer functions, exported from the test executable.
 extern "C" {
 
-__attribute__((visibility("default"))) miBoolean mi_query(miInteger query, miState* state,
-                                                          miTag /*tag*/, void* result) {
+QUINTREL_EXPORT miBoolean mi_query(miInteger query, miState* state, miTag /*tag*/, void* result) {
     if (query != miQ_USER_POINTER || state == nullptr || state->shader == nullptr) {
         return 0;
     }
@@ -194,72 +193,62 @@ __attribute__((visibility("default"))) miBoolean mi_query(miInteger query, miSta
     return 1;
 }
 
-__attribute__((visibility("default"))) void* mi_mem_int_allocate(const char* file,
-                                                                 miInteger /*line*/,
-                                                                 miInteger size) {
+QUINTREL_EXPORT void* mi_mem_int_allocate(const char* file, miInteger /*line*/, miInteger size) {
     return TestRenderer::Get().Allocate(file, size);
 }
 
-__attribute__((visibility("default"))) void mi_mem_int_release(const char* /*file*/,
-                                                               miInteger /*line*/, void* block) {
+QUINTREL_EXPORT void mi_mem_int_release(const char* /*file*/, miInteger /*line*/, void* block) {
     TestRenderer::Get().Release(block);
 }
 
-__attribute__((visibility("default"))) void* mi_phen_eval(miState* /*state*/, void* parameter) {
+QUINTREL_EXPORT void* mi_phen_eval(miState* /*state*/, void* parameter) {
     return const_cast<void*>(TestRenderer::Get().PhenValue(parameter));
 }
 
-__attribute__((visibility("default"))) void* mi_db_access(miTag tag) {
+QUINTREL_EXPORT void* mi_db_access(miTag tag) {
     return const_cast<char*>(TestRenderer::Get().Access(tag));
 }
 
-__attribute__((visibility("default"))) void mi_db_unpin(miTag tag) {
+QUINTREL_EXPORT void mi_db_unpin(miTag tag) {
     TestRenderer::Get().Unpin(tag);
 }
 
-__attribute__((visibility("default"))) miBoolean mi_point_to_world(miState*, miVector* out,
-                                                                   const miVector* in) {
+QUINTREL_EXPORT miBoolean mi_point_to_world(miState*, miVector* out, const miVector* in) {
     return test_renderer::Scale("mi_point_to_world", test_renderer::kPointToWorld, out, in);
 }
 
-__attribute__((visibility("default"))) miBoolean mi_point_to_camera(miState*, miVector* out,
-                                                                    const miVector* in) {
+QUINTREL_EXPORT miBoolean mi_point_to_camera(miState*, miVector* out, const miVector* in) {
     return test_renderer::Scale("mi_point_to_camera", test_renderer::kPointToCamera, out, in);
 }
 
-__attribute__((visibility("default"))) miBoolean mi_point_to_object(miState*, miVector* out,
-                                                                    const miVector* in) {
+QUINTREL_EXPORT miBoolean mi_point_to_object(miState*, miVector* out, const miVector* in) {
     return test_renderer::Scale("mi_point_to_object", test_renderer::kPointToObject, out, in);
 }
 
-__attribute__((visibility("default"))) miBoolean mi_point_to_raster(miState*, miVector* out,
-                                                                    const miVector* in) {
+QUINTREL_EXPORT miBoolean mi_point_to_raster(miState*, miVector* out, const miVector* in) {
     return test_renderer::Scale("mi_point_to_raster", test_renderer::kPointToRaster, out, in);
 }
 
-__attribute__((visibility("default"))) miBoolean mi_vector_to_world(miState*, miVector* out,
-                                                                    const miVector* in) {
+QUINTREL_EXPORT miBoolean mi_vector_to_world(miState*, miVector* out, const miVector* in) {
     return test_renderer::Scale("mi_vector_to_world", test_renderer::kVectorToWorld, out, in);
 }
 
-__attribute__((visibility("default"))) miBoolean mi_vector_to_camera(miState*, miVector* out,
-                                                                     const miVector* in) {
+QUINTREL_EXPORT miBoolean mi_vector_to_camera(miState*, miVector* out, const miVector* in) {
     return test_renderer::Scale("mi_vector_to_camera", test_renderer::kVectorToCamera, out, in);
 }
 
-__attribute__((visibility("default"))) miBoolean mi_vector_to_object(miState*, miVector* out,
-                                                                     const miVector* in) {
+QUINTREL_EXPORT miBoolean mi_vector_to_object(miState*, miVector* out, const miVector* in) {
     return test_renderer::Scale("mi_vector_to_object", test_renderer::kVectorToObject, out, in);
 }
 
-__attribute__((visibility("default"))) void mi_info(const char* format, ...) {
+QUINTREL_EXPORT void mi_info(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     test_renderer::RecordLine(test_renderer::Channel::kInfo, format, arguments);
     va_end(arguments);
 }
 
-__attribute__((visibility("default"))) void mi_warning(const char* format, ...) {
+QUINTREL_EXPORT void mi_warning(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     test_renderer::RecordLine(test_renderer::Channel::kWarning, format, arguments);

@@ -21,8 +21,6 @@
 
 #include "quintrel/mi_shader.h"
 
-#define PROBE_EXPORT extern "C" __attribute__((visibility("default")))
-
 namespace {
 
 void* rendererModule = nullptr;
@@ -61,17 +59,17 @@ void Info(const std::string& text) {
 
 }  // namespace
 
-PROBE_EXPORT int miSetModuleHandle(void* handle) {
+QUINTREL_EXPORT int miSetModuleHandle(void* handle) {
     rendererModule = handle;
     return 0;
 }
 
-PROBE_EXPORT int quintrelMR_version(void) {
-    return 1;
+QUINTREL_EXPORT int quintrelMR_version(void) {
+    return QUINTRELMR_INTERFACE_VERSION;
 }
 
-PROBE_EXPORT void quintrelMR_init(miState* state, ParameterBlock* parameters,
-                                  miBoolean* instanceRequest) {
+QUINTREL_EXPORT void quintrelMR_init(miState* state, ParameterBlock* parameters,
+                                     miBoolean* instanceRequest) {
     if (parameters == nullptr) {
         *instanceRequest = 1;
         return;
@@ -119,7 +117,7 @@ PROBE_EXPORT void quintrelMR_init(miState* state, ParameterBlock* parameters,
     }
 }
 
-PROBE_EXPORT miBoolean quintrelMR(miColor* result, miState* state, ParameterBlock* parameters) {
+QUINTREL_EXPORT miBoolean quintrelMR(miColor* result, miState* state, ParameterBlock* parameters) {
     void** slot = UserSlot(state);
     if (slot == nullptr || *slot == nullptr) {
         *result = {1.0f, 0.0f, 0.0f, 1.0f};
@@ -158,7 +156,7 @@ PROBE_EXPORT miBoolean quintrelMR(miColor* result, miState* state, ParameterBloc
     return 1;
 }
 
-PROBE_EXPORT void quintrelMR_exit(miState* state, ParameterBlock* parameters) {
+QUINTREL_EXPORT void quintrelMR_exit(miState* state, ParameterBlock* parameters) {
     if (parameters == nullptr) {
         return;
     }

@@ -105,7 +105,7 @@ TEST_F(CloneLinkTest, ProducerNotCopiedLeavesTheDestinationUnlinkedSilently) {
 }
 
 TEST_F(CloneLinkTest, ConvertedCopyLinksToTheOutputOfTheTargetKind) {
-    LinkTestNode converted(kTextureColor, kSourceTexture);
+    LinkTestNode converted(KVE_COLOR, kSourceTexture);
     converted.Offered(InterfaceKind::Color) = {{0, "Color"}};
     converted.Offered(InterfaceKind::Percent) = {{1, "Percent"}};
     converted.Offered(InterfaceKind::Float) = {{2, "Bump"}};

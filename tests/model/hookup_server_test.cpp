@@ -98,7 +98,7 @@ TEST(HookupServerTest, WalkingTheHookupList) {
 }
 
 TEST(HookupServerTest, BaseServerOffersNothing) {
-    ZephNode node(kTextureNone, kSourceDocument);
+    ZephNode node(KVE_NONE, kSourceDocument);
     HookupServer* server = &node;
     DFint holder;
     EXPECT_EQ(server->ListInputNodes(), nullptr);
@@ -112,7 +112,7 @@ TEST(HookupServerTest, BaseServerOffersNothing) {
 }
 
 TEST(ZephNodeTest, FacetsAreThreeSubObjects) {
-    ZephNode node(kTextureColor, kSourceTexture);
+    ZephNode node(KVE_COLOR, kSourceTexture);
     QServer* asHookup = static_cast<HookupServer*>(&node);
     QServer* asStream = static_cast<StreamServer*>(&node);
     QServer* asInterface = static_cast<InterfaceServer*>(&node);
@@ -127,8 +127,8 @@ TEST(ZephNodeTest, FacetsAreThreeSubObjects) {
 }
 
 TEST(ZephNodeTest, DefaultsAndCopyCommon) {
-    ZephNode source(kTexturePercent, kSourceTexture);
-    EXPECT_EQ(source.Type(), kTexturePercent);
+    ZephNode source(KVE_PERCENT, kSourceTexture);
+    EXPECT_EQ(source.Type(), KVE_PERCENT);
     EXPECT_EQ(source.Source(), kSourceTexture);
     EXPECT_EQ(source.ClassIndex(), -1);
     EXPECT_EQ(source.ComponentIndex(), -1);
@@ -145,7 +145,7 @@ TEST(ZephNodeTest, DefaultsAndCopyCommon) {
     source.SetLayoutRow(3);
     source.SetLayoutValueA(200);
     source.SetLayoutValueB(100);
-    ZephNode copy(kTexturePercent, kSourceTexture);
+    ZephNode copy(KVE_PERCENT, kSourceTexture);
     EXPECT_EQ(copy.CopyCommon(&source, nullptr, 0), 0);
     EXPECT_EQ(copy.ClassIndex(), 4);
     EXPECT_EQ(copy.ComponentIndex(), 7);

@@ -43,7 +43,7 @@ TEST(TextureHookupTest, ProducerSeesTheConsumersTransform) {
 }
 
 TEST(TextureHookupTest, NodeThatOverridesNothing) {
-    QMTexture producer(kTextureColor, kSourceTexture);
+    QMTexture producer(KVE_COLOR, kSourceTexture);
     ColorReader consumer;
     DFpercent percent(0.2f);
     DFfloat bump(4.0f);
@@ -64,7 +64,7 @@ TEST(TextureHookupTest, NodeThatOverridesNothing) {
 }
 
 TEST(TextureHookupTest, OutputsOnlyUnderTheirOwnIds) {
-    QMTexture producer(kTextureColor, kSourceTexture);
+    QMTexture producer(KVE_COLOR, kSourceTexture);
     ColorReader consumer;
     struct Case {
         const char* what;
@@ -94,7 +94,7 @@ TEST(TextureHookupTest, OutputsOnlyUnderTheirOwnIds) {
 }
 
 TEST(TextureHookupTest, InterfaceNames) {
-    QMTexture producer(kTextureColor, kSourceTexture);
+    QMTexture producer(KVE_COLOR, kSourceTexture);
     struct Case {
         InterfaceKind kind;
         int32_t id;
@@ -148,7 +148,7 @@ TEST(TextureHookupTest, HolderWhoseContextNodeGoesIsUnlinked) {
 }
 
 TEST(TextureHookupTest, TextureInputHookupIsMadeOnceAndShared) {
-    QMTexture node(kTextureColor, kSourceTexture);
+    QMTexture node(KVE_COLOR, kSourceTexture);
     Hookup_DF* first = node.GetTextureInputHookup(nullptr, 0, nullptr);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(node.GetTextureInputHookup(nullptr, 0, nullptr), first);

@@ -22,7 +22,7 @@ class LinkTestNode : public ZephNode {
   public:
     using Names = std::vector<std::pair<int32_t, std::string>>;
 
-    explicit LinkTestNode(int32_t type = kTextureColor, int32_t source = kSourceTexture)
+    explicit LinkTestNode(int32_t type = KVE_COLOR, int32_t source = kSourceTexture)
         : ZephNode(type, source) {}
 
     // Gives every kind the interfaces of names.

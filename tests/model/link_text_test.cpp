@@ -37,7 +37,7 @@ class LinkTextTest : public MessageGroupTest {
         table.Append(&document, 0, -1);
     }
 
-    LinkTestNode document{kTextureNone, kSourceDocument};
+    LinkTestNode document{KVE_NONE, kSourceDocument};
     LinkTestNode texture;
     LinkTestNode other;
     NodeTable table;

@@ -10,8 +10,8 @@
 namespace {
 
 TEST(NodeTableTest, KeepsOrderFindsAndHoldsEachNodeOnce) {
-    ZephNode a(kTextureColor, kSourceTexture);
-    ZephNode b(kTexturePercent, kSourceGenerator);
+    ZephNode a(KVE_COLOR, kSourceTexture);
+    ZephNode b(KVE_PERCENT, kSourceGenerator);
     NodeTable table;
     EXPECT_TRUE(table.Append(&a, 7, 1));
     EXPECT_TRUE(table.Append(&b, 12, 5));
@@ -40,10 +40,10 @@ TEST(NodeTableTest, KeepsOrderFindsAndHoldsEachNodeOnce) {
 }
 
 TEST(NodeTableTest, RenumbersInTableOrderWithTheDocumentAtZero) {
-    ZephNode document(kTextureNone, kSourceDocument);
-    ZephNode a(kTextureColor, kSourceTexture);
-    ZephNode b(kTextureColor, kSourceTexture);
-    ZephNode c(kTextureColor, kSourceTexture);
+    ZephNode document(KVE_NONE, kSourceDocument);
+    ZephNode a(KVE_COLOR, kSourceTexture);
+    ZephNode b(KVE_COLOR, kSourceTexture);
+    ZephNode c(KVE_COLOR, kSourceTexture);
     NodeTable table;
     table.Append(&a, 7, 1);
     table.Append(&b, 12, 2);
@@ -58,10 +58,10 @@ TEST(NodeTableTest, RenumbersInTableOrderWithTheDocumentAtZero) {
 }
 
 TEST(NodeMapTest, ListsAreSeparateAndFindMarksUse) {
-    ZephNode oldA(kTextureColor, kSourceTexture);
-    ZephNode newA(kTextureColor, kSourceTexture);
-    ZephNode converted(kTexturePercent, kSourceTexture);
-    ZephNode other(kTexturePercent, kSourceTexture);
+    ZephNode oldA(KVE_COLOR, kSourceTexture);
+    ZephNode newA(KVE_COLOR, kSourceTexture);
+    ZephNode converted(KVE_PERCENT, kSourceTexture);
+    ZephNode other(KVE_PERCENT, kSourceTexture);
     NodeMap map;
     EXPECT_TRUE(map.Add(NodeMap::kSameKind, &oldA, &newA));
     EXPECT_FALSE(map.Add(NodeMap::kSameKind, &oldA, &other));  // first pair stays

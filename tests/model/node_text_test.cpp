@@ -46,7 +46,7 @@ TEST_F(NodeTextTest, LayoutLineForms) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ZephNode node(kTextureColor, kSourceTexture);
+        ZephNode node(KVE_COLOR, kSourceTexture);
         std::istringstream in(c.text);
         const uint64_t before = MessageList::Shared()->HeldCount();
         const int32_t status = node.Read(in, nullptr);
@@ -69,7 +69,7 @@ TEST_F(NodeTextTest, LayoutLineForms) {
 }
 
 TEST_F(NodeTextTest, LayoutLineIsWrittenWithValueA) {
-    ZephNode node(kTextureColor, kSourceTexture);
+    ZephNode node(KVE_COLOR, kSourceTexture);
     node.SetLayoutColumn(1);
     node.SetLayoutRow(-1);
     node.SetLayoutValueB(200);  // what was read does not decide what is written
@@ -120,7 +120,7 @@ TEST_F(NodeTextTest, TransformFromTranslationRotationScaling) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QMTexture node(kTextureColor, kSourceTexture);
+        QMTexture node(KVE_COLOR, kSourceTexture);
         const uint32_t before = node.GetTransform().stamp;
         std::istringstream in(std::string("        ZephData: 0, 0, 250\n        Transform:\n") +
                               c.block);
@@ -133,7 +133,7 @@ TEST_F(NodeTextTest, TransformFromTranslationRotationScaling) {
 }
 
 TEST_F(NodeTextTest, TransformBlockRoundTrip) {
-    QMTexture node(kTextureColor, kSourceTexture);
+    QMTexture node(KVE_COLOR, kSourceTexture);
     Transform t;
     QMTexture::ApplyScale(&t, 2, 0.5f, 1);
     QMTexture::ApplyRotation(&t, {1, 1, 0}, 0.7f);
@@ -148,7 +148,7 @@ TEST_F(NodeTextTest, TransformBlockRoundTrip) {
     EXPECT_EQ(text.rfind("        ZephData: 0, 0, 250\n        Transform:\n            Trans_0", 0),
               0u);
 
-    QMTexture copy(kTextureColor, kSourceTexture);
+    QMTexture copy(KVE_COLOR, kSourceTexture);
     std::istringstream in(text);
     ASSERT_EQ(copy.Read(in, nullptr), 0);
     for (int i = 0; i < 16; ++i) {
@@ -168,7 +168,7 @@ TEST_F(NodeTextTest, TransformRowsUnderACommaLocale) {
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
         GTEST_SKIP() << "no comma locale installed";
     }
-    QMTexture node(kTextureColor, kSourceTexture);
+    QMTexture node(KVE_COLOR, kSourceTexture);
     std::istringstream in(
         "ZephData: 0, 0, 250\nTransform:\n"
         "Trans_0 : 1, 0, 0, 0.5\nTrans_1 : 0, 1, 0, 0\nTrans_2 : 0, 0, 1, 0\n");
@@ -182,7 +182,7 @@ TEST_F(NodeTextTest, TransformRowsUnderACommaLocale) {
 }
 
 TEST_F(NodeTextTest, BadTransformRowIsReportedAndReadingGoesOn) {
-    QMTexture node(kTextureColor, kSourceTexture);
+    QMTexture node(KVE_COLOR, kSourceTexture);
     std::istringstream in(
         "ZephData: 0, 0, 250\nTransform:\n"
         "Trans_0 : 1, 0, 0, 2\nTrans_1 : bad\nTrans_2 : 0, 0, 1, 3\nnext line\n");

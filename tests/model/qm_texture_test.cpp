@@ -71,13 +71,13 @@ TEST(QMTextureTransformTest, StepMatrices) {
 }
 
 TEST(QMTextureTest, IdentityTransformKeepsTheSamplePoint) {
-    QMTexture node(kTextureColor, kSourceTexture);
+    QMTexture node(KVE_COLOR, kSourceTexture);
     node.CurrentSample().point = {1.5f, -2, 3};
     EXPECT_EQ(*node.UpdateTexturePoint(), (Vec3{1.5f, -2, 3}));
 }
 
 TEST(QMTextureTest, CombinedTransformIsCachedByTheIncomingStamp) {
-    QMTexture node(kTextureColor, kSourceTexture);
+    QMTexture node(KVE_COLOR, kSourceTexture);
     Transform own;
     QMTexture::ApplyTranslation(&own, 1, 0, 0);
     node.SetTransform(own);
@@ -216,7 +216,7 @@ TEST(QMTextureTest, DegenerateNormalComesBackUnchanged) {
 }
 
 TEST(QMTextureTest, DescribeControlsAddsTheTransformEntry) {
-    QMTexture node(kTextureColor, kSourceTexture);
+    QMTexture node(KVE_COLOR, kSourceTexture);
     auto* description = new ControlDescription("Test", &node, &node);
     ControlDescription* result = node.DescribeControls(description);
     ASSERT_EQ(result, description);
@@ -249,7 +249,7 @@ TEST(QMTextureTest, CopyCommonTakesTheOwnTransform) {
     ExpectNear(copy.GetTransform().Apply({0, 0, 0}), {0, 4, 0});
     EXPECT_EQ(copy.LayoutColumn(), 0);
 
-    ZephNode plain(kTextureNone, kSourceDocument);
+    ZephNode plain(KVE_NONE, kSourceDocument);
     EXPECT_EQ(copy.CopyCommon(&plain, nullptr, 0), 1);
 }
 

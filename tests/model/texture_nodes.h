@@ -11,7 +11,7 @@ namespace quintrel_test {
 // A colour ramp over its texture point: red = x, green = y, blue = z.
 class RampTexture : public QMTexture {
   public:
-    RampTexture() : QMTexture(kTextureColor, kSourceTexture) {}
+    RampTexture() : QMTexture(KVE_COLOR, kSourceTexture) {}
     ColorRGB EvaluateColor(SampleRecord* sample) override {
         CurrentSample() = *sample;
         const Vec3 p = *UpdateTexturePoint();
@@ -24,7 +24,7 @@ class ColorReader : public QMTexture {
   public:
     DFcolor input{ColorRGB{7, 7, 7}};
 
-    ColorReader() : QMTexture(kTextureColor, kSourceTexture) {}
+    ColorReader() : QMTexture(KVE_COLOR, kSourceTexture) {}
     ColorRGB EvaluateColor(SampleRecord* sample) override {
         CurrentSample() = *sample;
         UpdateTexturePoint();
@@ -40,7 +40,7 @@ class SlopeBump : public QMTexture {
     float c = 0.0f;
     float d = 0.0f;
 
-    SlopeBump() : QMTexture(kTextureBump, kSourceTexture) {}
+    SlopeBump() : QMTexture(KVE_BUMP, kSourceTexture) {}
     float EvaluateBump(SampleRecord* sample) override {
         const Vec3& p = sample->point;
         return a * p.x + b + c * p.x * p.x + d * p.y;

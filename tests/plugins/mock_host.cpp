@@ -323,7 +323,7 @@ void ClearLog() {
 void* Lookup(const char* name, int32_t interfaceVersion) {
     const std::string_view n = name ? name : "";
     if (n == "VersionCheck") {
-        return interfaceVersion <= 2 ? reinterpret_cast<void*>(1) : nullptr;
+        return interfaceVersion <= QM_INTERFACE_VERSION ? reinterpret_cast<void*>(1) : nullptr;
     }
     struct Entry_ {
         const char* name;

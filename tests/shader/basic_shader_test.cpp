@@ -68,7 +68,7 @@ TEST(BasicShader, FactoryMakesShadersOnlyForItsNamesAndColor) {
         if (c.made) {
             auto* shader = dynamic_cast<Tc_BasicShader*>(node);
             ASSERT_NE(shader, nullptr);
-            EXPECT_EQ(shader->Type(), kTextureShaded);
+            EXPECT_EQ(shader->Type(), KVE_SHADED);
             EXPECT_EQ(shader->Source(), kSourceShader);
         } else {
             EXPECT_EQ(node, nullptr);
@@ -170,8 +170,8 @@ TEST(BasicShader, InputNodesAreListedInTheirOwnOrderOncePerInput) {
 
 TEST(BasicShader, AttributeQueriesShareInputsInPairs) {
     Tc_BasicShader shader;
-    PlainTexture color(kTextureColor, kSourceTexture);
-    PlainTexture bump(kTextureBump, kSourceGenerator);
+    PlainTexture color(KVE_COLOR, kSourceTexture);
+    PlainTexture bump(KVE_BUMP, kSourceGenerator);
     TestProducer other;
     ASSERT_EQ(shader.surfaceColor.Link(&color, 0, shader.LinkContext()), 0);
     ASSERT_EQ(shader.surfaceBump.Link(&bump, 2, shader.LinkContext()), 0);
@@ -204,11 +204,11 @@ TEST(BasicShader, SourceGettersCheckTypeAndSource) {
         bool nested;  // found with nesting allowed
     };
     const Case cases[] = {
-        {"colour texture", kTextureColor, kSourceTexture, true, true},
-        {"colour generator", kTextureColor, kSourceGenerator, true, true},
-        {"source 1", kTextureColor, kSourceDocument, false, true},
-        {"trigger source", kTextureColor, kSourceTrigger, false, false},
-        {"percent texture", kTexturePercent, kSourceTexture, false, false},
+        {"colour texture", KVE_COLOR, kSourceTexture, true, true},
+        {"colour generator", KVE_COLOR, kSourceGenerator, true, true},
+        {"source 1", KVE_COLOR, kSourceDocument, false, true},
+        {"trigger source", KVE_COLOR, kSourceTrigger, false, false},
+        {"percent texture", KVE_PERCENT, kSourceTexture, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,8 +221,8 @@ TEST(BasicShader, SourceGettersCheckTypeAndSource) {
     }
     // Percent inputs want percent textures, bump inputs bump textures.
     Tc_BasicShader shader;
-    PlainTexture percent(kTexturePercent, kSourceTexture);
-    PlainTexture bump(kTextureBump, kSourceTexture);
+    PlainTexture percent(KVE_PERCENT, kSourceTexture);
+    PlainTexture bump(KVE_BUMP, kSourceTexture);
     ASSERT_EQ(shader.alpha.Link(&percent, 1, shader.LinkContext()), 0);
     ASSERT_EQ(shader.refraction.Link(&bump, 2, shader.LinkContext()), 0);
     ASSERT_EQ(shader.clearCoatLevel.Link(&bump, 1, shader.LinkContext()), 0);
@@ -242,7 +242,7 @@ TEST(BasicShader, VectorGettersFallBackWhenUnlinked) {
 
     // Linked: the producer's bump at the shader's sample. A slope in x
     // tilts the normal away from +x.
-    PlainTexture bump(kTextureBump, kSourceTexture);
+    PlainTexture bump(KVE_BUMP, kSourceTexture);
     bump.height = 0.75f;
     ASSERT_EQ(shader.surfaceBump.Link(&bump, 2, shader.LinkContext()), 0);
     EXPECT_EQ(shader.GetElevation(&sample), 0.75f);
@@ -289,11 +289,11 @@ TEST(BasicShader, CloneCopiesValuesAndCarriesLinksToCopies) {
     shader.refraction.SetFloat(2.0f);
     shader.SetLayoutColumn(0);
     shader.SetLayoutRow(0);
-    PlainTexture producer(kTextureColor, kSourceTexture);
+    PlainTexture producer(KVE_COLOR, kSourceTexture);
     ASSERT_EQ(shader.surfaceColor.Link(&producer, 0, shader.LinkContext()), 0);
 
     NodeMap map;
-    EXPECT_EQ(shader.Clone(&map, kTextureColor, 0, 0), 0);
+    EXPECT_EQ(shader.Clone(&map, KVE_COLOR, 0, 0), 0);
     const auto& pairs = map.Pairs(NodeMap::kSameKind);
     ASSERT_EQ(pairs.size(), 2u) << "the producer first, then the shader";
     EXPECT_EQ(pairs[0].oldObject, &producer);
@@ -313,14 +313,14 @@ TEST(BasicShader, CloneCopiesValuesAndCarriesLinksToCopies) {
 
     // Into a percent tree nothing of the shader is made; its producers are.
     NodeMap converted;
-    EXPECT_EQ(shader.Clone(&converted, kTexturePercent, 1, 0), 0);
+    EXPECT_EQ(shader.Clone(&converted, KVE_PERCENT, 1, 0), 0);
     ASSERT_EQ(converted.Pairs(NodeMap::kConverted).size(), 1u);
     delete converted.Pairs(NodeMap::kConverted)[0].newObject;
     EXPECT_TRUE(converted.Pairs(NodeMap::kSameKind).empty());
 
     // Shallow: the link has no copy to go to.
     NodeMap shallow;
-    EXPECT_EQ(shader.Clone(&shallow, kTextureColor, 0, 1), 0);
+    EXPECT_EQ(shader.Clone(&shallow, KVE_COLOR, 0, 1), 0);
     ASSERT_EQ(shallow.Pairs(NodeMap::kSameKind).size(), 1u);
     std::unique_ptr<HookupServer> alone(shallow.Pairs(NodeMap::kSameKind)[0].newObject);
     EXPECT_FALSE(dynamic_cast<Tc_BasicShader*>(alone.get())->surfaceColor.IsLinked());

@@ -54,8 +54,8 @@ class ShaderEntry : public testing::Test {
     uint64_t Held() const { return MessageList::Shared()->HeldCount(); }
 
     Torvelle document;
-    PlainTexture color{kTextureColor, kSourceTexture};
-    PlainTexture bump{kTextureBump, kSourceTexture};
+    PlainTexture color{KVE_COLOR, kSourceTexture};
+    PlainTexture bump{KVE_BUMP, kSourceTexture};
     Tc_BasicShader shader;
     NodeTable table;
 };

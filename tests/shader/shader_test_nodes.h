@@ -31,7 +31,7 @@ class StandInDocument : public ZephNode {
     ColorRGB backgroundB{100, 100, 100};
     const char* leftOut = "";
 
-    StandInDocument() : ZephNode(kTextureNone, kSourceDocument) {}
+    StandInDocument() : ZephNode(KVE_NONE, kSourceDocument) {}
 
     InterfaceList* ListInterfaces_Float(void*) override {
         return List("Current_Frame", "Sample_Size");
@@ -90,7 +90,7 @@ class PlainTexture : public QMTexture {
     float percent = 0.25f;
     float height = 0.0f;
 
-    explicit PlainTexture(int32_t type = kTextureColor, int32_t source = kSourceTexture)
+    explicit PlainTexture(int32_t type = KVE_COLOR, int32_t source = kSourceTexture)
         : QMTexture(type, source) {}
     ColorRGB EvaluateColor(SampleRecord*) override { return color; }
     float EvaluatePercent(SampleRecord*) override { return percent; }

@@ -81,7 +81,7 @@ TEST(ShadingPaths, SecondLightUsesItsOwnDirectionAndColour) {
 
 TEST(ShadingPaths, LinkedEnvironmentIsLookedUpByTheReflectedDirection) {
     Scene scene;
-    RecordingTexture environment(kTextureColor, kSourceTexture);
+    RecordingTexture environment(KVE_COLOR, kSourceTexture);
     environment.color = {40, 80, 120};
     ASSERT_EQ(scene.shader.environment.Link(&environment, 0, scene.shader.LinkContext()), 0);
     scene.shader.reflectivity.SetPercent(1.0f);
@@ -99,7 +99,7 @@ TEST(ShadingPaths, LinkedEnvironmentIsLookedUpByTheReflectedDirection) {
 
 TEST(ShadingPaths, SpecularFunctionMapsThePhongThenTheAnisotropicValue) {
     Scene scene;
-    RecordingTexture function(kTexturePercent, kSourceTexture);
+    RecordingTexture function(KVE_PERCENT, kSourceTexture);
     function.percentScale = 0.5f;
     ASSERT_EQ(scene.shader.specularFunction.Link(&function, 1, scene.shader.LinkContext()), 0);
     scene.sample.extraB = 3.0f;
@@ -140,7 +140,7 @@ TEST(ShadingPaths, ThickClearCoatIsSeenFromTheCameraPoint) {
 TEST(ShadingPaths, AnisotropicDirectionAlongTheNormalFallsBackToTheAnisotropicTerm) {
     Scene scene;
     // A flat bump's normal is the sample's normal: the direction lies on N.
-    PlainTexture direction(kTextureBump, kSourceTexture);
+    PlainTexture direction(KVE_BUMP, kSourceTexture);
     ASSERT_EQ(scene.shader.anisotropicDirection.Link(&direction, 2, scene.shader.LinkContext()), 0);
     scene.shader.anisotropy.SetPercent(0.05f);
     // H = N, so e = 0 and a = 1 / (ax ay 7 pi) with aniso raised to 0.1,
@@ -153,7 +153,7 @@ TEST(ShadingPaths, AnisotropicDirectionAlongTheNormalFallsBackToTheAnisotropicTe
 
 TEST(ShadingPaths, ColourStaysANumberWhenALinkedFunctionLeavesItsRange) {
     Scene scene;
-    RecordingTexture function(kTexturePercent, kSourceTexture);
+    RecordingTexture function(KVE_PERCENT, kSourceTexture);
     function.percentScale = 0.0f;
     function.percentOffset = -0.5f;  // a negative value to raise
     ASSERT_EQ(scene.shader.specularFunction.Link(&function, 1, scene.shader.LinkContext()), 0);
@@ -172,7 +172,7 @@ class NotANumberTexture : public PlainTexture {
 
 TEST(ShadingPaths, ALinkedInputWithoutANumberGivesABoundedColour) {
     Scene scene;
-    NotANumberTexture broken(kTexturePercent, kSourceTexture);
+    NotANumberTexture broken(KVE_PERCENT, kSourceTexture);
     ASSERT_EQ(scene.shader.specularLevel.Link(&broken, 1, scene.shader.LinkContext()), 0);
     const ColorRGB color = scene.Shade();
     for (float channel : {color.red, color.green, color.blue}) {

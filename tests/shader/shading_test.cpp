@@ -168,7 +168,7 @@ TEST(Shading, RefractionIsClampedToItsRange) {
 
 TEST(Shading, LinkedInputsAreReadAtTheSample) {
     Scene scene;
-    PlainTexture surface(kTextureColor, kSourceTexture);
+    PlainTexture surface(KVE_COLOR, kSourceTexture);
     surface.color = {20, 40, 60};
     ASSERT_EQ(scene.shader.surfaceColor.Link(&surface, 0, scene.shader.LinkContext()), 0);
     scene.shader.specularLevel.SetPercent(0.0f);
@@ -176,7 +176,7 @@ TEST(Shading, LinkedInputsAreReadAtTheSample) {
 
     // A constant bump leaves the normal as it is, and the bumped normal stays
     // in the current sample.
-    PlainTexture bump(kTextureBump, kSourceTexture);
+    PlainTexture bump(KVE_BUMP, kSourceTexture);
     bump.height = 0.5f;
     ASSERT_EQ(scene.shader.surfaceBump.Link(&bump, 2, scene.shader.LinkContext()), 0);
     ExpectColor(scene.Shade(), 20, 40, 60);
@@ -184,7 +184,7 @@ TEST(Shading, LinkedInputsAreReadAtTheSample) {
 
     // The diffuse function maps NL handed over in extra B; a constant
     // function of 0.25 quarters the diffuse part.
-    PlainTexture function(kTexturePercent, kSourceTexture);
+    PlainTexture function(KVE_PERCENT, kSourceTexture);
     function.percent = 0.25f;
     ASSERT_EQ(scene.shader.diffuseFunction.Link(&function, 1, scene.shader.LinkContext()), 0);
     scene.sample.extraB = 7.0f;

@@ -263,7 +263,7 @@ TEST(TweakHookups, RemoveUnusedKeepsTweaksThatAreRead) {
 // A node with one linkable colour control and one plain number.
 class ControlNode : public ZephNode {
   public:
-    ControlNode() : ZephNode(kTextureColor, kSourceTexture) {}
+    ControlNode() : ZephNode(KVE_COLOR, kSourceTexture) {}
     DFcolor color;
     int32_t plain = 0;
 
