@@ -2,7 +2,8 @@
 
 // The flat engine interface that the renderer front end calls. Every
 // operation is safe to call with bad input: failures are reported through the
-// error callback and answered with the neutral result documented here; no
+// error callback (severities QM_SEVERITY_* of quintrel/component.h) and
+// answered with the neutral result documented at each operation; no
 // exception leaves these functions.
 
 #include <cstdint>
@@ -96,40 +97,98 @@ struct TweakOverride {
     const void* value;
 };
 
-// Engine-wide operations.
+// Threads: the engine-wide operations, Load, ConvertTo, SetTransform, the
+// tweak setters, Clear and KVE_DestroyInstance belong to the renderer's
+// instance set-up and tear-down, which never overlap evaluations of the same
+// instance. Evaluate and the other instance queries may be called from many
+// threads at once; each takes a locked clone of its own.
+//
+// Neutral results: an instance with nothing loaded (new, after Clear, after
+// a failed first Load), a null instance, or an instance whose clone cannot be
+// taken answers as below, after reporting through the error callback.
+
+// ---- Engine-wide operations -------------------------------------------------
+
+// Installs the callback for every later message; null drops them.
 void KVE_SetErrorCallback(KVE_ErrorCallback callback);
+// One-time start-up (logger, adapter tables, registry, message list). Later
+// calls return the first call's result without redoing any work.
 KVE_Bool KVE_Initialize();
+// Always kKveVersion, before and after start-up.
 int32_t KVE_Version();
+// 1 while any component library is held by a live node.
 KVE_Bool KVE_ComponentsLoaded();
+// Loads every component library of the directory. 0 for a null or empty
+// path, or a directory without libraries.
 KVE_Bool KVE_LoadComponents(const char* directory);
+// Rebuilds the catalogue when no library is in use; otherwise does nothing.
 void KVE_RebuildCatalogue();
+// An instance whose cache has workerCount + 1 slots (at least 1), after
+// start-up if it has not run. Null when start-up failed, the worker count is
+// too large or allocation failed. The caller destroys it with
+// KVE_DestroyInstance.
 KVE_Instance* KVE_CreateInstance(int32_t workerCount, int32_t secondCount);
 
-// Instance operations, in the order the front end calls them at set-up.
+// ---- Instance operations, in the order the front end calls them -------------
+
+// Reads a texture file. 0 for a null or empty name, a file that cannot be
+// opened or read; the instance then holds what it held before.
 KVE_Bool Load(KVE_Instance* instance, const char* fileName);
+// The document's name; "" when nothing is loaded. Never null; valid until
+// the next Load or Clear.
 const char* GetName(KVE_Instance* instance);
+// KVE_NONE ... KVE_SHADED; KVE_NONE when nothing is loaded.
 int32_t GetTextureKind(KVE_Instance* instance);
+// Whether the surface attribute has a subtree. 0 for an attribute outside
+// KVE_ATTR_COLOR ... KVE_ATTR_ALPHA (reported) or nothing loaded.
 KVE_Bool IsLinked(KVE_Instance* instance, int32_t attribute);
+// Converts the output kind to KVE_COLOR, KVE_PERCENT or KVE_BUMP. 0 for
+// another kind, nothing loaded or a conversion that failed (the texture
+// stays as it was).
 KVE_Bool ConvertTo(KVE_Instance* instance, int32_t kind);
+// Sets the texture-space transform (the forward matrix, 16 values, row by
+// row) on every clone. A null matrix is reported and changes nothing.
 void SetTransform(KVE_Instance* instance, const float matrix[16]);
+// Number of tweaks; 0.
 int32_t Tweak_Num(KVE_Instance* instance);
+// Whether the document uses that component; 0, also for a null name.
 KVE_Bool ComponentExists(KVE_Instance* instance, const char* className, const char* componentName);
+// First and last frame of the trigger bank; 1.0 and 1.0.
 float GetAnimStart(KVE_Instance* instance);
 float GetAnimEnd(KVE_Instance* instance);
+// The document's scale; 1.0.
 float GetScale(KVE_Instance* instance);
+// The document's comment; "" (never null), valid until the next Load or Clear.
 const char* GetDescription(KVE_Instance* instance);
+// Names of the first tweak and of the one after name; null at the end, for
+// an unknown name or nothing loaded. Valid until the next Load or Clear.
 const char* Tweak_First(KVE_Instance* instance);
 const char* Tweak_Next(KVE_Instance* instance, const char* name);
+// The index the index-based operations take; -1 for an unknown name.
 int32_t Tweak_AccessTag(KVE_Instance* instance, const char* name);
+// KVE_TWEAK_NONE ... KVE_TWEAK_SAMPLING; KVE_TWEAK_NONE for an unknown name.
 int32_t Tweak_Type(KVE_Instance* instance, const char* name);
+// 0 for an unknown name.
 KVE_Bool Tweak_Exists(KVE_Instance* instance, const char* name);
+// Value of a Float, Percent or Bump tweak; 0.0.
 float Tweak_Get_Float(KVE_Instance* instance, int32_t index);
+// Value of an Integer, Mapping or Sampling tweak; 0.
 int32_t Tweak_Get_Int(KVE_Instance* instance, int32_t index);
+// Writes a Color tweak's value (0 to 1) to rgb; 0, 0, 0.
 void Tweak_Get_Color(KVE_Instance* instance, int32_t index, float rgb[3]);
-// value is the tweak's 32 bits: an f32 or i32 bit pattern (a boolean in its low byte).
+// Sets a scalar tweak on every clone. value is the tweak's 32 bits: an f32
+// or i32 bit pattern (a boolean in its low byte). Does nothing on failure.
 void Tweak_Set(KVE_Instance* instance, int32_t index, uint32_t value);
+// Sets a colour tweak (0 to 1) on every clone. Does nothing on failure.
 void Tweak_Set_Color(KVE_Instance* instance, int32_t index, const float rgb[3]);
+// One evaluation at the request's sample with the overrides applied to this
+// call's clone only. The result: red, green, blue (0 to 1) for a colour
+// attribute; the value and 0, 0 for a scalar; the vector for Bump and Aniso
+// dir. 0, 0, -1.0 for a null request, an attribute out of range, nothing
+// loaded or no clone to be had.
 EvalResult Evaluate(KVE_Instance* instance, const EvalRequest* request,
                     const TweakOverride* overrides, int32_t overrideCount);
+// Drops the document and every clone; the kind goes back to KVE_NONE.
 void Clear(KVE_Instance* instance);
+// Clears and destroys the instance; null does nothing.
 void KVE_DestroyInstance(KVE_Instance* instance);

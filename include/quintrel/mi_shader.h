@@ -209,19 +209,46 @@ typedef void (*mi_print_fn)(const char*, ...);
  * exported).
  */
 
-/* Stores the renderer module handle and forgets every address looked up so far. Returns 0. */
+/*
+ * Stores the renderer module handle and forgets every address looked up so
+ * far. Returns 0. Not while any other call into the library runs.
+ */
 int miSetModuleHandle(void* handle);
 /* The shader interface version: QUINTRELMR_INTERFACE_VERSION (1). */
 int quintrelMR_version(void);
 /*
- * With parameters == NULL (the call for the shader as a whole) sets
- * *instanceRequest to 1 so that the renderer also calls it per instance.
- * With parameters, sets up that instance. Never fails: problems are printed.
+ * The set-up thread. With parameters == NULL (the call for the shader as a
+ * whole) sets *instanceRequest to 1 so that the renderer also calls it per
+ * instance. With parameters, sets up that instance: loads the file, converts,
+ * scales and applies the tweak overrides, and stores the library's record in
+ * the user-pointer slot. Never fails: problems are printed through mi_info
+ * and mi_warning, and an instance whose texture did not load samples as
+ * "nothing loaded" (see quintrelMR).
  */
 void quintrelMR_init(miState* state, ParameterBlock* parameters, miBoolean* instanceRequest);
-/* One shading sample: writes result (and possibly state->normal); returns 1. */
+/*
+ * One shading sample; any rendering thread, many at once. Always returns 1.
+ * What it writes depends on the kind of the texture the instance loaded
+ * (the kind names are those set-up prints):
+ * - nothing loaded (the file failed, or set-up was cut short): green and
+ *   alpha 1.0; red and blue stay as the renderer handed them in.
+ * - Color: red, green, blue the colour (0 to 1); alpha 1.0.
+ * - Percent: red the value, green and blue 0; alpha 1.0.
+ * - Bump: red, green, blue the bumped normal (bump scale and size from the
+ *   parameters); alpha 1.0.
+ * - Shaded: red, green, blue the output chosen by source ("Color+Bump" also
+ *   writes the bumped normal into state->normal before the colour is
+ *   evaluated, which then sees it); a source outside 0 to 11 leaves red,
+ *   green and blue as handed in. Alpha 1.0, or the attribute chosen by alpha
+ *   1 to 14.
+ * An evaluation that cannot be made gives 0, 0, -1.0 in red, green, blue.
+ * Nothing else of the state or the parameter block is written.
+ */
 miBoolean quintrelMR(miColor* result, miState* state, ParameterBlock* parameters);
-/* With parameters, tears the instance down; with NULL does nothing. */
+/*
+ * The set-up thread, after the instance's last sample. With parameters,
+ * tears the instance down and releases its record; with NULL does nothing.
+ */
 void quintrelMR_exit(miState* state, ParameterBlock* parameters);
 
 #ifdef __cplusplus

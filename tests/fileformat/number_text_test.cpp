@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/comma_locale.h"
+
 namespace {
 
 TEST(NumberTextTest, GeneralNotation) {
@@ -30,33 +32,16 @@ TEST(NumberTextTest, GeneralNotation) {
     }
 }
 
-// Restores the process locale a test changed.
-class ProcessLocale {
-  public:
-    ProcessLocale() : saved_(std::setlocale(LC_ALL, nullptr)) {}
-    ~ProcessLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
-
-  private:
-    std::string saved_;
-};
-
 TEST(NumberTextTest, CommaLocaleOfTheHostDoesNotLeakIn) {
-    ProcessLocale restore;
-    const char* comma = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
-        if (std::setlocale(LC_ALL, name) != nullptr) {
-            comma = name;
-            break;
-        }
-    }
-    if (comma == nullptr) {
+    CommaLocale comma(LC_ALL);
+    if (!comma.Installed()) {
         GTEST_SKIP() << "no locale with a comma decimal separator is installed "
                         "(generate one, e.g. localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
     }
     // The host's own calls do see the comma ...
     float hostValue = 0.0f;
     ASSERT_EQ(std::sscanf("1,5", "%f", &hostValue), 1);
-    ASSERT_EQ(hostValue, 1.5f) << comma << " has no comma separator";
+    ASSERT_EQ(hostValue, 1.5f) << comma.Name() << " has no comma separator";
 
     // ... while file text keeps the point both ways.
     float value = 0.0f;

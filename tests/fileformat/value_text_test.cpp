@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/comma_locale.h"
 #include "tests/support/message_fixture.h"
 
 namespace {
@@ -316,8 +317,8 @@ TEST_F(ReadValueTest, WrittenLinesReadBack) {
 }
 
 TEST_F(ReadValueTest, CommaLocaleOfTheHostChangesNothing) {
-    const std::string saved = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    CommaLocale comma(LC_ALL);
+    if (!comma.Installed()) {
         GTEST_SKIP() << "de_DE.UTF-8 is not installed (localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
     }
     std::ostringstream out;
@@ -326,7 +327,7 @@ TEST_F(ReadValueTest, CommaLocaleOfTheHostChangesNothing) {
     WriteFourNumbers(out, "Trans_0", row);
     float scale = 0.0f;
     const int32_t status = ReadDecimal("Scale : 0.75", "Scale", &scale);
-    std::setlocale(LC_ALL, saved.c_str());
+    comma.Restore();
     EXPECT_EQ(out.str(),
               "            Scale                : 2.5\n"
               "            Trans_0              : 0.5, 1, 1.5, 2\n");

@@ -10,6 +10,7 @@
 
 #include "frontend/renderer_binding.h"
 #include "tests/frontend/test_renderer.h"
+#include "tests/support/comma_locale.h"
 
 namespace {
 
@@ -104,20 +105,12 @@ TEST_F(BindingTest, LongLinesAreCutAt1023Characters) {
 }
 
 TEST_F(BindingTest, NumbersIgnoreTheProcessLocale) {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous != nullptr ? previous : "C";
-    bool commaLocale = false;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-            commaLocale = true;
-            break;
-        }
-    }
-    if (!commaLocale) {
+    CommaLocale comma(LC_NUMERIC);
+    if (!comma.Installed()) {
         GTEST_SKIP() << "no locale with a decimal comma installed";
     }
     frontend::Info(".... scale:: %f", 1.5);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    comma.Restore();
     EXPECT_EQ(TestRenderer::Get().Lines(), std::vector<Line>{I(".... scale:: 1.500000")});
 }
 

@@ -11,6 +11,7 @@
 #include "fileformat/message_list.h"
 #include "model/qm_texture.h"
 #include "model/zeph_node.h"
+#include "tests/support/comma_locale.h"
 
 namespace {
 
@@ -163,9 +164,8 @@ TEST_F(NodeTextTest, TransformBlockRoundTrip) {
 
 TEST_F(NodeTextTest, TransformRowsUnderACommaLocale) {
     // A host that set a comma decimal separator must not change the file.
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous != nullptr ? previous : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
+    CommaLocale comma(LC_NUMERIC);
+    if (!comma.Installed()) {
         GTEST_SKIP() << "no comma locale installed";
     }
     QMTexture node(KVE_COLOR, kSourceTexture);
@@ -175,7 +175,7 @@ TEST_F(NodeTextTest, TransformRowsUnderACommaLocale) {
     const int32_t status = node.Read(in, nullptr);
     std::ostringstream out;
     node.Write(out, nullptr);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    comma.Restore();
     EXPECT_EQ(status, 0);
     EXPECT_FLOAT_EQ(node.GetTransform().forward[3], 0.5f);
     EXPECT_NE(out.str().find("Trans_0              : 1, 0, 0, 0.5\n"), std::string::npos);
