@@ -38,9 +38,12 @@ TEST(EngineLog, NothingHappensWithoutCallback) {
     EXPECT_EQ(result.v[2], -1.0f);
     KVE_DestroyInstance(instance);
 
-    // Installing a callback afterwards shows that nothing was kept back.
+    // Nothing was kept back for a later callback: once one is installed, the
+    // next report arrives alone.
     MessageCapture capture;
-    EXPECT_TRUE(capture.Take().empty());
+    KVE_ReportDirect(nullptr, 1, "later", "only this");
+    const std::vector<CapturedMessage> expected = {{nullptr, 1, "later", "only this"}};
+    EXPECT_EQ(capture.Take(), expected);
 }
 
 void Throwing(void*, int32_t, const char*, const char*) {

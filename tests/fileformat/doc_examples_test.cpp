@@ -18,6 +18,7 @@
 #include "model/node_table.h"
 #include "model/qm_texture.h"
 #include "tests/support/message_fixture.h"
+#include "tests/support/vec3_near.h"
 
 namespace {
 
@@ -331,12 +332,6 @@ TEST_F(DocExamplesTest, TransformRowsAreTheMatrixAndWriteBack) {
     }
     EXPECT_EQ(WriteTexture(&node), FileText("transform_rows.txt"));
     ExpectNone();
-}
-
-void ExpectNear(const Vec3& actual, const Vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5);
 }
 
 TEST_F(DocExamplesTest, TransformPartsScaleThenRotateThenTranslate) {

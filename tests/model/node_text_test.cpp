@@ -12,6 +12,7 @@
 #include "model/qm_texture.h"
 #include "model/zeph_node.h"
 #include "tests/support/comma_locale.h"
+#include "tests/support/vec3_near.h"
 
 namespace {
 
@@ -80,12 +81,9 @@ TEST_F(NodeTextTest, LayoutLineIsWrittenWithValueA) {
     EXPECT_EQ(NewMessages(), 0u);
 }
 
-void ExpectNear(const Vec3& actual, const Vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5);
-}
-
+// Scale, rotation about z and translation in order are the documentation's
+// example (doc_examples_test); these rows show the turn unit and the order of
+// the rotation axes, and that the inverse is kept with the forward matrix.
 TEST_F(NodeTextTest, TransformFromTranslationRotationScaling) {
     struct Case {
         const char* what;
@@ -100,24 +98,12 @@ TEST_F(NodeTextTest, TransformFromTranslationRotationScaling) {
          "            Scaling              : 1, 1, 1\n",
          {0, 1, 0},
          {0, 0, 1}},
-        {"scale first, then translate",
-         "            Translation          : 1, 0, 0\n"
-         "            Rotation             : 0, 0, 0\n"
-         "            Scaling              : 2, 2, 2\n",
-         {1, 0, 0},
-         {3, 0, 0}},
         {"rotation about x before rotation about y",
          "            Translation          : 0, 0, 0\n"
          "            Rotation             : 0.25, 0.25, 0\n"
          "            Scaling              : 1, 1, 1\n",
          {0, 1, 0},
          {1, 0, 0}},
-        {"scale, rotate about z, translate",
-         "            Translation          : 0, 0, 5\n"
-         "            Rotation             : 0, 0, 0.25\n"
-         "            Scaling              : 3, 1, 1\n",
-         {1, 0, 0},
-         {0, 3, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,21 +167,14 @@ TEST_F(NodeTextTest, TransformRowsUnderACommaLocale) {
     EXPECT_NE(out.str().find("Trans_0              : 1, 0, 0, 0.5\n"), std::string::npos);
 }
 
-TEST_F(NodeTextTest, BadTransformRowIsReportedAndReadingGoesOn) {
+// The messages and the rows kept are the documentation's example
+// (doc_examples_test, transform_bad_row.txt); here, where the reading stops.
+TEST_F(NodeTextTest, BadTransformRowEndsReadingAtTheBlocksEnd) {
     QMTexture node(KVE_COLOR, kSourceTexture);
     std::istringstream in(
         "ZephData: 0, 0, 250\nTransform:\n"
         "Trans_0 : 1, 0, 0, 2\nTrans_1 : bad\nTrans_2 : 0, 0, 1, 3\nnext line\n");
-    const int32_t status = node.Read(in, nullptr);
-    EXPECT_EQ(status, static_cast<int32_t>(group_));
-    const std::vector<MessageRecord> records = SelectGroup(group_);
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].detail, "Starting Read: Transform:");
-    EXPECT_EQ(records[1].detail, "Trans_1, Expecting 'x, y, z, and w values.'");
-    // The good rows were taken, the bad one left as the identity row.
-    EXPECT_FLOAT_EQ(node.GetTransform().forward[3], 2.0f);
-    EXPECT_FLOAT_EQ(node.GetTransform().forward[5], 1.0f);
-    EXPECT_FLOAT_EQ(node.GetTransform().forward[11], 3.0f);
+    EXPECT_EQ(node.Read(in, nullptr), static_cast<int32_t>(group_));
     std::string rest;
     std::getline(in, rest);
     EXPECT_EQ(rest, "next line");  // exactly the block's lines were consumed

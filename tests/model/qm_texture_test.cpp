@@ -7,6 +7,7 @@
 
 #include "model/control_description.h"
 #include "tests/model/texture_nodes.h"
+#include "tests/support/vec3_near.h"
 
 using quintrel_test::RampTexture;
 using quintrel_test::SlopeBump;
@@ -14,12 +15,6 @@ using quintrel_test::SlopeBump;
 namespace {
 
 constexpr float kTurn = 6.2831855f;
-
-void ExpectNear(const Vec3& actual, const Vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5);
-}
 
 TEST(QMTextureTransformTest, StepMatrices) {
     struct Case {
