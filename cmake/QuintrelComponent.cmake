@@ -59,6 +59,10 @@ function(quintrel_add_component name)
   endif()
 
   add_library(${name} MODULE ${ARG_SOURCES})
+  # The quintrel tree's warnings; an author's project has its own.
+  if(TARGET quintrel_warnings)
+    target_link_libraries(${name} PRIVATE quintrel_warnings)
+  endif()
   target_include_directories(${name} PRIVATE "${QUINTREL_SDK_INCLUDE_DIR}")
   set_target_properties(${name} PROPERTIES
     PREFIX ""
