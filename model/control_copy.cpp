@@ -1,7 +1,6 @@
 #include "model/control_copy.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -16,16 +15,8 @@ namespace {
 
 int32_t FindIdByName(DataFlow* holder, HookupServer* producer, const char* name, void* context) {
     std::unique_ptr<InterfaceList> list(holder->ListInterfaces(producer, context));
-    if (list == nullptr || name == nullptr) {
-        return -1;
-    }
-    for (list->Rewind(); !list->AtEnd(); list->Next()) {
-        const InterfaceDescription* entry = list->Current();
-        if (entry->name != nullptr && std::strcmp(entry->name, name) == 0) {
-            return entry->id;
-        }
-    }
-    return -1;
+    const InterfaceDescription* entry = FindInterfaceByName(list.get(), name);
+    return entry != nullptr ? entry->id : -1;
 }
 
 // The source's interface name, copied before its list goes; false when the

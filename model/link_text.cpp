@@ -40,16 +40,8 @@ int32_t PostLinkError(const char* name, std::string_view first, std::string_view
 // interfaces, or -1.
 int32_t FindInterfaceId(DataFlow* holder, HookupServer* producer, const char* name, void* context) {
     std::unique_ptr<InterfaceList> list(holder->ListInterfaces(producer, context));
-    if (list == nullptr) {
-        return -1;
-    }
-    for (list->Rewind(); !list->AtEnd(); list->Next()) {
-        const InterfaceDescription* entry = list->Current();
-        if (entry->name != nullptr && std::strcmp(entry->name, name) == 0) {
-            return entry->id;
-        }
-    }
-    return -1;
+    const InterfaceDescription* entry = FindInterfaceByName(list.get(), name);
+    return entry != nullptr ? entry->id : -1;
 }
 
 // The name of the interface with that id, kept to the characters a link
