@@ -1,6 +1,6 @@
 #include "model/hookup_server.h"
 
-#include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "model/hookups.h"
@@ -8,7 +8,8 @@
 HookupServer::~HookupServer() {
     while (!hookups_.empty()) {
         Hookup_DF* hookup = hookups_.front();
-        hookups_.erase(hookups_.begin());
+        positions_.erase(hookup);
+        hookups_.pop_front();
         delete hookup;
     }
 }
@@ -73,22 +74,24 @@ Hookup_DF* HookupServer::FirstHookup() const {
 }
 
 Hookup_DF* HookupServer::NextHookup(Hookup_DF* hookup) const {
-    auto found = std::find(hookups_.begin(), hookups_.end(), hookup);
-    if (found == hookups_.end() || ++found == hookups_.end()) {
+    auto found = positions_.find(hookup);
+    if (found == positions_.end()) {
         return nullptr;
     }
-    return *found;
+    auto next = std::next(found->second);
+    return next != hookups_.end() ? *next : nullptr;
 }
 
 void HookupServer::RemoveHookup(Hookup_DF* hookup) {
     if (hookup == nullptr || hookup->Consumer() == nullptr) {
         return;
     }
-    auto kept = std::remove(hookups_.begin(), hookups_.end(), hookup);
-    if (kept == hookups_.end()) {
+    auto found = positions_.find(hookup);
+    if (found == positions_.end()) {
         return;
     }
-    hookups_.erase(kept, hookups_.end());
+    hookups_.erase(found->second);
+    positions_.erase(found);
     delete hookup;
 }
 
@@ -96,9 +99,19 @@ Hookup_DF* HookupServer::AppendHookup(Hookup_DF* hookup) {
     if (hookup == nullptr) {
         return nullptr;
     }
+    if (positions_.count(hookup) != 0) {
+        return hookup;  // kept once
+    }
     try {
         hookups_.push_back(hookup);
     } catch (const std::bad_alloc&) {
+        delete hookup;
+        return nullptr;
+    }
+    try {
+        positions_.emplace(hookup, std::prev(hookups_.end()));
+    } catch (const std::bad_alloc&) {
+        hookups_.pop_back();
         delete hookup;
         return nullptr;
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <list>
+#include <unordered_map>
 
 #include "model/interface_description.h"
 #include "model/korb_list.h"
@@ -67,7 +68,11 @@ class HookupServer : public QServer {
     HookupServer() = default;
 
   private:
-    std::vector<Hookup_DF*> hookups_;  // owned, in creation order
+    // Owned, in creation order, with a hashed index beside the list so that
+    // finding, stepping past and removing one hookup does not walk the list:
+    // a document holds several hookups per node of its graph.
+    std::list<Hookup_DF*> hookups_;
+    std::unordered_map<const Hookup_DF*, std::list<Hookup_DF*>::iterator> positions_;
 };
 
 // The list operation of one kind on a producer (none without a producer).

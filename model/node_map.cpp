@@ -7,9 +7,16 @@ bool NodeMap::Add(int32_t list, HookupServer* oldObject, HookupServer* newObject
         Peek(list, oldObject) != nullptr) {
         return false;
     }
+    std::vector<NodePair>& pairs = lists_[list];
     try {
-        lists_[list].push_back(NodePair{oldObject, newObject, false});
+        pairs.push_back(NodePair{oldObject, newObject, false});
     } catch (const std::bad_alloc&) {
+        return false;
+    }
+    try {
+        index_[list].emplace(oldObject, pairs.size() - 1);
+    } catch (const std::bad_alloc&) {
+        pairs.pop_back();
         return false;
     }
     return true;
@@ -19,28 +26,36 @@ HookupServer* NodeMap::Find(int32_t list, const HookupServer* oldObject) {
     if (!ValidList(list) || oldObject == nullptr) {
         return nullptr;
     }
-    for (NodePair& pair : lists_[list]) {
-        if (pair.oldObject == oldObject) {
-            pair.used = true;
-            return pair.newObject;
-        }
+    auto found = index_[list].find(oldObject);
+    if (found == index_[list].end()) {
+        return nullptr;
     }
-    return nullptr;
+    NodePair& pair = lists_[list][found->second];
+    pair.used = true;
+    return pair.newObject;
 }
 
 HookupServer* NodeMap::Peek(int32_t list, const HookupServer* oldObject) const {
     if (!ValidList(list) || oldObject == nullptr) {
         return nullptr;
     }
-    for (const NodePair& pair : lists_[list]) {
-        if (pair.oldObject == oldObject) {
-            return pair.newObject;
-        }
-    }
-    return nullptr;
+    auto found = index_[list].find(oldObject);
+    return found != index_[list].end() ? lists_[list][found->second].newObject : nullptr;
 }
 
 const std::vector<NodePair>& NodeMap::Pairs(int32_t list) const {
     static const std::vector<NodePair> kNone;
     return ValidList(list) ? lists_[list] : kNone;
+}
+
+bool NodeMap::Enter(const HookupServer* node) {
+    try {
+        return entered_.insert(node).second;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void NodeMap::Leave(const HookupServer* node) {
+    entered_.erase(node);
 }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class HookupServer;
@@ -15,6 +17,9 @@ struct NodePair {
     bool used;
 };
 
+// Each list keeps its pairs in the order they were added and, beside them,
+// a hashed index of the old objects, so that a copy of n nodes costs n
+// look-ups rather than n * n.
 class NodeMap {
   public:
     static constexpr int32_t kSameKind = 0;
@@ -36,8 +41,17 @@ class NodeMap {
     // number other than 0 and 1).
     const std::vector<NodePair>& Pairs(int32_t list) const;
 
+    // Clone marks a node while it copies the nodes it reads from. A node
+    // that is reached again before its copy is done sits on a loop of links:
+    // Enter answers false for it, so the copy can stop instead of recursing
+    // without end. Enter also answers false when out of memory.
+    bool Enter(const HookupServer* node);
+    void Leave(const HookupServer* node);
+
   private:
     static bool ValidList(int32_t list) { return list == kSameKind || list == kConverted; }
 
     std::vector<NodePair> lists_[kListCount];
+    std::unordered_map<const HookupServer*, size_t> index_[kListCount];
+    std::unordered_set<const HookupServer*> entered_;
 };

@@ -5,6 +5,14 @@
 
 #include "model/zeph_node.h"
 
+namespace {
+
+const HookupServer* Key(const ZephNode* node) {
+    return static_cast<const HookupServer*>(node);
+}
+
+}  // namespace
+
 bool NodeTable::Append(ZephNode* node, int32_t id, int32_t line) {
     if (node == nullptr) {
         return false;
@@ -15,6 +23,12 @@ bool NodeTable::Append(ZephNode* node, int32_t id, int32_t line) {
     try {
         entries_.push_back(NodeEntry{node, id, line});
     } catch (const std::bad_alloc&) {
+        return false;
+    }
+    try {
+        positions_.emplace(Key(node), entries_.size() - 1);
+    } catch (const std::bad_alloc&) {
+        entries_.pop_back();
         return false;
     }
     return true;
@@ -34,9 +48,8 @@ NodeEntry* NodeTable::FindByNode(const ZephNode* node) {
     if (node == nullptr) {
         return nullptr;
     }
-    auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [node](const NodeEntry& entry) { return entry.node == node; });
-    return it != entries_.end() ? &*it : nullptr;
+    auto found = positions_.find(Key(node));
+    return found != positions_.end() ? &entries_[found->second] : nullptr;
 }
 
 const NodeEntry* NodeTable::FindByNode(const ZephNode* node) const {
@@ -47,12 +60,8 @@ const NodeEntry* NodeTable::FindByProducer(const HookupServer* producer) const {
     if (producer == nullptr) {
         return nullptr;
     }
-    for (const NodeEntry& entry : entries_) {
-        if (static_cast<const HookupServer*>(entry.node) == producer) {
-            return &entry;
-        }
-    }
-    return nullptr;
+    auto found = positions_.find(producer);
+    return found != positions_.end() ? &entries_[found->second] : nullptr;
 }
 
 void NodeTable::Renumber(const ZephNode* document) {
@@ -67,12 +76,54 @@ void NodeTable::Renumber(const ZephNode* document) {
     }
 }
 
+void NodeTable::Reindex(size_t from) {
+    for (size_t i = from; i < entries_.size(); ++i) {
+        positions_[Key(entries_[i].node)] = i;
+    }
+}
+
 bool NodeTable::Remove(const ZephNode* node) {
-    auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [node](const NodeEntry& entry) { return entry.node == node; });
-    if (it == entries_.end()) {
+    auto found = node != nullptr ? positions_.find(Key(node)) : positions_.end();
+    if (found == positions_.end()) {
         return false;
     }
-    entries_.erase(it);
+    const size_t position = found->second;
+    positions_.erase(found);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+    // Updating keys that exist allocates nothing.
+    Reindex(position);
     return true;
+}
+
+void NodeTable::RemoveNodes(const std::vector<ZephNode*>& nodes) {
+    size_t first = entries_.size();
+    for (ZephNode* node : nodes) {
+        auto found = node != nullptr ? positions_.find(Key(node)) : positions_.end();
+        if (found == positions_.end()) {
+            continue;
+        }
+        first = std::min(first, found->second);
+        entries_[found->second].node = nullptr;  // marked; compacted below
+        positions_.erase(found);
+    }
+    if (first == entries_.size()) {
+        return;
+    }
+    auto kept =
+        std::remove_if(entries_.begin() + static_cast<std::ptrdiff_t>(first), entries_.end(),
+                       [](const NodeEntry& entry) { return entry.node == nullptr; });
+    entries_.erase(kept, entries_.end());
+    Reindex(first);
+}
+
+void NodeTable::Clear() {
+    entries_.clear();
+    positions_.clear();
+}
+
+std::vector<NodeEntry> NodeTable::TakeAll() {
+    std::vector<NodeEntry> taken;
+    taken.swap(entries_);
+    positions_.clear();
+    return taken;
 }

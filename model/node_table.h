@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class HookupServer;
@@ -19,6 +20,10 @@ struct NodeEntry {
 
 // The document's node table: entries in insertion order, a node at most
 // once. The table does not own the nodes; the document does.
+//
+// Beside the ordered entries a hashed index finds a node's entry, so that
+// filling and searching a large table stays linear. The node of an entry is
+// therefore never changed in place (ids and lines may be).
 //
 // Pointers to entries stay valid until the table is next changed.
 class NodeTable {
@@ -49,7 +54,12 @@ class NodeTable {
 
     // Removes the entry of that node; false when it had none.
     bool Remove(const ZephNode* node);
-    void Clear() { entries_.clear(); }
+    // Removes the entries of all those nodes at once; the others keep their
+    // order.
+    void RemoveNodes(const std::vector<ZephNode*>& nodes);
+    void Clear();
+    // Every entry, in order, taken out of the table (which is then empty).
+    std::vector<NodeEntry> TakeAll();
 
     size_t Size() const { return entries_.size(); }
     bool Empty() const { return entries_.empty(); }
@@ -62,5 +72,9 @@ class NodeTable {
     const_iterator end() const { return entries_.end(); }
 
   private:
+    void Reindex(size_t from);
+
     std::vector<NodeEntry> entries_;
+    // A node's hookup-server facet → its position in entries_.
+    std::unordered_map<const HookupServer*, size_t> positions_;
 };

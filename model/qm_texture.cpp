@@ -13,6 +13,7 @@
 #include "fileformat/value_text.h"
 #include "model/hookups.h"
 #include "model/interface_description.h"
+#include "model/node_map.h"
 
 namespace {
 
@@ -154,6 +155,24 @@ ControlDescription* QMTexture::DescribeControls(ControlDescription* description)
         return nullptr;
     }
     return description;
+}
+
+int32_t QMTexture::Clone(NodeMap* map, int32_t requestedType, int32_t conversionFlag, int32_t) {
+    if (map == nullptr) {
+        return 1;
+    }
+    const int32_t list = conversionFlag != 0 ? NodeMap::kConverted : NodeMap::kSameKind;
+    const int32_t type = conversionFlag != 0 ? requestedType : Type();
+    auto* copy = new (std::nothrow) QMTexture(type, Source());
+    if (copy == nullptr) {
+        return kStatusFatal;
+    }
+    const int32_t status = copy->CopyCommon(this, map, conversionFlag);
+    if (status == kStatusFatal || !map->Add(list, this, copy)) {
+        delete copy;
+        return kStatusFatal;
+    }
+    return status;
 }
 
 int32_t QMTexture::CopyCommon(ZephNode* other, NodeMap* map, int32_t flag) {

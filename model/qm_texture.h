@@ -49,6 +49,11 @@ class QMTexture : public ZephNode {
     // Appends the "Transform " entry (kind 7, the own transform as handle).
     ControlDescription* DescribeControls(ControlDescription* description) override;
 
+    // A new texture node of the same source with this node's common data,
+    // recorded in the map's list of the flag; with the flag set it takes
+    // the requested type. A plain texture reads from no other node.
+    int32_t Clone(NodeMap* map, int32_t requestedType, int32_t conversionFlag,
+                  int32_t shallow) override;
     // The node's common data, then the other texture's own transform
     // (matrices and stamp); 1 when the other node is not a texture.
     int32_t CopyCommon(ZephNode* other, NodeMap* map, int32_t flag) override;

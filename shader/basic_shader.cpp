@@ -167,6 +167,10 @@ int32_t Tc_BasicShader::Clone(NodeMap* map, int32_t requestedType, int32_t conve
     }
     const int32_t list = conversionFlag != 0 ? NodeMap::kConverted : NodeMap::kSameKind;
     if (shallow == 0) {
+        // Links that lead back here form a loop: the copy stops.
+        if (!map->Enter(this)) {
+            return kStatusFatal;
+        }
         for (ShaderInput input : kListOrder) {
             HookupServer* producer = Input(input)->GetLinkServer();
             ZephNode* node = dynamic_cast<ZephNode*>(producer);
@@ -174,9 +178,11 @@ int32_t Tc_BasicShader::Clone(NodeMap* map, int32_t requestedType, int32_t conve
                 continue;
             }
             if (node->Clone(map, requestedType, conversionFlag, shallow) == kStatusFatal) {
+                map->Leave(this);
                 return kStatusFatal;
             }
         }
+        map->Leave(this);
     }
     // A shader is not copied into a percent or bump tree.
     if (conversionFlag != 0 &&

@@ -1,0 +1,232 @@
+// The document's interfaces: the built-in per-sample values, the triggers
+// and the tweaks, listed and hooked up per kind.
+
+#include <memory>
+#include <new>
+
+#include "document/torvelle.h"
+#include "document/torvelle_hookups.h"
+#include "fileformat/number_text.h"
+#include "model/hookups.h"
+#include "model/interface_description.h"
+#include "tweaks/tweak_hookups.h"
+
+namespace {
+
+// The two fixed background colours; nothing changes them.
+const ColorRGB kBackgroundA{50.0f, 50.0f, 50.0f};
+const ColorRGB kBackgroundB{100.0f, 100.0f, 100.0f};
+
+enum : int32_t {
+    kXGridsId = 0,
+    kYGridsId = 1,
+    kCurrentFrameId = 0,
+    kSampleSizeId = 1,
+    kBackgroundAId = 0,
+    kBackgroundBId = 1,
+    kWorldPointId = 0,
+    kCameraPointId = 1,
+    kIncidentVectorId = 0,
+};
+
+struct BuiltIn {
+    int32_t id;
+    const char* name;
+};
+
+// "Trigger_0" to "Trigger_31": interface records point at their names, so
+// they live as long as the process.
+const char* TriggerName(int32_t index) {
+    struct Names {
+        char text[Torvelle::kTriggerCount][12];
+        Names() {
+            for (int32_t i = 0; i < Torvelle::kTriggerCount; ++i) {
+                FormatText(text[i], sizeof text[i], "Trigger_%d", static_cast<int>(i));
+            }
+        }
+    };
+    static const Names kNames;
+    return kNames.text[index];
+}
+
+// The built-in entries, then the tweaks that the kind carries. None when
+// the list could not be made.
+template <size_t N>
+InterfaceList* ListOf(const BuiltIn (&builtIns)[N], const QM_Tweaker& tweaker, InterfaceKind kind) {
+    std::unique_ptr<InterfaceList> list(new (std::nothrow) InterfaceList);
+    if (list == nullptr) {
+        return nullptr;
+    }
+    for (const BuiltIn& entry : builtIns) {
+        if (entry.name != nullptr && !AppendInterface(list.get(), entry.id, entry.name)) {
+            return nullptr;
+        }
+    }
+    if (!AppendTweakInterfaces(tweaker, kind, list.get())) {
+        return nullptr;
+    }
+    list->Rewind();
+    return list.release();
+}
+
+template <class HookupType, class Field>
+Hookup_DF* MakeGeneric(HookupServer* producer, DataFlow* consumer, int32_t id,
+                       const Field* source) {
+    if (consumer == nullptr) {
+        return nullptr;  // only trigger hookups are shared
+    }
+    return producer->AppendHookup(new (std::nothrow) HookupType(consumer, producer, id, source));
+}
+
+}  // namespace
+
+Hookup_CurrentFrame_Torvelle::Hookup_CurrentFrame_Torvelle(DataFlow* consumer, Torvelle* producer,
+                                                           int32_t id)
+    : Hookup_DFfloat(consumer, producer, id), document_(producer) {}
+
+float Hookup_CurrentFrame_Torvelle::GetValue() {
+    return document_->CurrentFrame();
+}
+
+Hookup_Trigger_Torvelle::Hookup_Trigger_Torvelle(Torvelle* producer, int32_t id)
+    : Hookup_Percent(nullptr, producer, id), document_(producer) {}
+
+float Hookup_Trigger_Torvelle::GetValue() {
+    return document_->TriggerNow(Id());
+}
+
+InterfaceList* Torvelle::ListInterfaces_Int(void*) {
+    const BuiltIn builtIns[] = {{kXGridsId, "XGrids"}, {kYGridsId, "YGrids"}};
+    return ListOf(builtIns, tweaker_, InterfaceKind::Int);
+}
+
+Hookup_DF* Torvelle::MakeHookup_Int(DataFlow* consumer, int32_t id, void*) {
+    if (id >= kFirstTweakInterfaceId) {
+        return MakeTweakHookup(tweaker_, InterfaceKind::Int, consumer, id);
+    }
+    switch (id) {
+        case kXGridsId:
+            return MakeGeneric<Hookup_Generic_Int>(this, consumer, id, &gridCountX_);
+        case kYGridsId:
+            return MakeGeneric<Hookup_Generic_Int>(this, consumer, id, &gridCountY_);
+        default:
+            return nullptr;
+    }
+}
+
+InterfaceList* Torvelle::ListInterfaces_Float(void*) {
+    const BuiltIn builtIns[] = {{kCurrentFrameId, "Current_Frame"}, {kSampleSizeId, "Sample_Size"}};
+    return ListOf(builtIns, tweaker_, InterfaceKind::Float);
+}
+
+Hookup_DF* Torvelle::MakeHookup_Float(DataFlow* consumer, int32_t id, void*) {
+    if (id >= kFirstTweakInterfaceId) {
+        return MakeTweakHookup(tweaker_, InterfaceKind::Float, consumer, id);
+    }
+    switch (id) {
+        case kCurrentFrameId:
+            if (consumer == nullptr) {
+                return nullptr;
+            }
+            return AppendHookup(new (std::nothrow)
+                                    Hookup_CurrentFrame_Torvelle(consumer, this, id));
+        case kSampleSizeId:
+            return MakeGeneric<Hookup_Generic_Float>(this, consumer, id, &sampleSize_);
+        default:
+            return nullptr;
+    }
+}
+
+InterfaceList* Torvelle::ListInterfaces_Bool(void*) {
+    const BuiltIn builtIns[] = {{0, nullptr}};
+    return ListOf(builtIns, tweaker_, InterfaceKind::Bool);
+}
+
+Hookup_DF* Torvelle::MakeHookup_Bool(DataFlow* consumer, int32_t id, void*) {
+    return MakeTweakHookup(tweaker_, InterfaceKind::Bool, consumer, id);
+}
+
+InterfaceList* Torvelle::ListInterfaces_String(void*) {
+    const BuiltIn builtIns[] = {{0, nullptr}};
+    return ListOf(builtIns, tweaker_, InterfaceKind::String);
+}
+
+Hookup_DF* Torvelle::MakeHookup_String(DataFlow* consumer, int32_t id, void*) {
+    return MakeTweakHookup(tweaker_, InterfaceKind::String, consumer, id);
+}
+
+InterfaceList* Torvelle::ListInterfaces_Color(void*) {
+    const BuiltIn builtIns[] = {{kBackgroundAId, "Background_A"}, {kBackgroundBId, "Background_B"}};
+    return ListOf(builtIns, tweaker_, InterfaceKind::Color);
+}
+
+Hookup_DF* Torvelle::MakeHookup_Color(DataFlow* consumer, int32_t id, void*) {
+    if (id >= kFirstTweakInterfaceId) {
+        return MakeTweakHookup(tweaker_, InterfaceKind::Color, consumer, id);
+    }
+    switch (id) {
+        case kBackgroundAId:
+            return MakeGeneric<Hookup_Generic_Color>(this, consumer, id, &kBackgroundA);
+        case kBackgroundBId:
+            return MakeGeneric<Hookup_Generic_Color>(this, consumer, id, &kBackgroundB);
+        default:
+            return nullptr;
+    }
+}
+
+InterfaceList* Torvelle::ListInterfaces_Percent(void*) {
+    BuiltIn builtIns[kTriggerCount + 1];
+    for (int32_t i = 0; i < kTriggerCount; ++i) {
+        builtIns[i] = BuiltIn{i, TriggerName(i)};
+    }
+    builtIns[kTriggerCount] = BuiltIn{kCameraDistanceId, "Camera_Distance_P"};
+    return ListOf(builtIns, tweaker_, InterfaceKind::Percent);
+}
+
+Hookup_DF* Torvelle::MakeHookup_Percent(DataFlow* consumer, int32_t id, void*) {
+    if (id >= kFirstTweakInterfaceId) {
+        return MakeTweakHookup(tweaker_, InterfaceKind::Percent, consumer, id);
+    }
+    if (id >= 0 && id < kTriggerCount) {
+        Hookup_DF*& shared = triggerHookups_[static_cast<size_t>(id)];
+        if (shared == nullptr) {
+            shared = AppendHookup(new (std::nothrow) Hookup_Trigger_Torvelle(this, id));
+            if (shared != nullptr) {
+                triggerMask_ |= uint32_t{1} << id;
+            }
+        }
+        return shared;
+    }
+    if (id == kCameraDistanceId) {
+        return MakeGeneric<Hookup_Generic_Percent>(this, consumer, id, &cameraDistance_);
+    }
+    return nullptr;
+}
+
+InterfaceList* Torvelle::ListInterfaces_Point(void*) {
+    const BuiltIn builtIns[] = {{kWorldPointId, "World_Point"}, {kCameraPointId, "Camera_Point"}};
+    return ListOf(builtIns, tweaker_, InterfaceKind::Point);
+}
+
+Hookup_DF* Torvelle::MakeHookup_Point(DataFlow* consumer, int32_t id, void*) {
+    switch (id) {
+        case kWorldPointId:
+            return MakeGeneric<Hookup_Generic_Point>(this, consumer, id, &worldPoint_);
+        case kCameraPointId:
+            return MakeGeneric<Hookup_Generic_Point>(this, consumer, id, &cameraPoint_);
+        default:
+            return nullptr;
+    }
+}
+
+InterfaceList* Torvelle::ListInterfaces_Vector(void*) {
+    const BuiltIn builtIns[] = {{kIncidentVectorId, "Incident_Vec"}};
+    return ListOf(builtIns, tweaker_, InterfaceKind::Vector);
+}
+
+Hookup_DF* Torvelle::MakeHookup_Vector(DataFlow* consumer, int32_t id, void*) {
+    if (id != kIncidentVectorId) {
+        return nullptr;
+    }
+    return MakeGeneric<Hookup_Generic_Vec3>(this, consumer, id, &incidentVector_);
+}
