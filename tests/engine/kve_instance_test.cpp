@@ -209,9 +209,8 @@ TEST(KveInstance, LoadReportsWithTheWindowsName) {
         {"empty", "", "Empty filename"},
         {"missing", "C:\\textures\\missing.tdf", "Unable to open file: C:\\textures\\missing.tdf"},
         {"a directory", "C:\\textures", "Unable to open file: C:\\textures"},
-        // Found through the drive mapping, so it opens; reading is not there yet.
-        {"opens", "C:\\textures\\wood.tdf",
-         "Texture files cannot be read yet: C:\\textures\\wood.tdf"},
+        // Found through the drive mapping, so it opens, but it is no texture.
+        {"opens", "C:\\textures\\wood.tdf", "Invalid Torvelle file: C:\\textures\\wood.tdf"},
     };
     MessageCapture capture;
     KVE_Instance* instance = KVE_CreateInstance(2, 2);
@@ -219,7 +218,11 @@ TEST(KveInstance, LoadReportsWithTheWindowsName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Load(instance, c.file), 0);
-        ExpectMessages(capture, instance, {{2, "KVE_Instance::Load()", c.message}});
+        // The reader's own messages come first; Load's verdict ends the list.
+        std::vector<CapturedMessage> messages = capture.Take();
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(),
+                  (CapturedMessage{instance, 2, "KVE_Instance::Load()", c.message}));
         EXPECT_EQ(GetTextureKind(instance), KVE_NONE);
         ExpectNoLockHeld(instance);
     }
