@@ -305,7 +305,6 @@ std::unique_ptr<Torvelle> ConvertedCopy(KVE_Instance* instance, const LockedText
         return nullptr;
     }
     if (document->AppendSubtree(pasted) != 0) {
-        document->DeleteSubtree(pasted, nullptr);
         Report(instance, kSeverityError, kConvertSource, "Bad subtree insert");
         return nullptr;
     }

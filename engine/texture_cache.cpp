@@ -130,7 +130,6 @@ std::unique_ptr<Torvelle> TextureCache::MakeClone(CopyBuffer& buffer, const QM_T
     }
     auto* texture = dynamic_cast<QMTexture*>(pasted);
     if (clone->AppendSubtree(pasted) != 0) {
-        clone->DeleteSubtree(pasted, nullptr);
         KVE_ReportDirect(owner_, kSeverityError, kCloneSource, "Append subtree failed");
         return nullptr;
     }
