@@ -3,10 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "components/component_abi.h"
 #include "platform/dynamic_library.h"
-
-// The engine's callback lookup as a library's initialize export receives it.
-using CallbackLookupFunction = void* (*)(const char* name, int32_t interfaceVersion);
 
 // One plug-in library file. It is loaded while its use count is above 0 (and
 // briefly while it is checked); every period of use begins with its
@@ -35,7 +33,7 @@ class ComponentLibrary {
     bool Check();
     // Takes one use. A library that is not loaded is loaded and initialized
     // with lookup first; false when that fails (it is then unloaded).
-    bool Acquire(CallbackLookupFunction lookup);
+    bool Acquire(CallbackLookup lookup);
     // Gives back one use; the last one calls the cleanup export and unloads.
     void Release();
     // An export of the loaded library, or null.

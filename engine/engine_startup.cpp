@@ -1,25 +1,39 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/component_registry_seam.h"
+#include "components/component_log.h"
+#include "components/component_registry.h"
 #include "engine/kve_interface.h"
 #include "engine/kve_log.h"
 #include "fileformat/message_list.h"
 
 namespace {
 
+// The component side logs through the engine's two paths.
+void InstallComponentLog() {
+    ComponentLogSink sink;
+    sink.log = &KVE_LogMessage;
+    sink.report = &KVE_ReportDirect;
+    SetComponentLogSink(sink);
+}
+
+ComponentRegistry* EngineRegistry() {
+    InstallComponentLog();
+    return ComponentRegistry::Shared();
+}
+
 // Runs at process exit, also after a failed start-up. Destroys the process-wide engine state. The
 // shared message list is destroyed by its own exit action, registered when it was created and so
 // run after this one.
 void ExitAction() {
-    MinimalComponentRegistry::DestroyShared();
+    ComponentRegistry::DestroyShared();
     delete KVE_SetLogger(nullptr);
 }
 
 bool RunStartUp() {
     bool ok = false;
     try {
-        if (MinimalComponentRegistry::EnsureShared() != nullptr && MessageList::EnsureShared()) {
+        if (EngineRegistry() != nullptr && MessageList::EnsureShared()) {
             delete KVE_SetLogger(std::make_unique<KVE_Log>().release());
             // The adapter and setter tables are constant tables: nothing to fill.
             ok = true;
@@ -45,13 +59,13 @@ int32_t KVE_Version() {
 }
 
 KVE_Bool KVE_ComponentsLoaded() {
-    MinimalComponentRegistry* registry = MinimalComponentRegistry::EnsureShared();
+    ComponentRegistry* registry = EngineRegistry();
     return (registry != nullptr && registry->LibrariesInUse()) ? 1 : 0;
 }
 
 KVE_Bool KVE_LoadComponents(const char* directory) {
     try {
-        MinimalComponentRegistry* registry = MinimalComponentRegistry::EnsureShared();
+        ComponentRegistry* registry = EngineRegistry();
         return (registry != nullptr && registry->LoadLibrariesFromDirectory(directory)) ? 1 : 0;
     } catch (...) {
         return 0;
@@ -59,7 +73,7 @@ KVE_Bool KVE_LoadComponents(const char* directory) {
 }
 
 void KVE_RebuildCatalogue() {
-    MinimalComponentRegistry* registry = MinimalComponentRegistry::EnsureShared();
+    ComponentRegistry* registry = EngineRegistry();
     if (registry != nullptr && !registry->LibrariesInUse()) {
         registry->RebuildCatalogue();
     }

@@ -84,6 +84,9 @@ class ZephNode : public HookupServer, public StreamServer, public InterfaceServe
 
     int32_t Type() const { return type_; }
     int32_t Source() const { return source_; }
+    // A component may turn its node into a generator or a trigger while it
+    // builds it.
+    void SetSource(int32_t source) { source_ = source; }
     int32_t ClassIndex() const { return classIndex_; }
     void SetClassIndex(int32_t index) { classIndex_ = index; }
     int32_t ComponentIndex() const { return componentIndex_; }
@@ -114,7 +117,7 @@ class ZephNode : public HookupServer, public StreamServer, public InterfaceServe
 
   private:
     const int32_t type_;
-    const int32_t source_;
+    int32_t source_;
     int32_t classIndex_ = -1;
     int32_t componentIndex_ = -1;
     int32_t layoutColumn_ = -1;

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/component_abi.h"
+#include "components/component_control.h"
+#include "model/dataflow.h"
+#include "model/qm_texture.h"
+
+class ComponentLibrary;
+class NodeMap;
+class SplineValue;
+
+// The texture node whose behaviour comes from a plug-in component. It owns
+// the plug-in's component instance (made and deleted through the library's
+// exports) and the controls that the plug-in attached while it made the
+// instance; it holds one use of its library for its whole life.
+//
+// A node is used by one thread at a time: every rendering thread evaluates
+// its own clone, with its own instance, controls and sample record.
+class T_DynamicTexture : public QMTexture {
+  public:
+    // The registry's way to make one: the library must already hold the use
+    // that the node will keep. None when the plug-in refuses or lacks a
+    // per-instance export; the caller then gives the use back.
+    static std::unique_ptr<T_DynamicTexture> Create(ComponentLibrary* library,
+                                                    int32_t pluginClassIndex,
+                                                    int32_t pluginComponentIndex, int32_t type,
+                                                    int32_t fresh);
+
+    // Unlinks the controls, deletes the instance, the control storage and
+    // the spline, gives back the library use, then drops the information
+    // holders.
+    ~T_DynamicTexture() override;
+
+    NodeList* ListInputNodes() override;
+    InterfaceList* ListInterfaces_Float(void* context) override;
+    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, void* context) override;
+    InterfaceList* ListInterfaces_Color(void* context) override;
+    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, void* context) override;
+    InterfaceList* ListInterfaces_Percent(void* context) override;
+    Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, void* context) override;
+    InterfaceList* ListInterfaces_Point(void* context) override;
+    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, void* context) override;
+
+    // Links the six information holders to the document's interfaces.
+    int32_t BindDocument(ZephNode* document) override;
+    int32_t Clone(NodeMap* map, int32_t requestedType, int32_t conversionFlag,
+                  int32_t shallow) override;
+    // Everything from another component node, converting between colour,
+    // percent and bump where the output types differ and flag is 1.
+    int32_t CopyCommon(ZephNode* other, NodeMap* map, int32_t flag) override;
+    int32_t RedirectLinks(HookupServer* newProducer, HookupServer* oldProducer) override;
+    ColorRGB EvaluateColor(SampleRecord* sample) override;
+    float EvaluatePercent(SampleRecord* sample) override;
+    float EvaluateBump(SampleRecord* sample) override;
+    float EvaluateSamplePercent(SampleRecord* sample) override;
+    // Whether the linkable percent control "Input" exists and is linked.
+    bool IsInputLinked() override;
+    // The percent at an all-zero sample with the identity transform.
+    float EvaluateRestPercent() override;
+    void RemapSplineAxis(float a1, float a2, float b1, float b2) override;
+
+    // The entry after its node line: "{", the base block, "Common:" and one
+    // line per control up to the closing "}". Context is the node table.
+    int32_t Read(std::istream& stream, void* context) override;
+    // The node line, "{", the base block, "Common:", the controls, "}".
+    int32_t Write(std::ostream& stream, void* context) override;
+
+    // A new description named after the component; the one passed in is
+    // deleted, like every description handed to a node.
+    ControlDescription* DescribeControls(ControlDescription* description) override;
+    // Tells the plug-in which control changed, then copies the controls'
+    // enabled flags into the description.
+    int32_t ControlsChanged(ControlDescription* description, int32_t entryIndex) override;
+
+    // The attach operation behind the attach callbacks: the new control's
+    // handle, or null after a message with the node's source.
+    void* AttachControl(int32_t kind, const char* name, int32_t layoutId, bool descriptionFlag,
+                        uint32_t flags, bool linkable, bool fixedKind);
+    // The control of this node with that handle, or none.
+    ComponentControl* FindControl(const void* handle);
+    // The first control of that name, or none.
+    ComponentControl* FindControl(const std::string& name);
+    const std::vector<std::unique_ptr<ComponentControl>>& Controls() const { return controls_; }
+
+    // Logs with the node's source: "Component  ", the plug-in's class name,
+    // " - ", its component name and the type word in parentheses.
+    void PostMessage(int32_t severity, const std::string& text) const;
+    const std::string& MessageSource() const { return messageSource_; }
+
+    // Role changes a plug-in asks for while it builds its instance.
+    void DisableTransforms() { transformsShown_ = false; }
+    void MakeGenerator();
+    void MakeTrigger();
+    bool TransformsShown() const { return transformsShown_; }
+
+    SplineValue* Spline() const { return spline_.get(); }
+    QMInstance Instance() const { return instance_; }
+    int32_t PluginClassIndex() const { return pluginClassIndex_; }
+    int32_t PluginComponentIndex() const { return pluginComponentIndex_; }
+
+    // Sample information that the plug-in reads through the callbacks.
+    DFfloat frame{0.0f};
+    DFfloat sampleSize{0.0f};
+    DFvec3 incident{Vec3{0.0f, 0.0f, 1.0f}};
+    DFpercent cameraDistance{0.5f};
+    DFint xGrids{0};
+    DFint yGrids{0};
+
+  private:
+    T_DynamicTexture(ComponentLibrary* library, int32_t pluginClassIndex,
+                     int32_t pluginComponentIndex, int32_t type);
+    bool Construct(int32_t fresh);
+    ColorRGB EvaluateComponent(SampleRecord* sample);
+    bool OffersOutput(int32_t type) const { return Type() == type; }
+
+    // File text of the controls (dynamic_texture_text.cpp).
+    int32_t ReadControlLine(std::istream& stream, const char* line, void* table);
+    int32_t WriteControl(std::ostream& stream, ComponentControl& control, void* table);
+
+    ComponentLibrary* library_;
+    const int32_t pluginClassIndex_;
+    const int32_t pluginComponentIndex_;
+    QMInstance instance_ = nullptr;
+    bool transformsShown_ = true;
+    std::vector<std::unique_ptr<ComponentControl>> controls_;
+    std::unique_ptr<SplineValue> spline_;
+    std::string messageSource_;
+    QMComp_Update_Fn update_ = nullptr;
+    QMComp_CopyComponent_Fn copyComponent_ = nullptr;
+    QMComp_Evaluate_Fn evaluate_ = nullptr;
+};
