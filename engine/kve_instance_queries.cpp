@@ -240,12 +240,3 @@ EvalResult Evaluate(KVE_Instance* instance, const EvalRequest* request,
     return result;
 }
 
-// Interim: the registry's catalogue names are not merged yet, so no node can
-// be matched to a component name.
-KVE_Bool ComponentExists(KVE_Instance* instance, const char* className, const char* componentName) {
-    if (className == nullptr || componentName == nullptr) {
-        return 0;
-    }
-    return AskClone<KVE_Bool>(instance, "KVE_Instance::ComponentExists()", 0,
-                              [](const LockedTextureNode&) -> KVE_Bool { return 0; });
-}
