@@ -1,10 +1,146 @@
-#include "document/torvelle.h"
+// The document as a whole file: the information block, the tree, the
+// trigger bank block and the tweaker block, each selected by the mode.
 
-// Stand-ins until the document file layout lands; that file replaces this one.
-int32_t Torvelle::Read(std::istream&, void*) {
-    return 2;
+#include <istream>
+#include <memory>
+#include <new>
+#include <ostream>
+
+#include "document/torvelle.h"
+#include "document/torvelle_text.h"
+#include "fileformat/block_report.h"
+#include "fileformat/message_list.h"
+
+namespace {
+
+constexpr int32_t kModeInformation = 0;
+constexpr int32_t kModeTree = 1;
+constexpr int32_t kModeAll = 2;
+
+int32_t ModeOf(void* context) {
+    return context != nullptr ? *static_cast<const int32_t*>(context) : kModeAll;
 }
 
-int32_t Torvelle::Write(std::ostream&, void*) {
-    return 2;
+bool WithInformation(int32_t mode) {
+    return mode == kModeInformation || mode == kModeAll;
+}
+
+bool WithTree(int32_t mode) {
+    return mode == kModeTree || mode == kModeAll;
+}
+
+// A fatal read or write leaves none of its messages behind.
+int32_t Fatal(BlockReport& report, uint32_t group) {
+    report.Close();
+    RemoveMessages(group, 0);
+    return kStatusFatal;
+}
+
+}  // namespace
+
+int32_t Torvelle::Read(std::istream& stream, void* context) {
+    const int32_t mode = ModeOf(context);
+    const uint32_t group = BeginGroup();
+    BlockReport report;
+    if (report.Open(BlockReport::kRead, this, "Torvelle", -1) == kStatusFatal) {
+        RemoveMessages(group, 0);
+        return kStatusFatal;
+    }
+    try {
+        if (WithInformation(mode)) {
+            const int32_t status = ReadInformationBlock(stream, *this);
+            if (status == kStatusFatal) {
+                return Fatal(report, group);
+            }
+            report.Count(status);
+        }
+        if (mode == kModeAll) {
+            SetTriggerBank(nullptr);
+            TriggerMask() = 0;
+            std::unique_ptr<QM_TriggerBank> bank(new (std::nothrow) QM_TriggerBank());
+            if (bank == nullptr) {
+                return Fatal(report, group);
+            }
+            const int32_t status = bank->Read(stream, nullptr);
+            if (status == kStatusFatal) {
+                return Fatal(report, group);
+            }
+            report.Count(status);
+            bank->SetCurrentFrame(static_cast<float>(static_cast<uint32_t>(Info().repeatFrame)));
+            SetTriggerBank(std::move(bank));
+        }
+        if (WithTree(mode)) {
+            // The tweaks come first: links to them resolve by name while the
+            // nodes read their entries.
+            Tweaker().Clear();
+            int32_t status = Tweaker().Read(stream, nullptr);
+            if (status == kStatusFatal) {
+                return Fatal(report, group);
+            }
+            report.Count(status);
+            status = ReadTreeSection(stream, *this, group);
+            if (status == kStatusFatal) {
+                return Fatal(report, group);
+            }
+            report.Count(status);
+        }
+    } catch (...) {
+        // Nothing leaves the engine as an exception, whatever the stream does.
+        return Fatal(report, group);
+    }
+    return report.Close();
+}
+
+int32_t Torvelle::Write(std::ostream& stream, void* context) {
+    const int32_t mode = ModeOf(context);
+    const uint32_t group = BeginGroup();
+    BlockReport report;
+    if (report.Open(BlockReport::kWrite, this, "Torvelle", -1) == kStatusFatal) {
+        RemoveMessages(group, 0);
+        return kStatusFatal;
+    }
+    try {
+        if (WithInformation(mode)) {
+            const int32_t status = WriteInformationBlock(stream, *this);
+            if (status == kStatusFatal) {
+                return Fatal(report, group);
+            }
+            report.Count(status);
+        }
+        if (WithTree(mode)) {
+            stream << "\n{\n";
+            const int32_t status = WriteTreeSection(stream, *this, group);
+            if (status == kStatusFatal) {
+                return Fatal(report, group);
+            }
+            report.Count(status);
+            stream << "}\n";
+        }
+        if (mode == kModeAll && TriggerBank() != nullptr) {
+            const int32_t status = TriggerBank()->Write(stream, nullptr);
+            if (status == kStatusFatal) {
+                return Fatal(report, group);
+            }
+            report.Count(status);
+        }
+        if (WithTree(mode)) {
+            const int32_t status = Tweaker().Write(stream, nullptr);
+            if (status == kStatusFatal) {
+                return Fatal(report, group);
+            }
+            report.Count(status);
+        }
+        // A stream that could not take the text (a full disk) must not pass
+        // for a file written.
+        if (stream.fail()) {
+            const int32_t status = PostMessage(kCodeWrite, "The stream refused the text");
+            if (status == kStatusFatal) {
+                return Fatal(report, group);
+            }
+            report.Count(status);
+        }
+    } catch (...) {
+        return Fatal(report, group);
+    }
+    return report.Close();
 }

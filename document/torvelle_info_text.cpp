@@ -1,0 +1,405 @@
+// The information block at the top of a document file: name, version,
+// author, comment and view settings. Every keyword is searched from the top
+// of the file, so the lines may stand in any order.
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <istream>
+#include <limits>
+#include <new>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "document/torvelle.h"
+#include "document/torvelle_text.h"
+#include "fileformat/block_report.h"
+#include "fileformat/line_reader.h"
+#include "fileformat/message_list.h"
+#include "fileformat/number_text.h"
+
+namespace {
+
+constexpr const char* kCurrentVersion = "2.50";
+
+// A comment line holds at most this many columns before it wraps.
+constexpr size_t kCommentColumns = 65;
+// A word longer than this is spread over several lines, so that no written
+// line exceeds what a reader takes.
+constexpr size_t kCommentChunk = 1000;
+// The longest text a single-line keyword writes after itself.
+constexpr size_t kLineTextRoom = kLineBufferSize - 32;
+
+constexpr std::array<const char*, 5> kPrefMapWords = {"Frame", "Planar", "Spherical", "Cylindrical",
+                                                      "Cubic"};
+constexpr std::array<const char*, 5> kTypeWords = {"UNKNOWN", "Color", "Percent", "Bump", "Shaded"};
+constexpr std::array<const char*, 6> kSourceWords = {"UNKNOWN",   "TORVELLE", "TEXTURE",
+                                                     "GENERATOR", "TRIGGER",  "SHADER"};
+constexpr std::array<const char*, 7> kUnitScaleWords = {
+    "Inches", "Feet", "Miles", "Millimeters", "Centimeters", "Meters", "Kilometers"};
+
+bool InTextRange(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 32 && byte <= 254;
+}
+
+std::string_view FirstWordOf(std::string_view text) {
+    size_t begin = 0;
+    while (begin < text.size() && IsLineSpace(text[begin])) {
+        ++begin;
+    }
+    size_t end = begin;
+    while (end < text.size() && !IsLineSpace(text[end])) {
+        ++end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+// The text after the line's first word, up to its first character outside
+// 32..254. With skipSpace the white space after the word is passed over
+// first (a tab or carriage return there is white space, not an end).
+std::string_view RestOfLine(const char* line, bool skipSpace) {
+    const char* p = SkipSpace(line);
+    while (*p != '\0' && !IsLineSpace(*p)) {
+        ++p;
+    }
+    if (skipSpace) {
+        p = SkipSpace(p);
+    }
+    const char* end = p;
+    while (*end != '\0' && InTextRange(*end)) {
+        ++end;
+    }
+    return std::string_view(p, static_cast<size_t>(end - p));
+}
+
+std::string_view TrimTrailing(std::string_view text) {
+    while (!text.empty() && IsLineSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The word after the line's first word.
+std::string_view SecondWord(const char* line) {
+    const char* p = SkipSpace(line);
+    while (*p != '\0' && !IsLineSpace(*p)) {
+        ++p;
+    }
+    return FirstWord(p);
+}
+
+// The integer after the line's first word, saturated to the 32-bit range.
+bool ScanWholeNumber(const char* line, int32_t* value) {
+    const char* p = SkipSpace(line);
+    while (*p != '\0' && !IsLineSpace(*p)) {
+        ++p;
+    }
+    p = SkipSpace(p);
+    if (*p == '+' || *p == '-') {
+        if (!(p[1] >= '0' && p[1] <= '9')) {
+            return false;
+        }
+    } else if (!(*p >= '0' && *p <= '9')) {
+        return false;
+    }
+    const long long number = std::strtoll(p, nullptr, 10);
+    constexpr long long kMin = std::numeric_limits<int32_t>::min();
+    constexpr long long kMax = std::numeric_limits<int32_t>::max();
+    *value = static_cast<int32_t>(number < kMin ? kMin : (number > kMax ? kMax : number));
+    return true;
+}
+
+// The decimal number after the line's first word; a value that is not
+// finite counts as none, so no NaN or infinity is ever stored.
+bool ScanDecimal(const char* line, float* value) {
+    float number = 0.0f;
+    if (ScanText(line, "%*s %f", &number) != 1 || !std::isfinite(number)) {
+        return false;
+    }
+    *value = number;
+    return true;
+}
+
+int32_t WordIndex(std::string_view word, const char* const* words, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (word == words[i]) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+template <size_t N>
+int32_t WordIndex(std::string_view word, const std::array<const char*, N>& words) {
+    return WordIndex(word, words.data(), N);
+}
+
+// What a single-line keyword can carry back: the text up to its first
+// character outside 32..254 and no longer than a line holds.
+std::string_view LineText(const std::optional<std::string>& text) {
+    if (!text) {
+        return {};
+    }
+    size_t end = 0;
+    while (end < text->size() && end < kLineTextRoom && InTextRange((*text)[end])) {
+        ++end;
+    }
+    return std::string_view(*text).substr(0, end);
+}
+
+template <size_t N>
+const char* WordOf(int32_t value, const std::array<const char*, N>& words, int32_t other) {
+    const int32_t index = value >= 0 && static_cast<size_t>(value) < N ? value : other;
+    return words[static_cast<size_t>(index)];
+}
+
+// Reads the keywords of the block into info. Returns the block's status
+// without closing the scope.
+int32_t ReadKeywords(std::istream& stream, TorvelleInfo& info, BlockReport& report) {
+    char* line = nullptr;
+    // Searches a keyword; none when it is not in the file.
+    int32_t fatal = 0;
+    auto find = [&](const char* keyword, int32_t level) -> const char* {
+        if (fatal != 0) {
+            return nullptr;
+        }
+        const int32_t status = FindKeyword(stream, &line, keyword, level);
+        if (status == kStatusFatal) {
+            fatal = kStatusFatal;
+        }
+        report.Count(status);
+        return status == 0 ? line : nullptr;
+    };
+
+    if (const char* found = find("Torvelle", kLevelError)) {
+        const std::string_view rest = TrimTrailing(RestOfLine(found, true));
+        info.name = rest.empty() ? std::string("Unnamed") : std::string(rest);
+    }
+    if (const char* found = find("Version:", kLevelWarning)) {
+        const std::string_view rest = TrimTrailing(RestOfLine(found, true));
+        info.version = rest.empty() ? std::string(kCurrentVersion) : std::string(rest);
+    } else {
+        info.version = std::string(kCurrentVersion);
+    }
+    // Modified and author: absent when the line holds nothing after its
+    // keyword.
+    auto optionalText = [&](const char* keyword, std::optional<std::string>* text) {
+        if (const char* found = find(keyword, kLevelWarning)) {
+            const std::string_view rest = TrimTrailing(RestOfLine(found, true));
+            if (!rest.empty()) {
+                *text = std::string(rest);
+            }
+        }
+    };
+    optionalText("Modified:", &info.modified);
+    optionalText("Author:", &info.author);
+
+    if (const char* found = find("//", kLevelWarning)) {
+        const std::string_view first = RestOfLine(found, true);
+        std::string comment = first.empty() ? std::string("\r\n") : std::string(first);
+        // The search left the stream just after the first comment line.
+        while (ReadLine(stream, line) && FirstWordIs(line, "//")) {
+            const std::string_view rest = RestOfLine(line, true);
+            comment.append(rest.empty() ? std::string_view("\r\n") : rest);
+        }
+        info.comment = std::move(comment);
+    }
+
+    if (const char* found = find("Pref_Map:", kLevelWarning)) {
+        info.preferredMapping = TorvelleInfo::kPlanar;
+        const int32_t index = WordIndex(SecondWord(found), kPrefMapWords);
+        if (index >= 0) {
+            info.preferredMapping = index;
+        }
+    }
+    auto wholeNumber = [&](const char* keyword, int32_t* value, int32_t none) {
+        if (const char* found = find(keyword, kLevelWarning)) {
+            if (!ScanWholeNumber(found, value)) {
+                *value = none;
+            }
+        }
+    };
+    wholeNumber("Rep_Frame:", &info.repeatFrame, 0);
+    if (const char* found = find("Search:", kLevelWarning)) {
+        const std::string_view rest = RestOfLine(found, false);
+        if (!rest.empty()) {
+            info.search = std::string(rest);
+        }
+    }
+    if (const char* found = find("Type:", kLevelWarning)) {
+        const int32_t index = WordIndex(FirstWordOf(RestOfLine(found, false)), kTypeWords);
+        if (index > 0) {
+            info.type = index;
+        }
+    }
+    if (const char* found = find("Source:", kLevelWarning)) {
+        const int32_t index = WordIndex(FirstWordOf(RestOfLine(found, false)), kSourceWords);
+        if (index > 0) {
+            info.source = index;
+        }
+    }
+    wholeNumber("Aspect_Width:", &info.aspectWidth, 10);
+    wholeNumber("Aspect_Height:", &info.aspectHeight, 10);
+    auto decimal = [&](const char* keyword, float* value, float none) {
+        if (const char* found = find(keyword, kLevelWarning)) {
+            if (!ScanDecimal(found, value)) {
+                *value = none;
+            }
+        }
+    };
+    decimal("Scale:", &info.scale, 1.0f);
+    if (const char* found = find("Unit_Scale:", kLevelWarning)) {
+        info.unitScale = TorvelleInfo::kInches;
+        const int32_t index = WordIndex(SecondWord(found), kUnitScaleWords);
+        if (index >= 0) {
+            info.unitScale = index;
+        }
+    }
+    decimal("Heading:", &info.heading, 0.0f);
+    decimal("Pitch:", &info.pitch, 0.0f);
+    return fatal;
+}
+
+void WriteChunked(std::ostream& stream, std::string_view text) {
+    while (text.size() > kCommentChunk) {
+        stream << text.substr(0, kCommentChunk) << "\n// ";
+        text.remove_prefix(kCommentChunk);
+    }
+    stream << text;
+}
+
+}  // namespace
+
+int32_t NodeKindType(std::string_view word) {
+    if (word == "Color") {
+        return kTextureColor;
+    }
+    if (word == "Percent" || word == "Function") {
+        return kTexturePercent;
+    }
+    if (word == "Bump") {
+        return kTextureBump;
+    }
+    return kTextureNone;
+}
+
+std::string ModifiedDate(std::time_t time) {
+    std::tm local{};
+    if (localtime_r(&time, &local) == nullptr) {
+        return std::string();
+    }
+    char text[32];
+    const size_t length = std::strftime(text, sizeof text, "%m/%d/%Y", &local);
+    return std::string(text, length);
+}
+
+void WriteCommentLines(std::ostream& stream, std::string_view comment) {
+    stream << "// ";
+    size_t count = 0;
+    // Whether the current line holds anything after its "// ".
+    bool lineHasText = false;
+    size_t position = 0;
+    while (position < comment.size()) {
+        if (comment[position] == ' ') {
+            ++position;
+            continue;
+        }
+        const size_t end = comment.find(' ', position);
+        std::string_view word =
+            comment.substr(position, end == std::string_view::npos ? end : end - position);
+        position += word.size();
+
+        count += word.size() + 1;
+        // An empty line would read back as a line break, so only a line
+        // that holds words wraps.
+        if (count > kCommentColumns && lineHasText) {
+            stream << "\n// ";
+            count = word.size() + 1;
+            lineHasText = false;
+        }
+        for (size_t cr = word.find_first_of("\r\n"); cr != std::string_view::npos;
+             cr = word.find_first_of("\r\n")) {
+            // A line that holds text ends and an empty "// " line stands for
+            // the break; a line still empty is that empty line itself.
+            WriteChunked(stream, word.substr(0, cr));
+            stream << (cr > 0 || lineHasText ? "\n// \n" : "\n");
+            stream << "// ";
+            lineHasText = false;
+            const size_t skip =
+                word[cr] == '\r' && cr + 1 < word.size() && word[cr + 1] == '\n' ? 2 : 1;
+            word.remove_prefix(cr + skip);
+            count = word.size() + 1;
+        }
+        if (!word.empty()) {
+            WriteChunked(stream, word);
+            stream << ' ';
+            lineHasText = true;
+        }
+    }
+    stream << "\n\n";
+}
+
+int32_t ReadInformationBlock(std::istream& stream, Torvelle& document) {
+    BlockReport report;
+    if (report.Open(BlockReport::kRead, &document, "Information", -1) == kStatusFatal) {
+        return kStatusFatal;
+    }
+    int32_t status = 0;
+    try {
+        TorvelleInfo& info = document.Info();
+        info.ReleaseTexts();
+        status = ReadKeywords(stream, info, report);
+    } catch (const std::bad_alloc&) {
+        status = kStatusFatal;
+    }
+    const int32_t closed = report.Close();
+    return status == kStatusFatal ? kStatusFatal : closed;
+}
+
+int32_t WriteInformationBlock(std::ostream& stream, Torvelle& document) {
+    BlockReport report;
+    if (report.Open(BlockReport::kWrite, &document, "Torvelle", -1) == kStatusFatal) {
+        return kStatusFatal;
+    }
+    int32_t status = 0;
+    try {
+        TorvelleInfo& info = document.Info();
+        const std::string_view name = LineText(info.name);
+        stream << "Torvelle " << (name.empty() ? std::string_view("Unnamed") : name) << "\n\n";
+        stream << "Version: " << kCurrentVersion << '\n';
+        stream << "Modified: " << ModifiedDate(std::time(nullptr)) << '\n';
+        stream << "Author: " << LineText(info.author) << "\n\n";
+        // An absent comment is written as the text a new document holds, in
+        // the same wrapped form, so that it reads back and writes again
+        // unchanged.
+        WriteCommentLines(stream, info.comment && !info.comment->empty()
+                                      ? std::string_view(*info.comment)
+                                      : std::string_view("No Comment"));
+        stream << "Pref_Map: " << WordOf(info.preferredMapping, kPrefMapWords, 1) << '\n';
+        stream << "Rep_Frame: " << std::to_string(info.repeatFrame) << '\n';
+        if (const std::string_view search = LineText(info.search); !search.empty()) {
+            stream << "Search:" << search << '\n';
+        }
+        if (ZephNode* root = document.FindRoot()) {
+            info.type = root->Type();
+            info.source = root->Source();
+        }
+        stream << "Type: " << WordOf(info.type, kTypeWords, 0) << '\n';
+        stream << "Source: " << WordOf(info.source, kSourceWords, 0) << '\n';
+        stream << "Aspect_Width: " << std::to_string(info.aspectWidth) << '\n';
+        stream << "Aspect_Height: " << std::to_string(info.aspectHeight) << '\n';
+        stream << "Scale: " << NumberText(info.scale) << '\n';
+        // Above the table, and below it, the nearest word.
+        const int32_t unit = info.unitScale < 0 ? 0 : info.unitScale;
+        stream << "Unit_Scale: " << WordOf(unit, kUnitScaleWords, TorvelleInfo::kKilometers)
+               << '\n';
+        stream << "Heading: " << NumberText(info.heading) << '\n';
+        stream << "Pitch: " << NumberText(info.pitch) << '\n';
+    } catch (const std::bad_alloc&) {
+        status = kStatusFatal;
+    }
+    const int32_t closed = report.Close();
+    return status == kStatusFatal ? kStatusFatal : closed;
+}

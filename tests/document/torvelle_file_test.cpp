@@ -1,0 +1,603 @@
+// The document as a whole file: the information block, the tree with its
+// node entries and numbering, the modes, and the messages of bad files.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "components/component_log.h"
+#include "components/component_registry.h"
+#include "components/t_missing.h"
+#include "document/torvelle.h"
+#include "document/torvelle_text.h"
+#include "fileformat/message_list.h"
+#include "shader/basic_shader.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    std::ifstream file(std::string(QUINTREL_TEST_DATA_DIR) + "/document/" + name, std::ios::binary);
+    EXPECT_TRUE(file.is_open()) << name;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The written date is today's: masked, so that texts written on different
+// days (or either side of midnight) compare equal.
+std::string MaskDate(const std::string& text) {
+    static const std::regex date("Modified: [0-9]{2}/[0-9]{2}/[0-9]{4}\n");
+    return std::regex_replace(text, date, "Modified: MM/DD/YYYY\n");
+}
+
+struct ReadResult {
+    int32_t status = 0;
+    std::vector<MessageRecord> records;
+};
+
+// Reads text into the document and takes the records of the read's group
+// out of the shared list.
+ReadResult ReadDocument(Torvelle& document, const std::string& text, int32_t mode = 2) {
+    std::istringstream stream(text);
+    ReadResult result;
+    result.status = document.Read(stream, &mode);
+    const uint32_t group = MessageList::Shared()->CurrentGroup();
+    result.records = SelectGroup(group);
+    RemoveMessages(group, 0);
+    return result;
+}
+
+std::string WriteDocument(Torvelle& document, int32_t mode = 2) {
+    std::ostringstream stream;
+    EXPECT_EQ(document.Write(stream, &mode), 0);
+    return stream.str();
+}
+
+// The records at level 2, their details only.
+std::vector<std::string> Errors(const ReadResult& result) {
+    std::vector<std::string> details;
+    for (const MessageRecord& record : result.records) {
+        if (record.level == kLevelError && record.detail.rfind("Starting ", 0) != 0) {
+            details.push_back(record.detail);
+        }
+    }
+    return details;
+}
+
+bool HasWarning(const ReadResult& result, const std::string& detail) {
+    for (const MessageRecord& record : result.records) {
+        if (record.level == kLevelWarning && record.detail == detail) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The nodes of the document's table, the document itself left out.
+std::vector<ZephNode*> NodesOf(Torvelle& document) {
+    std::vector<ZephNode*> nodes;
+    for (const NodeEntry& entry : document.Nodes()) {
+        if (entry.node != &document) {
+            nodes.push_back(entry.node);
+        }
+    }
+    return nodes;
+}
+
+// An information block with every keyword, the tree as given, and (unless
+// the tree is empty: the tweaker's braces would open it) an empty tweaker.
+std::string FileWithTree(const std::string& tree) {
+    return "Torvelle Test\n\nVersion: 2.50\nModified: 01/02/2003\nAuthor: Me\n\n// Text \n\n"
+           "Pref_Map: Planar\nRep_Frame: 1\nSearch: x\nType: Color\nSource: SHADER\n"
+           "Aspect_Width: 10\nAspect_Height: 10\nScale: 1\nUnit_Scale: Inches\nHeading: 0\n"
+           "Pitch: 0\n\n" +
+           tree + (tree.empty() ? "" : "\nTrigger_Bank: 1, 1\n\nTweaker\n{\n}\n");
+}
+
+// The entry of a built-in shader at layout (column, row) in the full layout.
+std::string ShaderEntry(int id, const std::string& layout, const std::string& surface) {
+    std::ostringstream entry;
+    entry << "    Shader " << id << " : Torvelle_Shader Color\n    {\n        ZephData: " << layout
+          << "\n        Transform:\n            Trans_0 : 1, 0, 0, 0\n"
+             "            Trans_1 : 0, 1, 0, 0\n            Trans_2 : 0, 0, 1, 0\n"
+             "        Color:\n";
+    const char* lines[] = {
+        "Light1_Color : 255, 255, 255", "Light1_Rise : 0.5", "Light1_Rotate : 0.5",
+        "Light2_Color : 0, 0, 0",       "Light2_Rise : 0.5", "Light2_Rotate : 0.5"};
+    for (const char* line : lines) {
+        entry << "            " << line << '\n';
+    }
+    entry << "            Surface_Color : " << surface << '\n';
+    const char* rest[] = {"Diffuse_Level",
+                          "Diffuse_Function",
+                          "Luminosity",
+                          "Specular_Level",
+                          "Specular_Function",
+                          "Glossiness",
+                          "Metal_Highlight",
+                          "Anisotropy",
+                          "Anisotropic_Direction",
+                          "Reflectivity",
+                          "Environment",
+                          "Transparency",
+                          "Refraction",
+                          "Clear_Coat_Level",
+                          "Clear_Coat_Glossiness",
+                          "Clear_Coat_Thickness",
+                          "Clear_Coat_Smoothing",
+                          "Surface_Bump",
+                          "Alpha"};
+    for (const char* name : rest) {
+        entry << "            " << name
+              << (std::string(name) == "Environment" ? " : 0, 0, 0\n" : " : 0.5\n");
+    }
+    entry << "    }\n";
+    return entry.str();
+}
+
+std::vector<std::string> gLogged;
+
+void CaptureLog(int32_t severity, const std::string& source, const std::string& message) {
+    gLogged.push_back(std::to_string(severity) + " " + source + ": " + message);
+}
+
+class DocumentFile : public testing::Test {
+  protected:
+    void SetUp() override {
+        MessageList::EnsureShared();
+        ASSERT_NE(ComponentRegistry::Shared(), nullptr);
+        gLogged.clear();
+        ComponentLogSink sink;
+        sink.log = CaptureLog;
+        SetComponentLogSink(sink);
+    }
+    void TearDown() override { SetComponentLogSink(ComponentLogSink{}); }
+
+    Torvelle document;
+};
+
+TEST_F(DocumentFile, ReadsEveryPartOfAFile) {
+    const ReadResult result = ReadDocument(document, Fixture("two_shaders_ids_7_12.tdf"));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.records.empty());
+
+    const TorvelleInfo& info = document.Info();
+    EXPECT_EQ(info.name, "Brushed Steel");
+    EXPECT_EQ(info.version, "2.50");
+    EXPECT_EQ(info.modified, "01/02/2003");
+    EXPECT_EQ(info.author, "A. Maker");
+    EXPECT_EQ(info.comment,
+              "A steel plate under a coat of lacquer, lit from the upper left, with a "
+              "reflection that follows the grain. \r\nSecond paragraph. ");
+    EXPECT_EQ(info.preferredMapping, TorvelleInfo::kSpherical);
+    EXPECT_EQ(info.repeatFrame, 12);
+    EXPECT_EQ(info.search, " steel plate");
+    EXPECT_EQ(info.aspectWidth, 4);
+    EXPECT_EQ(info.aspectHeight, 3);
+    EXPECT_FLOAT_EQ(info.scale, 2.5f);
+    EXPECT_EQ(info.unitScale, TorvelleInfo::kMeters);
+    EXPECT_FLOAT_EQ(info.heading, 30.0f);
+    EXPECT_FLOAT_EQ(info.pitch, -15.0f);
+    // Taken from the root, whatever the file's own words say.
+    EXPECT_EQ(info.type, kTextureShaded);
+    EXPECT_EQ(info.source, kSourceShader);
+
+    // The file's ids stay in force while reading: the links found them.
+    NodeTable& table = document.Nodes();
+    ASSERT_EQ(table.Size(), 3u);
+    EXPECT_EQ(table[0].id, 7);
+    EXPECT_EQ(table[1].id, 12);
+    EXPECT_EQ(table[2].node, &document);
+    EXPECT_EQ(table[2].id, 0);
+    EXPECT_EQ(table[2].line, -1);
+    auto* first = dynamic_cast<Tc_BasicShader*>(table[0].node);
+    auto* second = dynamic_cast<Tc_BasicShader*>(table[1].node);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(table[0].line, 1);
+    EXPECT_EQ(table[1].line, table[0].line + 35);  // an entry is 35 lines
+    EXPECT_EQ(document.FindRoot(), first);
+    EXPECT_EQ(first->surfaceColor.GetLinkServer(), static_cast<HookupServer*>(second));
+    EXPECT_EQ(first->anisotropicDirection.GetLinkServer(), static_cast<HookupServer*>(&document));
+    EXPECT_FLOAT_EQ(first->anisotropicDirection.GetFloat(), 0.25f);
+    EXPECT_EQ(second->surfaceColor.GetColor(), (ColorRGB{200.0f, 100.0f, 50.0f}));
+    EXPECT_EQ(second->LayoutColumn(), 1);
+
+    ASSERT_NE(document.TriggerBank(), nullptr);
+    EXPECT_EQ(document.TriggerBank()->LastFrame(), 48u);
+    EXPECT_FLOAT_EQ(document.TriggerBank()->CurrentFrame(), 12.0f);
+    EXPECT_EQ(document.Tweaker().Count(), 1);
+    EXPECT_TRUE(gLogged.empty());
+}
+
+TEST_F(DocumentFile, WritesTheFileWithNodesNumberedInTableOrder) {
+    ReadDocument(document, Fixture("two_shaders_ids_7_12.tdf"));
+    const std::string written = WriteDocument(document);
+    EXPECT_EQ(MaskDate(written), Fixture("two_shaders_written.tdf"));
+    // The date is today's, as the local calendar gives it.
+    EXPECT_NE(written.find("Modified: " + ModifiedDate(std::time(nullptr)) + "\n"),
+              std::string::npos);
+}
+
+// Read, write, read again and write again: the two writes are the same text.
+// A file saved with carriage returns reads as the same file with line feeds.
+TEST_F(DocumentFile, RoundTripsEveryFixture) {
+    const std::string reference = [&] {
+        Torvelle plain;
+        ReadDocument(plain, Fixture("two_shaders_ids_7_12.tdf"));
+        return MaskDate(WriteDocument(plain));
+    }();
+    for (const char* name : {"two_shaders_ids_7_12.tdf", "two_shaders_ids_7_12_crlf.tdf",
+                             "old_format_200.tdf", "minimal_info.tdf"}) {
+        SCOPED_TRACE(name);
+        Torvelle first;
+        EXPECT_EQ(Errors(ReadDocument(first, Fixture(name))), std::vector<std::string>{});
+        const std::string written = WriteDocument(first);
+        Torvelle second;
+        EXPECT_EQ(Errors(ReadDocument(second, written)), std::vector<std::string>{});
+        EXPECT_EQ(MaskDate(WriteDocument(second)), MaskDate(written));
+        if (std::string(name).find("two_shaders") == 0) {
+            EXPECT_EQ(MaskDate(written), reference);
+        }
+    }
+}
+
+TEST_F(DocumentFile, OlderNodeFormatIsWrittenInTheCurrentOne) {
+    ReadDocument(document, Fixture("old_format_200.tdf"));
+    ASSERT_EQ(NodesOf(document).size(), 1u);
+    EXPECT_EQ(NodesOf(document)[0]->LayoutValueB(), 200);
+    const std::string written = WriteDocument(document);
+    EXPECT_NE(written.find("        ZephData: 0, 0, 250\n"), std::string::npos);
+    EXPECT_EQ(written.find(", 200\n"), std::string::npos);
+}
+
+TEST_F(DocumentFile, InformationKeywordsMayStandInAnyOrder) {
+    const std::string file = Fixture("two_shaders_ids_7_12.tdf");
+    const size_t tree = file.find("\n{\n");
+    std::istringstream info(file.substr(0, tree));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(info, line);) {
+        lines.push_back(line);
+    }
+    // The comment lines keep their order among themselves.
+    std::string reordered;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        if (it->rfind("//", 0) != 0) {
+            reordered += *it + "\n";
+        }
+    }
+    for (const std::string& line : lines) {
+        if (line.rfind("//", 0) == 0) {
+            reordered += line + "\n";
+        }
+    }
+    reordered += file.substr(tree);
+
+    Torvelle inOrder;
+    ReadDocument(inOrder, file);
+    EXPECT_EQ(ReadDocument(document, reordered).status, 0);
+    EXPECT_EQ(MaskDate(WriteDocument(document)), MaskDate(WriteDocument(inOrder)));
+    EXPECT_EQ(document.Info().comment, inOrder.Info().comment);
+}
+
+// One information block per case, read alone (mode 0).
+TEST_F(DocumentFile, InformationLines) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::function<void(const TorvelleInfo&)> check;
+        const char* warning;  // a level-3 record that must be there, or none
+    };
+    const std::string base = "Torvelle N\nVersion: 2.50\nModified: d\nAuthor: a\n// c\n";
+    const std::string tail =
+        "Pref_Map: Frame\nRep_Frame: 3\nSearch: s\nType: Bump\nSource: TEXTURE\n"
+        "Aspect_Width: 1\nAspect_Height: 2\nScale: 3\nUnit_Scale: Feet\nHeading: 4\nPitch: 5\n";
+    const std::vector<Case> cases = {
+        {"search text glued to its keyword does not match", "Search:glued\n" + base,
+         [](const TorvelleInfo& info) { EXPECT_FALSE(info.search.has_value()); },
+         "Could not find: Search:"},
+        {"search keeps the white space after its keyword", base + "Search:   two words \n",
+         [](const TorvelleInfo& info) { EXPECT_EQ(info.search, "   two words "); }, nullptr},
+        {"a missing version reads as the current one", "Torvelle N\n" + tail,
+         [](const TorvelleInfo& info) { EXPECT_EQ(info.version, "2.50"); },
+         "Could not find: Version:"},
+        {"a header alone names the document Unnamed", "Torvelle   \t\r\n" + tail,
+         [](const TorvelleInfo& info) { EXPECT_EQ(info.name, "Unnamed"); }, nullptr},
+        {"the name is trimmed and stops at a tab", "Torvelle  Deep Blue  \tx\n" + tail,
+         [](const TorvelleInfo& info) { EXPECT_EQ(info.name, "Deep Blue"); }, nullptr},
+        {"empty texts stay absent", "Torvelle N\nModified:\nAuthor:   \r\n" + tail,
+         [](const TorvelleInfo& info) {
+             EXPECT_FALSE(info.modified.has_value());
+             EXPECT_FALSE(info.author.has_value());
+             EXPECT_FALSE(info.comment.has_value());
+         },
+         "Could not find: //"},
+        {"words that are not in the tables",
+         base + "Pref_Map: Round\nUnit_Scale: Parsecs\nType: Shiny\nSource: Elsewhere\n",
+         [](const TorvelleInfo& info) {
+             EXPECT_EQ(info.preferredMapping, TorvelleInfo::kPlanar);
+             EXPECT_EQ(info.unitScale, TorvelleInfo::kInches);
+             EXPECT_EQ(info.type, 7);
+             EXPECT_EQ(info.source, 7);
+         },
+         nullptr},
+        {"numbers that are missing take their defaults",
+         base + "Rep_Frame: x\nAspect_Width:\nAspect_Height: -\nScale: y\nHeading:\nPitch: z\n",
+         [](const TorvelleInfo& info) {
+             EXPECT_EQ(info.repeatFrame, 0);
+             EXPECT_EQ(info.aspectWidth, 10);
+             EXPECT_EQ(info.aspectHeight, 10);
+             EXPECT_EQ(info.scale, 1.0f);
+             EXPECT_EQ(info.heading, 0.0f);
+             EXPECT_EQ(info.pitch, 0.0f);
+         },
+         nullptr},
+        {"whole numbers beyond 32 bits saturate",
+         base + "Rep_Frame: 99999999999\nAspect_Width: -99999999999\nAspect_Height: +7\n",
+         [](const TorvelleInfo& info) {
+             EXPECT_EQ(info.repeatFrame, 2147483647);
+             EXPECT_EQ(info.aspectWidth, -2147483647 - 1);
+             EXPECT_EQ(info.aspectHeight, 7);
+         },
+         nullptr},
+        {"decimals that are not finite are not stored",
+         base + "Scale: nan\nHeading: inf\nPitch: 1e999\n",
+         [](const TorvelleInfo& info) {
+             EXPECT_EQ(info.scale, 1.0f);
+             EXPECT_EQ(info.heading, 0.0f);
+             EXPECT_EQ(info.pitch, 0.0f);
+         },
+         nullptr},
+        {"comment lines join without a separator, an empty one is a break",
+         "// one\n//\n// two \n//three\n// four\n" + tail,
+         [](const TorvelleInfo& info) { EXPECT_EQ(info.comment, "one\r\ntwo "); }, nullptr},
+        {"a comment starting with an empty line", "//\r\n// after\r\n" + tail,
+         [](const TorvelleInfo& info) { EXPECT_EQ(info.comment, "\r\nafter"); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Torvelle fresh;
+        fresh.Info().type = 7;
+        fresh.Info().source = 7;
+        const ReadResult result = ReadDocument(fresh, c.text, 0);
+        c.check(fresh.Info());
+        if (c.warning != nullptr) {
+            EXPECT_TRUE(HasWarning(result, c.warning));
+        }
+        EXPECT_EQ(NodesOf(fresh).size(), 0u);
+    }
+}
+
+TEST_F(DocumentFile, MissingHeaderIsAnError) {
+    const ReadResult result = ReadDocument(document, "Version: 2.50\n", 0);
+    EXPECT_NE(result.status, 0);
+    EXPECT_EQ(Errors(result), std::vector<std::string>{"Could not find: Torvelle"});
+    EXPECT_FALSE(document.Info().name.has_value());
+    // Written as the name of a document that has none.
+    EXPECT_EQ(WriteDocument(document, 0).rfind("Torvelle Unnamed\n\n", 0), 0u);
+}
+
+// Comments as written, and what reading them gives back.
+TEST_F(DocumentFile, CommentsAreWrittenWrappedAndReadBack) {
+    const std::string word100(100, 'w');
+    const std::string word2044(2044, 'x');
+    struct Case {
+        const char* what;
+        std::optional<std::string> comment;
+        std::string lines;
+        std::string readBack;
+    };
+    const std::vector<Case> cases = {
+        {"a carriage return in a word makes three lines", "one\r\ntwo", "// one\n// \n// two \n\n",
+         "one\r\ntwo "},
+        {"a break after a space is kept as well", "one \r\ntwo", "// one \n// \n// two \n\n",
+         "one \r\ntwo "},
+        {"a comment that starts with a break", "\r\nfirst", "// \n// first \n\n", "\r\nfirst "},
+        {"two breaks in a row", "a\r\n\r\nb", "// a\n// \n// \n// b \n\n", "a\r\n\r\nb "},
+        {"no comment", std::nullopt, "// No Comment \n\n", "No Comment "},
+        {"an empty comment", std::string(), "// No Comment \n\n", "No Comment "},
+        {"words wrap after 65 columns",
+         "aaaaaaaaaa bbbbbbbbbb cccccccccc dddddddddd eeeeeeeeee ffffffffff gggg",
+         "// aaaaaaaaaa bbbbbbbbbb cccccccccc dddddddddd eeeeeeeeee \n"
+         "// ffffffffff gggg \n\n",
+         "aaaaaaaaaa bbbbbbbbbb cccccccccc dddddddddd eeeeeeeeee ffffffffff gggg "},
+        {"a long first word does not open with an empty line", word100, "// " + word100 + " \n\n",
+         word100 + " "},
+        {"a word too long for one line is spread over several", word2044,
+         "// " + word2044.substr(0, 1000) + "\n// " + word2044.substr(1000, 1000) + "\n// " +
+             word2044.substr(2000) + " \n\n",
+         word2044 + " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Torvelle written;
+        written.Info().comment = c.comment;
+        const std::string text = WriteDocument(written, 0);
+        const size_t begin = text.find("\n\n", text.find("Author:")) + 2;
+        const size_t end = text.find("Pref_Map:");
+        EXPECT_EQ(text.substr(begin, end - begin), c.lines);
+        Torvelle read;
+        ReadDocument(read, text, 0);
+        EXPECT_EQ(read.Info().comment, c.readBack);
+        EXPECT_EQ(MaskDate(WriteDocument(read, 0)), MaskDate(text));
+    }
+}
+
+TEST_F(DocumentFile, InformationWordsAsWritten) {
+    TorvelleInfo& info = document.Info();
+    info.name = "N";
+    info.author.reset();
+    info.preferredMapping = 9;
+    info.repeatFrame = -3;
+    info.search = std::string(" s\tdropped");
+    info.type = 0;
+    info.source = 9;
+    info.scale = 1234567.0f;
+    info.unitScale = 40;
+    info.heading = 0.1f;
+    info.pitch = -1e-7f;
+    const std::string text = WriteDocument(document, 0);
+    const std::string expected =
+        "Torvelle N\n\nVersion: 2.50\nModified: MM/DD/YYYY\nAuthor: \n\n// No Comment \n\n"
+        "Pref_Map: Planar\nRep_Frame: -3\nSearch: s\nType: UNKNOWN\nSource: UNKNOWN\n"
+        "Aspect_Width: 10\nAspect_Height: 10\nScale: 1.23457e+06\nUnit_Scale: Kilometers\n"
+        "Heading: 0.1\nPitch: -1e-07\n";
+    EXPECT_EQ(MaskDate(text), expected);
+    info.unitScale = -1;
+    EXPECT_NE(WriteDocument(document, 0).find("Unit_Scale: Inches\n"), std::string::npos);
+}
+
+// Tree sections that cannot be read: the reason at level 2 and, except when
+// only the root is missing, no nodes left.
+TEST_F(DocumentFile, BadTrees) {
+    const std::string shader = ShaderEntry(1, "0, 0, 250", "1, 2, 3");
+    struct Case {
+        const char* what;
+        std::string tree;
+        std::string error;
+        size_t nodesLeft;
+    };
+    const std::vector<Case> cases = {
+        {"an empty line inside the braces", "{\n" + shader + "\n}\n",
+         "Invalid component specification: ", 0},
+        {"a node line without its colon",
+         "{\n    Shader 1 Torvelle_Shader Color\n    {\n    }\n}\n",
+         "Invalid component specification:     Shader 1 Torvelle_Shader Color", 0},
+        {"a node line without its kind word",
+         "{\n" + shader + "    Shader 2 : Torvelle_Shader\n}\n",
+         "Invalid component specification:     Shader 2 : Torvelle_Shader", 0},
+        {"an id beyond 32 bits", "{\n    Shader 99999999999 : Torvelle_Shader Color\n}\n",
+         "Invalid component specification:     Shader 99999999999 : Torvelle_Shader Color", 0},
+        {"a kind word that gives no type",
+         "{\n" + shader + "    Shader 2 : Torvelle_Shader Texture\n    {\n    }\n}\n",
+         "Unable to create - Shader: Torvelle_Shader Texture", 0},
+        {"a file cut short inside the tree", "{\n" + shader.substr(0, shader.size() / 2),
+         "Mismatched braces around Torvelle definition", 0},
+        {"an entry never closed", "{\n" + shader + "    Shader 2 : Torvelle_Shader Color\n    {\n",
+         "Mismatched braces around Torvelle definition", 0},
+        {"a line too long for the format ends the stream",
+         "{\n" + shader + "    " + std::string(2100, 'x') + "\n}\n",
+         "Mismatched braces around Torvelle definition", 0},
+        {"no nodes", "{\n}\n", "Unable to create Torvelle : no textures defined", 0},
+        {"no tree at all", "", "Could not find: {", 0},
+        {"the only node is not at the root place",
+         "{\n" + ShaderEntry(1, "1, 0, 250", "1, 2, 3") + "}\n",
+         "Unable to create Torvelle : no root or root is not a texture", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Torvelle fresh;
+        const ReadResult result = ReadDocument(fresh, FileWithTree(c.tree));
+        EXPECT_NE(result.status, 0);
+        EXPECT_EQ(Errors(result), std::vector<std::string>{c.error});
+        EXPECT_EQ(NodesOf(fresh).size(), c.nodesLeft);
+        for (const MessageRecord& record : result.records) {
+            EXPECT_EQ(record.code, kCodeRead);
+        }
+    }
+}
+
+// A bad line in one entry is that entry's problem: the entries after it are
+// found again at their own lines.
+TEST_F(DocumentFile, BadEntryDoesNotShiftTheNext) {
+    std::string first = ShaderEntry(1, "0, 0, 250", "1, 2, 3");
+    const size_t luminosity = first.find("            Luminosity");
+    first.erase(luminosity, first.find('\n', luminosity) + 1 - luminosity);
+    const std::string tree = "{\n" + first + ShaderEntry(2, "3, 4, 250", "40, 50, 60") + "}\n";
+    const ReadResult result = ReadDocument(document, FileWithTree(tree));
+    EXPECT_FALSE(Errors(result).empty());
+    const std::vector<ZephNode*> nodes = NodesOf(document);
+    ASSERT_EQ(nodes.size(), 2u);
+    auto* second = dynamic_cast<Tc_BasicShader*>(nodes[1]);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->LayoutColumn(), 3);
+    EXPECT_EQ(second->LayoutRow(), 4);
+    EXPECT_EQ(second->surfaceColor.GetColor(), (ColorRGB{40.0f, 50.0f, 60.0f}));
+    EXPECT_EQ(document.FindRoot(), nodes[0]);
+}
+
+// A component that is not installed becomes a placeholder; "Function" is a
+// percent node; a layout line with two numbers is format 100 and may place
+// the root.
+TEST_F(DocumentFile, MissingComponentsArePlaceholders) {
+    const std::string tree =
+        "{\n    Noise 4 : Perlin_Quintrel_Test Function\n    {\n        ZephData: 0, 0\n"
+        "            Octaves              : 6\n    }\n" +
+        ShaderEntry(9, "2, 0, 250", "1, 2, 3") + "}\n";
+    const ReadResult result = ReadDocument(document, FileWithTree(tree));
+    EXPECT_EQ(Errors(result), std::vector<std::string>{});
+    const std::vector<ZephNode*> nodes = NodesOf(document);
+    ASSERT_EQ(nodes.size(), 2u);
+    ASSERT_NE(dynamic_cast<T_Missing*>(nodes[0]), nullptr);
+    EXPECT_EQ(nodes[0]->Type(), kTexturePercent);
+    EXPECT_EQ(nodes[0]->LayoutValueB(), 100);
+    EXPECT_EQ(document.FindRoot(), nodes[0]);
+    EXPECT_EQ(document.Info().type, kTexturePercent);
+    EXPECT_EQ(document.Info().source, kSourceTexture);
+    int placeholderReports = 0;
+    for (const std::string& line : gLogged) {
+        placeholderReports += line == "1 Torvelle Load: File contains missing components";
+    }
+    EXPECT_EQ(placeholderReports, 1);
+}
+
+// Mode 1 reads and writes the tweaks and the tree only; mode 0 the
+// information only.
+TEST_F(DocumentFile, ModesSelectTheParts) {
+    const std::string file = Fixture("two_shaders_ids_7_12.tdf");
+    document.Info().name = "Kept";
+    document.Info().repeatFrame = 5;
+    ReadDocument(document, file, 1);
+    EXPECT_EQ(document.Info().name, "Kept");
+    EXPECT_EQ(document.Info().repeatFrame, 5);
+    EXPECT_EQ(document.TriggerBank(), nullptr);
+    EXPECT_EQ(NodesOf(document).size(), 2u);
+    EXPECT_EQ(document.Tweaker().Count(), 1);
+
+    const std::string tree = WriteDocument(document, 1);
+    EXPECT_EQ(tree.rfind("\n{\n    Shader 1 : Torvelle_Shader Color\n", 0), 0u);
+    EXPECT_EQ(tree.find("Torvelle Kept"), std::string::npos);
+    EXPECT_EQ(tree.find("Trigger_Bank:"), std::string::npos);
+    EXPECT_NE(tree.find("Tweaker\n{\n"), std::string::npos);
+
+    Torvelle info;
+    ReadDocument(info, file, 0);
+    EXPECT_EQ(info.Info().name, "Brushed Steel");
+    EXPECT_EQ(NodesOf(info).size(), 0u);
+    EXPECT_EQ(info.Tweaker().Count(), 0);
+    EXPECT_EQ(info.TriggerBank(), nullptr);
+    const std::string head = WriteDocument(info, 0);
+    EXPECT_EQ(head.find('{'), std::string::npos);
+    EXPECT_EQ(head.find("Tweaker"), std::string::npos);
+}
+
+// A second read replaces the first: nodes, tweaks and the trigger bank.
+TEST_F(DocumentFile, ReadReplacesWhatTheDocumentHeld) {
+    ReadDocument(document, Fixture("two_shaders_ids_7_12.tdf"));
+    const QM_TriggerBank* before = document.TriggerBank();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(ReadDocument(document, Fixture("old_format_200.tdf")).status, 0);
+    EXPECT_EQ(NodesOf(document).size(), 1u);
+    EXPECT_EQ(document.Tweaker().Count(), 0);
+    ASSERT_NE(document.TriggerBank(), nullptr);
+    EXPECT_EQ(document.TriggerBank()->LastFrame(), 1u);
+    EXPECT_EQ(document.Info().author, std::nullopt);
+}
+
+TEST(NodeKindWords, GiveTextureTypes) {
+    EXPECT_EQ(NodeKindType("Color"), kTextureColor);
+    EXPECT_EQ(NodeKindType("Percent"), kTexturePercent);
+    EXPECT_EQ(NodeKindType("Function"), kTexturePercent);
+    EXPECT_EQ(NodeKindType("Bump"), kTextureBump);
+    EXPECT_EQ(NodeKindType("Shaded"), kTextureNone);
+    EXPECT_EQ(NodeKindType("color"), kTextureNone);
+}
+
+}  // namespace
