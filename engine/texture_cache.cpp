@@ -73,7 +73,7 @@ LockedTextureNode TextureCache::GetLockedTextureNode() {
             return {};
         }
     }
-    return {slot, &sampleRecords_[slot], clones_[slot].get(), roots_[slot]};
+    return {slot, &sampleRecords_[slot].record, clones_[slot].get(), roots_[slot]};
 }
 
 void TextureCache::Release(const LockedTextureNode& handle) {
@@ -86,7 +86,7 @@ LockedTextureNode TextureCache::GetSlot(int32_t index) {
     if (index < 0 || static_cast<uint32_t>(index) >= slotCount_) {
         return {};
     }
-    return {index, &sampleRecords_[index], clones_[index].get(), roots_[index]};
+    return {index, &sampleRecords_[index].record, clones_[index].get(), roots_[index]};
 }
 
 void TextureCache::LockAll() {
@@ -229,8 +229,8 @@ void TextureCache::RefreshCopyBuffer() {
 
 void TextureCache::SetTransform(const Transform& transform) {
     LockAll();
-    for (SampleRecord& record : sampleRecords_) {
-        record.transform = transform;
+    for (SlotRecord& slot : sampleRecords_) {
+        slot.record.transform = transform;
     }
     UnlockAll();
 }
@@ -240,7 +240,7 @@ void TextureCache::DropClones() {
     for (uint32_t slot = 0; slot < slotCount_; ++slot) {
         clones_[slot].reset();
         roots_[slot] = nullptr;
-        sampleRecords_[slot] = SampleRecord{};
+        sampleRecords_[slot].record = SampleRecord{};
     }
 }
 

@@ -105,7 +105,12 @@ class TextureCache {
     std::unique_ptr<CopyBuffer> masterCopy_;
     QM_TriggerBank masterTriggerBank_;
     TorvelleInfo masterInfo_;
-    std::vector<SampleRecord> sampleRecords_;
+    // Each slot's record on cache lines of its own: slots are written by
+    // different threads at once.
+    struct alignas(64) SlotRecord {
+        SampleRecord record;
+    };
+    std::vector<SlotRecord> sampleRecords_;
     std::vector<std::unique_ptr<Torvelle>> clones_;
     std::vector<QMTexture*> roots_;
     // Whether slot 0 has a clone: lets an empty cache answer without taking
