@@ -1,5 +1,5 @@
 # Warnings and sanitizers, applied to every target of the tree.
-add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wformat=2)
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wformat=2 $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
 if(QUINTREL_WERROR)
   add_compile_options(-Werror)
 endif()

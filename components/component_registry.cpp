@@ -110,6 +110,15 @@ ComponentLibrary* ComponentRegistry::FindLibrary(const std::string& path) const 
     return nullptr;
 }
 
+bool ComponentRegistry::HoldsLibrary(const ComponentLibrary* library) const {
+    for (const auto& held : libraries_) {
+        if (held.get() == library) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ComponentRegistry::LoadLibrariesFromDirectory(const char* directory) {
     if (LibrariesInUse() || directory == nullptr || directory[0] == '\0') {
         return false;

@@ -82,6 +82,8 @@ class ComponentRegistry {
     const std::vector<std::unique_ptr<ComponentLibrary>>& Libraries() const { return libraries_; }
     // The library with exactly that path, or none.
     ComponentLibrary* FindLibrary(const std::string& path) const;
+    // Whether library is one of this registry's.
+    bool HoldsLibrary(const ComponentLibrary* library) const;
 
   private:
     ComponentRegistry();

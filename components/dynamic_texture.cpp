@@ -150,7 +150,11 @@ T_DynamicTexture::~T_DynamicTexture() {
             control->holder->Unlink();
         }
     }
-    if (instance_ != nullptr && library_ != nullptr) {
+    // After process-end destruction the library is gone with its registry;
+    // its code must not be called any more.
+    ComponentRegistry* registry = ComponentRegistry::Existing();
+    const bool libraryAlive = registry != nullptr && registry->HoldsLibrary(library_);
+    if (instance_ != nullptr && libraryAlive) {
         if (auto remove = reinterpret_cast<QMComp_DeleteComponent_Fn>(
                 library_->FindExport("QMComp_DeleteComponent"))) {
             remove(instance_);
@@ -159,7 +163,7 @@ T_DynamicTexture::~T_DynamicTexture() {
     }
     controls_.clear();
     spline_.reset();
-    if (ComponentRegistry* registry = ComponentRegistry::Existing()) {
+    if (libraryAlive) {
         registry->ReleaseNodeLibrary(ClassIndex(), ComponentIndex());
     }
     // The information holders go with the members, after this body.

@@ -41,7 +41,8 @@ class T_Missing : public QMTexture {
     // Reads the entry after its node line: "{", the "ZephData:" line, then
     // every line up to "}" (or the end of the stream), keeping only the
     // links. A link line adds one holder for each of the words "Color",
-    // "Percent" and "Bump" that it contains. Returns 0.
+    // "Percent" and "Bump" that it contains. Returns 0, or 2 when memory
+    // ran out or a problem could not be posted.
     int32_t Read(std::istream& stream, void* context) override;
     // Writes nothing and returns 0.
     int32_t Write(std::ostream& stream, void* context) override;

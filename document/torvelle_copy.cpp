@@ -96,12 +96,32 @@ int32_t CheckForLoops(ZephNode* root) {
     return kStatusFatal;
 }
 
-// The messages of the group that mark a problem (every level but warnings).
-int32_t CountErrors(uint32_t group) {
+// Where the shared message list stood when a copy or paste began: the
+// messages posted after it are the operation's own.
+struct MessageMark {
+    uint32_t group = 0;
+    uint32_t sequence = 0;
+
+    static MessageMark Now() {
+        const MessageList* list = MessageList::Shared();
+        return list != nullptr ? MessageMark{list->CurrentGroup(), list->CurrentSequence()}
+                               : MessageMark{};
+    }
+    bool Covers(const MessageRecord& record) const {
+        return record.group == group ? record.sequence > sequence : record.group == NowGroup();
+    }
+    static uint32_t NowGroup() {
+        const MessageList* list = MessageList::Shared();
+        return list != nullptr ? list->CurrentGroup() : 0;
+    }
+};
+
+// The operation's messages that mark a problem (every level but warnings).
+int32_t CountErrors(const MessageMark& mark) {
     int32_t errors = 0;
     try {
-        for (const MessageRecord& record : SelectGroup(group)) {
-            if (record.level != kLevelWarning) {
+        for (const MessageRecord& record : SelectGroup(MessageMark::NowGroup())) {
+            if (mark.Covers(record) && record.level != kLevelWarning) {
                 ++errors;
             }
         }
@@ -109,6 +129,18 @@ int32_t CountErrors(uint32_t group) {
         ++errors;
     }
     return errors;
+}
+
+void RemoveMessagesSince(const MessageMark& mark) {
+    try {
+        for (const MessageRecord& record : SelectGroup(MessageMark::NowGroup())) {
+            if (mark.Covers(record)) {
+                RemoveMessages(record.group, record.sequence);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // They stay; they are only messages.
+    }
 }
 
 // Every node that the map made, once; documents are never among them.
@@ -155,14 +187,15 @@ void DeleteUnreached(const std::vector<HookupServer*>& made, ZephNode* root) {
 
 // Ends a copy or paste: keeps the new root when no error was recorded,
 // otherwise deletes everything the map made. The new root, or none.
-ZephNode* Settle(NodeMap& map, int32_t list, ZephNode* oldRoot, uint32_t group, int32_t status) {
+ZephNode* Settle(NodeMap& map, int32_t list, ZephNode* oldRoot, const MessageMark& mark,
+                 int32_t status) {
     std::vector<HookupServer*> made;
     try {
         made = NewNodes(map);
     } catch (const std::bad_alloc&) {
         return nullptr;  // without the list nothing can be tidied
     }
-    const int32_t errors = CountErrors(group) + (status == kStatusFatal ? 1 : 0);
+    const int32_t errors = CountErrors(mark) + (status == kStatusFatal ? 1 : 0);
     auto* root = dynamic_cast<ZephNode*>(map.Peek(list, oldRoot));
     if (errors != 0 || root == nullptr) {
         DeleteAll(made);
@@ -206,7 +239,7 @@ int32_t Torvelle::CopySubtree(CopyBuffer* buffer, ZephNode* root, Torvelle* sour
     }
     buffer->Clear();
     Torvelle* copy = buffer->document.get();
-    const uint32_t group = BeginGroup();
+    const MessageMark mark = MessageMark::Now();
     if (CheckForLoops(root) != 0) {
         return kStatusFatal;
     }
@@ -219,7 +252,7 @@ int32_t Torvelle::CopySubtree(CopyBuffer* buffer, ZephNode* root, Torvelle* sour
     if (status != kStatusFatal) {
         status = root->Clone(&map, kTextureNone, 0, 0);
     }
-    buffer->root = Settle(map, NodeMap::kSameKind, root, group, status);
+    buffer->root = Settle(map, NodeMap::kSameKind, root, mark, status);
     // After the copied nodes are kept or gone: tweaks that nothing reads go.
     copy->Tweaker().RemoveUnused();
     if (buffer->root == nullptr) {
@@ -239,7 +272,7 @@ int32_t Torvelle::PasteSubtree(CopyBuffer* buffer, Torvelle* target, int32_t req
     }
     Torvelle* copy = buffer->document.get();
     ZephNode* root = buffer->root;
-    const uint32_t group = BeginGroup();
+    const MessageMark mark = MessageMark::Now();
     if (CheckForLoops(root) != 0) {
         return kStatusFatal;
     }
@@ -253,11 +286,11 @@ int32_t Torvelle::PasteSubtree(CopyBuffer* buffer, Torvelle* target, int32_t req
         status = root->Clone(&map, requestedType, flag, 0);
     }
     target->Tweaker().MakeNamesUnique();
-    ZephNode* pasted = Settle(map, flag, root, group, status);
+    ZephNode* pasted = Settle(map, flag, root, mark, status);
     if (pasted == nullptr) {
         return kStatusFatal;
     }
-    RemoveMessages(group, 0);
+    RemoveMessagesSince(mark);
     *pastedRoot = pasted;
     return 0;
 }

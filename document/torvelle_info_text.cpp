@@ -380,7 +380,9 @@ int32_t WriteInformationBlock(std::ostream& stream, Torvelle& document) {
         stream << "Pref_Map: " << WordOf(info.preferredMapping, kPrefMapWords, 1) << '\n';
         stream << "Rep_Frame: " << std::to_string(info.repeatFrame) << '\n';
         if (const std::string_view search = LineText(info.search); !search.empty()) {
-            stream << "Search:" << search << '\n';
+            // A text read from a file starts with the white space after the
+            // keyword; any other needs one, or the line would not match it.
+            stream << "Search:" << (search.front() == ' ' ? "" : " ") << search << '\n';
         }
         if (ZephNode* root = document.FindRoot()) {
             info.type = root->Type();

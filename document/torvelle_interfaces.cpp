@@ -191,9 +191,10 @@ Hookup_DF* Torvelle::MakeHookup_Percent(DataFlow* consumer, int32_t id, void*) {
         Hookup_DF*& shared = triggerHookups_[static_cast<size_t>(id)];
         if (shared == nullptr) {
             shared = AppendHookup(new (std::nothrow) Hookup_Trigger_Torvelle(this, id));
-            if (shared != nullptr) {
-                triggerMask_ |= uint32_t{1} << id;
-            }
+        }
+        // Set again for a hookup made before a read cleared the mask.
+        if (shared != nullptr) {
+            triggerMask_ |= uint32_t{1} << id;
         }
         return shared;
     }

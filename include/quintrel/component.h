@@ -140,6 +140,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -271,6 +272,19 @@ typedef void* QMInstance;
  * "CB_QMInfo_Get_XGrids" and "CB_QMInfo_Get_YGrids" need version 2. Cast
  * the result to the callback's type below. */
 typedef void*(QM_CALL* CallbackLookup)(const char* name, int32_t interfaceVersion);
+
+/* Fetches one callback into a variable of its type:
+ *     CB_QMControl_Get_Float_Fn getFloat;
+ *     QM_FETCH_CALLBACK(getFloat, lookup, "CB_QMControl_Get_Float");
+ * The copy goes through memcpy because ISO C has no cast from the lookup's
+ * object pointer to a function pointer. The variable is null when the engine
+ * has no such callback. */
+#define QM_FETCH_CALLBACK(target, lookup, name)                     \
+    do {                                                            \
+        void* qm_fetched_ = (lookup)((name), QM_INTERFACE_VERSION); \
+        memcpy(&(target), &qm_fetched_, sizeof qm_fetched_);        \
+    } while (0)
+QM_STATIC_ASSERT(sizeof(void*) == sizeof(CallbackLookup), function_pointer_size);
 
 /* ---- Callbacks ---------------------------------------------------------- */
 /* Each type is named after its callback with "_Fn" appended; pass the

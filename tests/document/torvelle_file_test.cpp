@@ -249,6 +249,29 @@ TEST_F(DocumentFile, RoundTripsEveryFixture) {
     }
 }
 
+// A stream that can be rewound but cannot tell where it stands: every entry
+// is then found from the tree's "{" by its line number, to the same result.
+class RewindOnlyBuffer : public std::stringbuf {
+  public:
+    explicit RewindOnlyBuffer(const std::string& text) : std::stringbuf(text, std::ios::in) {}
+
+  protected:
+    pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override {
+        return pos_type(off_type(-1));
+    }
+};
+
+TEST_F(DocumentFile, StreamsThatCannotTellTheirPlaceReadTheSame) {
+    const std::string file = Fixture("two_shaders_ids_7_12.tdf");
+    RewindOnlyBuffer buffer(file);
+    std::istream stream(&buffer);
+    int32_t mode = 2;
+    EXPECT_EQ(document.Read(stream, &mode), 0);
+    Torvelle reference;
+    ReadDocument(reference, file);
+    EXPECT_EQ(MaskDate(WriteDocument(document)), MaskDate(WriteDocument(reference)));
+}
+
 TEST_F(DocumentFile, OlderNodeFormatIsWrittenInTheCurrentOne) {
     ReadDocument(document, Fixture("old_format_200.tdf"));
     ASSERT_EQ(NodesOf(document).size(), 1u);
@@ -451,7 +474,10 @@ TEST_F(DocumentFile, InformationWordsAsWritten) {
         "Heading: 0.1\nPitch: -1e-07\n";
     EXPECT_EQ(MaskDate(text), expected);
     info.unitScale = -1;
-    EXPECT_NE(WriteDocument(document, 0).find("Unit_Scale: Inches\n"), std::string::npos);
+    info.search = "glued";
+    const std::string again = WriteDocument(document, 0);
+    EXPECT_NE(again.find("Unit_Scale: Inches\n"), std::string::npos);
+    EXPECT_NE(again.find("\nSearch: glued\n"), std::string::npos);
 }
 
 // Tree sections that cannot be read: the reason at level 2 and, except when
@@ -589,6 +615,32 @@ TEST_F(DocumentFile, ReadReplacesWhatTheDocumentHeld) {
     ASSERT_NE(document.TriggerBank(), nullptr);
     EXPECT_EQ(document.TriggerBank()->LastFrame(), 1u);
     EXPECT_EQ(document.Info().author, std::nullopt);
+}
+
+// A file cut anywhere before the end of its tree is never taken for a
+// valid one, and junk bytes are read like any other bad line.
+TEST_F(DocumentFile, CutAndDamagedFilesAreInvalid) {
+    const std::string file = Fixture("two_shaders_ids_7_12.tdf");
+    const size_t treeEnd = file.find("\n}\n");
+    for (size_t cut = 0; cut < treeEnd; cut += 53) {
+        SCOPED_TRACE(cut);
+        Torvelle cutShort;
+        EXPECT_FALSE(Errors(ReadDocument(cutShort, file.substr(0, cut))).empty());
+    }
+    std::string damaged = file;
+    damaged[damaged.find("Shader 12")] = '\0';
+    damaged.replace(damaged.find("Brushed"), 1, "\xff");
+    const ReadResult result = ReadDocument(document, damaged);
+    EXPECT_EQ(document.Info().name, "Unnamed");  // byte 255 ends the name at once
+    EXPECT_FALSE(Errors(result).empty());
+    EXPECT_TRUE(NodesOf(document).empty());
+
+    Torvelle binary;
+    std::string bytes;
+    for (int i = 0; i < 4096; ++i) {
+        bytes.push_back(static_cast<char>((i * 7919) % 256));
+    }
+    EXPECT_FALSE(Errors(ReadDocument(binary, bytes)).empty());
 }
 
 TEST(NodeKindWords, GiveTextureTypes) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "components/control_description.h"
+#include "document/torvelle.h"
 #include "model/node_map.h"
 #include "shader/builtin_factory.h"
 #include "tests/shader/shader_test_nodes.h"
@@ -251,17 +252,26 @@ TEST(BasicShader, VectorGettersFallBackWhenUnlinked) {
 }
 
 TEST(BasicShader, BindDocumentLinksHiddenInputsByName) {
-    StandInDocument document;
+    Torvelle document;
+    document.SetSampleSize(0.125f);
+    document.SetIncidentVector(Vec3{0, 0.6f, 0.8f});
+    auto bank = std::make_unique<QM_TriggerBank>();
+    bank->SetCurrentFrame(3.0f);
+    document.SetTriggerBank(std::move(bank));
     Tc_BasicShader shader;
     EXPECT_EQ(shader.BindDocument(&document), 0);
     EXPECT_EQ(shader.sampleSize.GetFloat(), 0.125f) << "Sample_Size, not Current_Frame";
-    EXPECT_EQ(shader.worldPoint.GetPoint(), document.worldPoint);
-    EXPECT_EQ(shader.cameraPoint.GetPoint(), document.cameraPoint);
-    EXPECT_EQ(shader.incidentVector.GetVector(), document.incident);
+    EXPECT_EQ(shader.worldPoint.GetLinkServer(), &document);
+    EXPECT_EQ(shader.cameraPoint.GetLinkServer(), &document);
+    EXPECT_EQ(shader.worldPoint.GetPoint(), document.WorldPoint());
+    EXPECT_EQ(shader.cameraPoint.GetPoint(), document.CameraPoint());
+    EXPECT_EQ(shader.incidentVector.GetVector(), (Vec3{0, 0.6f, 0.8f}));
     EXPECT_EQ(shader.backgroundA.GetColor(), (ColorRGB{50, 50, 50}));
     EXPECT_EQ(shader.backgroundB.GetColor(), (ColorRGB{100, 100, 100}));
-    document.sampleSize = 0.5f;
+    document.SetSampleSize(0.5f);
     EXPECT_EQ(shader.sampleSize.GetFloat(), 0.5f) << "read live";
+
+    // A producer that lacks one of the names.
 
     StandInDocument partial;
     partial.leftOut = "Camera_Point";

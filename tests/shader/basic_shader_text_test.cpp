@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "document/torvelle.h"
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
 #include "model/node_table.h"
@@ -16,7 +17,6 @@
 namespace {
 
 using quintrel_test::PlainTexture;
-using quintrel_test::StandInDocument;
 
 std::string Fixture(const std::string& name) {
     std::ifstream file(std::string(QUINTREL_TEST_DATA_DIR) + "/shader/" + name);
@@ -53,7 +53,7 @@ class ShaderEntry : public testing::Test {
 
     uint64_t Held() const { return MessageList::Shared()->HeldCount(); }
 
-    StandInDocument document;
+    Torvelle document;
     PlainTexture color{kTextureColor, kSourceTexture};
     PlainTexture bump{kTextureBump, kSourceTexture};
     Tc_BasicShader shader;

@@ -1,8 +1,9 @@
 #pragma once
 
-// Small producers for the shader tests: a stand-in document that offers the
-// built-in interfaces the shader's hidden inputs bind to, and texture nodes
-// of a chosen type and source.
+// Small producers for the shader tests: a stand-in for a document that
+// lacks one of the built-in interfaces the shader's hidden inputs bind to
+// (the real document always has them all), and texture nodes of a chosen
+// type and source.
 
 #include <cstdint>
 #include <cstring>

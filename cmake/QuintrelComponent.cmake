@@ -1,0 +1,79 @@
+# Building quintrel component libraries, in this tree or in an author's own
+# project. Needs only this file and include/quintrel/component.h:
+#
+#   include(path/to/QuintrelComponent.cmake)
+#   quintrel_add_component(my_noise SOURCES my_noise.c)
+#
+# quintrel_add_component(NAME SOURCES ... [OUTPUT_DIR dir] [INSTALL_DIR dir])
+# Builds NAME.dll, an ELF shared object (no "lib" prefix) that exports only the
+# QMComp_ entry points: hidden visibility for everything else, and on ELF
+# platforms a linker version script that keeps any other symbol local. The
+# library lands in OUTPUT_DIR, else QUINTREL_COMPONENTS_OUTPUT_DIR, else
+# <build>/components. It is installed to INSTALL_DIR, else
+# QUINTREL_COMPONENTS_INSTALL_DIR (relative to the install prefix); a library
+# given its own OUTPUT_DIR (a test library, say) is installed only when
+# INSTALL_DIR is given. The function returns nothing; NAME is an ordinary
+# target, so target_link_libraries and friends work on it.
+#
+# QUINTREL_SDK_INCLUDE_DIR is the folder that holds quintrel/component.h; by
+# default the include/ beside this file's folder, as in the quintrel tree.
+
+include_guard(GLOBAL)
+
+if(NOT QUINTREL_SDK_INCLUDE_DIR)
+  get_filename_component(QUINTREL_SDK_INCLUDE_DIR "${CMAKE_CURRENT_LIST_DIR}/../include" ABSOLUTE)
+endif()
+if(NOT EXISTS "${QUINTREL_SDK_INCLUDE_DIR}/quintrel/component.h")
+  message(FATAL_ERROR "quintrel/component.h not found under QUINTREL_SDK_INCLUDE_DIR "
+                      "(${QUINTREL_SDK_INCLUDE_DIR}); set it to the folder that holds quintrel/")
+endif()
+
+# The shader library looks for components in C:/KVE/components/windows/, which
+# it maps to /opt/quintrel/drive_c/KVE/components/windows/ unless
+# QUINTREL_DRIVE_C is set: with the install prefix /opt/quintrel the installed
+# components are found as they are.
+set(QUINTREL_COMPONENTS_INSTALL_DIR "drive_c/KVE/components/windows"
+    CACHE STRING "Where component libraries are installed, relative to the install prefix")
+
+# One version script for every component: the twelve exports and nothing else.
+set(_quintrel_component_exports "${CMAKE_BINARY_DIR}/quintrel_component_exports.map")
+if(NOT EXISTS "${_quintrel_component_exports}")
+  file(WRITE "${_quintrel_component_exports}" "{\n  global:\n    QMComp_*;\n  local:\n    *;\n};\n")
+endif()
+
+function(quintrel_add_component name)
+  cmake_parse_arguments(ARG "" "OUTPUT_DIR;INSTALL_DIR" "SOURCES" ${ARGN})
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "quintrel_add_component(${name}): no SOURCES")
+  endif()
+  set(install_dir "${ARG_INSTALL_DIR}")
+  if(NOT ARG_OUTPUT_DIR)
+    if(QUINTREL_COMPONENTS_OUTPUT_DIR)
+      set(ARG_OUTPUT_DIR "${QUINTREL_COMPONENTS_OUTPUT_DIR}")
+    else()
+      set(ARG_OUTPUT_DIR "${CMAKE_BINARY_DIR}/components")
+    endif()
+    if(NOT install_dir)
+      set(install_dir "${QUINTREL_COMPONENTS_INSTALL_DIR}")
+    endif()
+  endif()
+
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE "${QUINTREL_SDK_INCLUDE_DIR}")
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    SUFFIX ".dll"
+    OUTPUT_NAME ${name}
+    LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIR}"
+    POSITION_INDEPENDENT_CODE ON
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(UNIX AND NOT APPLE)
+    target_link_options(${name} PRIVATE "LINKER:--version-script=${_quintrel_component_exports}")
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${_quintrel_component_exports}")
+  endif()
+  if(install_dir)
+    install(TARGETS ${name} LIBRARY DESTINATION "${install_dir}")
+  endif()
+endfunction()

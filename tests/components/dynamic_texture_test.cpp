@@ -1,0 +1,329 @@
+#include "components/dynamic_texture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "components/component_control.h"
+#include "components/control_description.h"
+#include "components/spline_value.h"
+#include "fileformat/message_list.h"
+#include "model/dataflow.h"
+#include "model/interface_description.h"
+#include "model/node_map.h"
+#include "model/node_table.h"
+#include "tests/components/component_test_support.h"
+
+namespace {
+
+// What the probe's "Everything" component answers, by its "Probe" control.
+enum Probe : int32_t {
+    kProbeColor = 0,
+    kProbeInput = 1,
+    kProbeScale = 3,
+    kProbeSpline = 9,
+    kProbeFrame = 10,
+    kProbeIncident = 12,
+    kProbeGrids = 14,
+    kProbeInputLinked = 15,
+    kProbeUpdates = 16,
+    kProbeCopies = 17,
+    kProbeTint = 18,
+};
+
+std::string ReadFixture(const std::string& name) {
+    std::ifstream file(std::string(QUINTREL_TEST_DATA_DIR) + "/components/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class DynamicTextureTest : public RegistryTest {
+  protected:
+    void SetUp() override {
+        RegistryTest::SetUp();
+        LoadCase("working");
+        capture_.Clear();
+    }
+
+    T_DynamicTexture* Make(const char* component, int32_t kind) {
+        nodes_.push_back(Create("Test_Probe", component, kind));
+        auto* node = dynamic_cast<T_DynamicTexture*>(nodes_.back().get());
+        EXPECT_NE(node, nullptr) << component;
+        return node;
+    }
+
+    static ComponentControl& Control(T_DynamicTexture* node, const char* name) {
+        ComponentControl* control = node->FindControl(std::string(name));
+        EXPECT_NE(control, nullptr) << name;
+        return *control;
+    }
+
+    static void SetProbe(T_DynamicTexture* node, int32_t probe) {
+        Control(node, "Probe").plain->integer = probe;
+    }
+
+    std::vector<std::unique_ptr<ZephNode>> nodes_;
+    SampleRecord sample_;
+};
+
+TEST_F(DynamicTextureTest, OutputsFollowTheNodeType) {
+    T_DynamicTexture* color = Make("Constant", kTextureColor);
+    static_cast<DFcolor*>(Control(color, "Color").holder.get())
+        ->SetColor(ColorRGB{51.0f, 102.0f, 255.0f});
+    const ColorRGB result = color->EvaluateColor(&sample_);
+    EXPECT_FLOAT_EQ(result.red, 51.0f);
+    EXPECT_FLOAT_EQ(result.green, 102.0f);
+    EXPECT_FLOAT_EQ(result.blue, 255.0f);
+
+    T_DynamicTexture* percent = Make("Constant", kTexturePercent);
+    static_cast<DFcolor*>(Control(percent, "Color").holder.get())
+        ->SetColor(ColorRGB{127.5f, 0.0f, 0.0f});
+    EXPECT_FLOAT_EQ(percent->EvaluatePercent(&sample_), 0.5f);
+    EXPECT_FLOAT_EQ(percent->EvaluateBump(&sample_), 0.5f);
+
+    struct Offer {
+        T_DynamicTexture* node;
+        InterfaceKind kind;
+        bool offered;
+    };
+    for (const Offer& offer :
+         {Offer{color, InterfaceKind::Color, true}, Offer{color, InterfaceKind::Percent, false},
+          Offer{percent, InterfaceKind::Percent, true}, Offer{percent, InterfaceKind::Color, false},
+          Offer{percent, InterfaceKind::Float, false},
+          Offer{percent, InterfaceKind::Point, false}}) {
+        SCOPED_TRACE(static_cast<int>(offer.kind));
+        std::unique_ptr<InterfaceList> list(
+            ListInterfacesOfKind(offer.node, offer.kind, percent->LinkContext()));
+        EXPECT_EQ(list != nullptr, offer.offered);
+    }
+}
+
+TEST_F(DynamicTextureTest, TheSampleRecordReachesThePlugInThroughTheTransform) {
+    T_DynamicTexture* node = Make("Everything", kTextureColor);
+    SetProbe(node, kProbeSpline);
+    SplineValue* spline = node->Spline();
+    ASSERT_NE(spline, nullptr);
+    for (float x : {0.0f, 10.0f}) {
+        SplinePoint point;
+        point.x = x;
+        point.y = x / 10.0f;
+        ASSERT_TRUE(spline->AddPoint(&point));
+    }
+    Transform shift;
+    QMTexture::ApplyTranslation(&shift, 4.0f, 0.0f, 0.0f);
+    node->SetTransform(shift);
+    sample_.point = Vec3{1.0f, 0.0f, 0.0f};
+    // The spline is read at the texture point's x: 1 + 4.
+    EXPECT_NEAR(node->EvaluateColor(&sample_).red, 0.5f * 255.0f, 1e-3f);
+}
+
+TEST_F(DynamicTextureTest, AttachRefusesBadNamesAndLayoutIds) {
+    T_DynamicTexture* node = Make("Attach_Errors", kTextureColor);
+    const std::string source = "Component  Test Probe - Attach Errors (color)";
+    EXPECT_EQ(node->MessageSource(), source);
+    EXPECT_EQ(capture_.Take(),
+              (std::vector<CapturedMessage>{
+                  {nullptr, 0, source, "Attempt to attach a control with a NULL control name"},
+                  {nullptr, 0, source, "Duplicate control name - \"Two_Words\""},
+                  {nullptr, 0, source, "Duplicate layout ID - 3"},
+              }));
+    std::vector<std::string> names;
+    for (const auto& control : node->Controls()) {
+        names.push_back(control->name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Two_Words", "Free_A", "Free_B"}));
+}
+
+TEST_F(DynamicTextureTest, RolesAndTheDescription) {
+    T_DynamicTexture* node = Make("Everything", kTextureColor);
+    EXPECT_EQ(Control(node, "B-Spline").handle, Control(node, "Curve").handle);
+
+    std::unique_ptr<ControlDescription> description(node->DescribeControls(nullptr));
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->Name(), "Everything");
+    const auto& entries = description->Entries();
+    ASSERT_EQ(entries.size(), node->Controls().size() + 1);
+    EXPECT_EQ(entries[0].name, "Transform ");
+    EXPECT_EQ(entries[1].name, "Input");
+    EXPECT_EQ(entries[2].name, "Base_Color");
+    const ControlDescriptionEntry& scale = entries[5];
+    EXPECT_EQ(scale.name, "Scale");
+    EXPECT_EQ(scale.minimum, -2.0f);
+    EXPECT_EQ(scale.maximum, 2.0f);
+    EXPECT_EQ(entries[6].name, "Count");
+    EXPECT_EQ(entries[6].maximum, 8.0f);
+    const ControlDescriptionEntry& hidden = entries[13];
+    EXPECT_EQ(hidden.name, "Hidden");
+    EXPECT_FALSE(hidden.enabled);
+    EXPECT_EQ(hidden.flags, 128u);
+
+    struct Role {
+        const char* component;
+        int32_t source;
+        bool transformListed;
+    };
+    for (const Role& role :
+         {Role{"Constant", kSourceTexture, true}, Role{"Generator", kSourceGenerator, false},
+          Role{"Trigger", kSourceTrigger, false}}) {
+        SCOPED_TRACE(role.component);
+        T_DynamicTexture* made = Make(role.component, kTextureColor);
+        EXPECT_EQ(made->Source(), role.source);
+        std::unique_ptr<ControlDescription> listed(made->DescribeControls(nullptr));
+        ASSERT_NE(listed, nullptr);
+        EXPECT_EQ(listed->Entries().front().name == "Transform ", role.transformListed);
+    }
+}
+
+// The plug-in answers a change through the setters and may enable controls;
+// the description then shows the new enabled flags.
+TEST_F(DynamicTextureTest, ControlsChangedReachesThePlugIn) {
+    T_DynamicTexture* node = Make("Everything", kTextureColor);
+    std::unique_ptr<ControlDescription> description(node->DescribeControls(nullptr));
+    int32_t apply = -1;
+    for (int32_t i = 0; i < description->EntryCount(); ++i) {
+        if (description->Entry(i)->name == "Apply") {
+            apply = i;
+        }
+    }
+    ASSERT_GE(apply, 0);
+    Control(node, "Label").plain->text = "from the test";
+    Control(node, "Apply").plain->truth = 1;
+    EXPECT_EQ(node->ControlsChanged(description.get(), apply), 0);
+
+    EXPECT_EQ(capture_.Take(),
+              (std::vector<CapturedMessage>{
+                  {nullptr, 3, "Component  Test Probe - Everything (color)", "from the test"}}));
+    EXPECT_EQ(Control(node, "Label").plain->text, "applied");
+    EXPECT_TRUE(description->Entries()[13].enabled);  // "Hidden"
+    SetProbe(node, kProbeUpdates);
+    EXPECT_FLOAT_EQ(node->EvaluateColor(&sample_).red, 255.0f);
+}
+
+TEST_F(DynamicTextureTest, ANodeReadsWritesAndReadsBackTheSameText) {
+    T_DynamicTexture* node = Make("Everything", kTextureColor);
+    T_DynamicTexture* producer = Make("Constant", kTexturePercent);
+    NodeTable table;
+    table.Append(node, 1, 0);
+    table.Append(producer, 2, 1);
+    const std::string fixture = ReadFixture("everything_color.tdf");
+    // The fixture starts with the node line, which the document reads.
+    const size_t entry = fixture.find('\n') + 1;
+
+    std::istringstream in(fixture.substr(entry) + "    Shader 2 : Torvelle_Shader Color\n");
+    EXPECT_EQ(node->Read(in, &table), 0);
+    // The next entry stays for the document reader.
+    std::string next;
+    std::getline(in, next);
+    EXPECT_EQ(next, "    Shader 2 : Torvelle_Shader Color");
+
+    EXPECT_EQ(Control(node, "Scale").plain->number, -1.25f);
+    EXPECT_TRUE(Control(node, "Input").holder->IsLinked());
+    EXPECT_EQ(node->Spline()->Count(), 2);
+    EXPECT_EQ(Control(node, "Hidden").plain->number, 0.0f);  // not in files
+    EXPECT_EQ(node->LayoutColumn(), 0);
+
+    std::ostringstream out;
+    EXPECT_EQ(node->Write(out, &table), 0);
+    EXPECT_EQ(out.str(), fixture);
+
+    T_DynamicTexture* again = Make("Everything", kTextureColor);
+    NodeTable againTable;
+    againTable.Append(again, 1, 0);
+    againTable.Append(producer, 2, 1);
+    std::istringstream reread(out.str().substr(entry));
+    EXPECT_EQ(again->Read(reread, &againTable), 0);
+    std::ostringstream second;
+    again->Write(second, &againTable);
+    EXPECT_EQ(second.str(), out.str());
+}
+
+TEST_F(DynamicTextureTest, ReadingSkipsControlsTheComponentNoLongerHas) {
+    T_DynamicTexture* node = Make("Constant", kTextureColor);
+    std::istringstream in(
+        "    {\n"
+        "        ZephData: 0, 0, 250\n"
+        "        Transform:\n"
+        "            Trans_0              : 1, 0, 0, 0\n"
+        "            Trans_1              : 0, 1, 0, 0\n"
+        "            Trans_2              : 0, 0, 1, 0\n"
+        "        Common:\n"
+        "            Retired              : 12\n"
+        "            Color                : 10, 20, 30\n"
+        "    }\n");
+    const uint64_t held = MessageList::Shared()->HeldCount();
+    NodeTable table;
+    EXPECT_EQ(node->Read(in, &table), 0);
+    EXPECT_EQ(static_cast<DFcolor*>(Control(node, "Color").holder.get())->GetColor(),
+              (ColorRGB{10.0f, 20.0f, 30.0f}));
+    // Nothing was reported.
+    EXPECT_EQ(MessageList::Shared()->HeldCount(), held);
+}
+
+TEST_F(DynamicTextureTest, CloningConvertsBetweenOutputKinds) {
+    T_DynamicTexture* color = Make("Everything", kTextureColor);
+    static_cast<DFcolor*>(Control(color, "Tint").holder.get())
+        ->SetColor(ColorRGB{51.0f, 204.0f, 102.0f});
+    static_cast<DFcolor*>(Control(color, "Base_Color").holder.get())
+        ->SetColor(ColorRGB{0.0f, 0.0f, 153.0f});
+    Control(color, "Scale").plain->number = 1.5f;
+
+    NodeMap map;
+    ASSERT_EQ(color->Clone(&map, kTexturePercent, 1, 0), 0);
+    std::unique_ptr<ZephNode> made(dynamic_cast<ZephNode*>(map.Peek(NodeMap::kConverted, color)));
+    auto* percent = dynamic_cast<T_DynamicTexture*>(made.get());
+    ASSERT_NE(percent, nullptr);
+    EXPECT_EQ(percent->Type(), kTexturePercent);
+    // A control that follows the output kind takes its own colour's value...
+    SetProbe(percent, kProbeTint);
+    EXPECT_FLOAT_EQ(percent->EvaluatePercent(&sample_), 0.8f);
+    // ... and one without a match takes the control it is tied to.
+    SetProbe(percent, kProbeInput);
+    EXPECT_FLOAT_EQ(percent->EvaluatePercent(&sample_), 0.6f);
+    SetProbe(percent, kProbeScale);
+    EXPECT_FLOAT_EQ(percent->EvaluatePercent(&sample_), 1.5f);
+    SetProbe(percent, kProbeCopies);
+    EXPECT_FLOAT_EQ(percent->EvaluatePercent(&sample_), 1.0f);
+}
+
+TEST_F(DynamicTextureTest, ACloneToATypeTheComponentRefusesIsReported) {
+    T_DynamicTexture* color = Make("Constant", kTextureColor);
+    NodeMap map;
+    EXPECT_NE(color->Clone(&map, kTextureBump, 1, 0), 0);
+    EXPECT_TRUE(map.Pairs(NodeMap::kConverted).empty());
+    EXPECT_EQ(capture_.Take(),
+              (std::vector<CapturedMessage>{{nullptr, 1, "Component  Test Probe - Constant (color)",
+                                             "Attempt to clone to an unsupported type"}}));
+    EXPECT_EQ(Library("working", "test_probe.dll")->UseCount(), 1);
+}
+
+// A clone takes the linked producer along and links its copy.
+TEST_F(DynamicTextureTest, ACloneLinksTheCopyOfItsProducer) {
+    T_DynamicTexture* consumer = Make("Everything", kTextureColor);
+    T_DynamicTexture* producer = Make("Constant", kTexturePercent);
+    DataFlow* input = Control(consumer, "Input").holder.get();
+    std::unique_ptr<InterfaceList> list(input->ListInterfaces(producer, consumer->LinkContext()));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(input->Link(producer, FindInterfaceByName(list.get(), "Percent")->id,
+                          consumer->LinkContext()),
+              0);
+    EXPECT_TRUE(consumer->IsInputLinked());
+    std::unique_ptr<NodeList> inputs(consumer->ListInputNodes());
+    ASSERT_EQ(inputs->Count(), 1);
+
+    NodeMap map;
+    ASSERT_EQ(consumer->Clone(&map, kTextureColor, 0, 0), 0);
+    std::unique_ptr<ZephNode> producerCopy(
+        dynamic_cast<ZephNode*>(map.Peek(NodeMap::kSameKind, producer)));
+    std::unique_ptr<ZephNode> consumerCopy(
+        dynamic_cast<ZephNode*>(map.Peek(NodeMap::kSameKind, consumer)));
+    ASSERT_NE(producerCopy, nullptr);
+    auto* copy = dynamic_cast<T_DynamicTexture*>(consumerCopy.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Control(copy, "Input").holder->GetLinkServer(), producerCopy.get());
+    EXPECT_EQ(Library("working", "test_probe.dll")->UseCount(), 4);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+/* The test tree's misbehaving component libraries: one source, built once
+ * per fault with the switches below. Without switches it is a small working
+ * library: class "Broken", components "Plain" and LIBRARY_COMPONENT.
+ *
+ *   OMIT_<export>            the export is not defined
+ *   INIT_FAILS               initialize answers 0
+ *   NULL_INSTANCE            create answers null
+ *   CLASS_COUNT=n            the class count it reports
+ *   COMPONENT_COUNT=n        the component count it reports
+ *   NULL_CLASS_NAME          the class name is null
+ *   LONG_CLASS_NAME          the class name is 300 characters long
+ *   NULL_COMPONENT_NAME      the second component's name is null
+ *   LIBRARY_COMPONENT=name   the second component's name ("Own" by default)
+ *   LIBRARY_CLASS=name       the class name ("Broken" by default) */
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "quintrel/component.h"
+
+#ifndef LIBRARY_CLASS
+#define LIBRARY_CLASS "Broken"
+#endif
+#ifndef LIBRARY_COMPONENT
+#define LIBRARY_COMPONENT "Own"
+#endif
+#ifndef CLASS_COUNT
+#define CLASS_COUNT 1
+#endif
+#ifndef COMPONENT_COUNT
+#define COMPONENT_COUNT 2
+#endif
+
+static CB_QMControl_Attach_Color_Fn AttachColor;
+static CB_QMControl_Get_Color_Fn GetColor;
+
+#ifndef OMIT_QMComp_Initialize
+QMBool QMComp_Initialize(CallbackLookup lookup) {
+    *(void**)(&AttachColor) = lookup("CB_QMControl_Attach_Color", QM_INTERFACE_VERSION);
+    *(void**)(&GetColor) = lookup("CB_QMControl_Get_Color", QM_INTERFACE_VERSION);
+#ifdef INIT_FAILS
+    return 0;
+#else
+    return AttachColor != NULL && GetColor != NULL;
+#endif
+}
+#endif
+
+#ifndef OMIT_QMComp_Cleanup
+void QMComp_Cleanup(void) {}
+#endif
+
+#ifndef OMIT_QMComp_NumClasses
+int32_t QMComp_NumClasses(void) {
+    return CLASS_COUNT;
+}
+#endif
+
+#ifndef OMIT_QMComp_GetClassName
+const char* QMComp_GetClassName(int32_t classIndex) {
+    (void)classIndex;
+#if defined(NULL_CLASS_NAME)
+    return NULL;
+#elif defined(LONG_CLASS_NAME)
+    static char name[301];
+    memset(name, 'N', 300);
+    name[300] = '\0';
+    return name;
+#else
+    return LIBRARY_CLASS;
+#endif
+}
+#endif
+
+#ifndef OMIT_QMComp_NumComponents
+int32_t QMComp_NumComponents(int32_t classIndex) {
+    (void)classIndex;
+    return COMPONENT_COUNT;
+}
+#endif
+
+#ifndef OMIT_QMComp_GetComponentName
+const char* QMComp_GetComponentName(int32_t classIndex, int32_t componentIndex) {
+    (void)classIndex;
+    if (componentIndex == 0) {
+        return "Plain";
+    }
+#ifdef NULL_COMPONENT_NAME
+    return NULL;
+#else
+    return LIBRARY_COMPONENT;
+#endif
+}
+#endif
+
+#ifndef OMIT_QMComp_SupportsType
+QMBool QMComp_SupportsType(int32_t classIndex, int32_t componentIndex, int32_t outputCode) {
+    (void)classIndex;
+    (void)componentIndex;
+    (void)outputCode;
+    return 1;
+}
+#endif
+
+typedef struct Instance {
+    QMControl color;
+} Instance;
+
+#ifndef OMIT_QMComp_CreateComponent
+QMInstance QMComp_CreateComponent(int32_t classIndex, int32_t componentIndex, int32_t outputCode,
+                                  QMNode node, int32_t fresh) {
+    Instance* instance;
+    (void)classIndex;
+    (void)componentIndex;
+    (void)outputCode;
+    (void)fresh;
+#ifdef NULL_INSTANCE
+    (void)instance;
+    (void)node;
+    return NULL;
+#else
+    instance = (Instance*)calloc(1, sizeof *instance);
+    if (instance != NULL) {
+        instance->color = AttachColor(node, "Color", 0, 0, 0, 1, 0);
+    }
+    return instance;
+#endif
+}
+#endif
+
+#ifndef OMIT_QMComp_Update
+void QMComp_Update(QMInstance instance, QMControl changed) {
+    (void)instance;
+    (void)changed;
+}
+#endif
+
+#ifndef OMIT_QMComp_CopyComponent
+void QMComp_CopyComponent(QMInstance destination, QMInstance source) {
+    (void)destination;
+    (void)source;
+}
+#endif
+
+#ifndef OMIT_QMComp_Evaluate
+QMColor QMComp_Evaluate(QMInstance instance, QMSampleRecord* sample) {
+    (void)sample;
+    return GetColor(((Instance*)instance)->color, 1);
+}
+#endif
+
+#ifndef OMIT_QMComp_DeleteComponent
+void QMComp_DeleteComponent(QMInstance instance) {
+    free(instance);
+}
+#endif
