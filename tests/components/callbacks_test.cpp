@@ -1,9 +1,10 @@
+#include "components/callbacks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "components/callbacks.h"
 #include "components/component_control.h"
 #include "components/dynamic_texture.h"
 #include "model/interface_description.h"
@@ -54,10 +55,9 @@ TEST_F(CallbacksTest, TheLookupKnowsVersionsAndNames) {
     EXPECT_EQ(KVE_CallbackLookup("CB_QMInfo_Get_YGrids", 1), nullptr);
     EXPECT_EQ(KVE_CallbackLookup("cb_qmcomp_postmessage", 2), nullptr);
     EXPECT_EQ(KVE_CallbackLookup(nullptr, 2), nullptr);
-    EXPECT_EQ(capture_.Take(),
-              (std::vector<CapturedMessage>{Invalid("CB_QMInfo_Get_XGrids"),
-                                            Invalid("CB_QMInfo_Get_YGrids"),
-                                            Invalid("cb_qmcomp_postmessage"), Invalid("")}));
+    EXPECT_EQ(capture_.Take(), (std::vector<CapturedMessage>{
+                                   Invalid("CB_QMInfo_Get_XGrids"), Invalid("CB_QMInfo_Get_YGrids"),
+                                   Invalid("cb_qmcomp_postmessage"), Invalid("")}));
     EXPECT_NE(KVE_CallbackLookup("CB_QMInfo_Get_XGrids", 2), nullptr);
 
     // Shared entry points.
@@ -165,15 +165,15 @@ TEST_F(CallbacksTest, ThePlugInReadsEveryValueThroughItsCallbacks) {
         ColorRGB expected;  // engine scale
     };
     const Case cases[] = {
-        {1, {102.0f, 102.0f, 102.0f}},     // percent
-        {2, {637.5f, 637.5f, 637.5f}},     // bump
-        {3, {-255.0f, -255.0f, -255.0f}},  // float
-        {4, {1275.0f, 1275.0f, 1275.0f}},  // integer
-        {5, {255.0f, 255.0f, 255.0f}},     // boolean
-        {6, {1020.0f, 1020.0f, 1020.0f}},  // string length
-        {7, {1020.0f, 1020.0f, 1020.0f}},  // mapping
-        {8, {510.0f, 510.0f, 510.0f}},     // sampling
-        {9, {127.5f, 127.5f, 127.5f}},     // empty spline
+        {1, {102.0f, 102.0f, 102.0f}},      // percent
+        {2, {637.5f, 637.5f, 637.5f}},      // bump
+        {3, {-255.0f, -255.0f, -255.0f}},   // float
+        {4, {1275.0f, 1275.0f, 1275.0f}},   // integer
+        {5, {255.0f, 255.0f, 255.0f}},      // boolean
+        {6, {1020.0f, 1020.0f, 1020.0f}},   // string length
+        {7, {1020.0f, 1020.0f, 1020.0f}},   // mapping
+        {8, {510.0f, 510.0f, 510.0f}},      // sampling
+        {9, {127.5f, 127.5f, 127.5f}},      // empty spline
         {10, {3060.0f, 3060.0f, 3060.0f}},  // frame
         {11, {63.75f, 63.75f, 63.75f}},     // sample size
         {12, {0.0f, 255.0f, 0.0f}},         // incident
@@ -198,7 +198,7 @@ TEST_F(CallbacksTest, NodeCallbacksIgnoreControlsOfOtherNodes) {
     QMControl foreign = static_cast<QMControl>(stranger->FindControl(std::string("Scale"))->handle);
     const float lo = 1.0f, hi = 3.0f;
     Fetch<CB_QMControl_Set_Float_Range_Fn>("CB_QMControl_Set_Float_Range")(Node(), foreign, &lo,
-                                                                            &hi);
+                                                                           &hi);
     Fetch<CB_QMControl_SetEnable_Fn>("CB_QMControl_SetEnable")(Node(), foreign, 0);
     Fetch<CB_QMControl_TieOnConvert_Fn>("CB_QMControl_TieOnConvert")(Node(), foreign, "A B");
     const ComponentControl* scale = stranger->FindControl(std::string("Scale"));
@@ -207,7 +207,7 @@ TEST_F(CallbacksTest, NodeCallbacksIgnoreControlsOfOtherNodes) {
     EXPECT_TRUE(scale->convertNames.empty());
 
     Fetch<CB_QMControl_TieOnConvert_Fn>("CB_QMControl_TieOnConvert")(Node(), Handle("Scale"),
-                                                                      "A B");
+                                                                     "A B");
     EXPECT_EQ(everything_->FindControl(std::string("Scale"))->convertNames,
               std::vector<std::string>{"A_B"});
 }
