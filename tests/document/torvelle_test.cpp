@@ -53,7 +53,8 @@ TEST(TorvelleInfo, NewRecordAndAssignment) {
     EXPECT_FALSE(info.name.has_value()) << "a missing text stays missing";
     EXPECT_EQ(info.author, "Ann");
     EXPECT_EQ(info.heading, 30.0f);
-    info = info;
+    const TorvelleInfo& same = info;
+    info = same;
     EXPECT_EQ(info.author, "Ann");
 }
 
