@@ -190,7 +190,9 @@ bool TextureCache::SetTorvelle(std::unique_ptr<Torvelle> document) {
             QMTexture* root = nullptr;
             std::unique_ptr<Torvelle> clone = MakeClone(*copy, bank, info, &root);
             if (clone != nullptr) {
-                Clear(false);
+                // The texture is swapped, never absent: takers that look
+                // meanwhile wait for their slot and then find the new one.
+                DropClones();
                 masterCopy_ = std::move(copy);
                 masterTriggerBank_ = bank;
                 masterInfo_ = std::move(info);
@@ -236,7 +238,6 @@ void TextureCache::SetTransform(const Transform& transform) {
 }
 
 void TextureCache::DropClones() {
-    loaded_.store(false);
     for (uint32_t slot = 0; slot < slotCount_; ++slot) {
         clones_[slot].reset();
         roots_[slot] = nullptr;
@@ -249,6 +250,7 @@ void TextureCache::Clear(bool lock) {
         LockAll();
     }
     // Reset in place: clearing allocates nothing, so it cannot fail.
+    loaded_.store(false);
     DropClones();
     masterCopy_->Clear();
     if (lock) {

@@ -97,6 +97,8 @@ class TextureCache {
     // none (reported with the CloneTorvelle messages) on failure.
     std::unique_ptr<Torvelle> MakeClone(CopyBuffer& buffer, const QM_TriggerBank& bank,
                                         const TorvelleInfo& info, QMTexture** root);
+    // Every clone, root and sample record back to none and the default; the
+    // loaded flag is the caller's.
     void DropClones();
 
     std::unique_ptr<LockWord[]> lockWords_;

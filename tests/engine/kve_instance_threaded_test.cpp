@@ -16,6 +16,7 @@
 
 #include "engine/global_lock.h"
 #include "engine/kve_instance.h"
+#include "tests/engine/message_capture.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ std::string WriteVariant(const std::string& value) {
 }
 
 TEST(KveInstanceThreaded, SamplesSeeWholeTexturesWhileTheyChange) {
+    MessageCapture capture;
     const std::string first = WriteVariant("0.5");
     const std::string second = WriteVariant("0.75");
     KVE_Instance* instance = KVE_CreateInstance(4, 2);
@@ -54,7 +56,9 @@ TEST(KveInstanceThreaded, SamplesSeeWholeTexturesWhileTheyChange) {
             while (!stop.load()) {
                 const EvalResult r = Evaluate(instance, &request, nullptr, 0);
                 if (allowed.count(r.v[0]) == 0 || r.v[1] != 0.0f || r.v[2] != 0.0f) {
-                    ++bad;
+                    if (bad++ == 0) {
+                        ADD_FAILURE() << "sample " << r.v[0] << ", " << r.v[1] << ", " << r.v[2];
+                    }
                 }
                 ++samples;
             }
@@ -73,6 +77,13 @@ TEST(KveInstanceThreaded, SamplesSeeWholeTexturesWhileTheyChange) {
         thread.join();
     }
     EXPECT_EQ(bad.load(), 0);
+    // Only the refused conversions and the reader's notes may be reported.
+    for (const CapturedMessage& m : capture.Take()) {
+        if (m.source != "Torvelle Load" && m.source != "KVE_Instance::ConvertTo()") {
+            ADD_FAILURE() << m;
+            break;
+        }
+    }
     EXPECT_GT(samples.load(), 0);
     for (uint32_t slot = 0; slot < instance->cache.SlotCount(); ++slot) {
         EXPECT_EQ(instance->cache.SlotLockValue(slot), 0u);
