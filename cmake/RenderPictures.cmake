@@ -4,8 +4,9 @@
 #
 #   cmake -DQUINTREL_RENDER=build/bin/quintrel-render -DSOURCE_DIR=examples
 #         -DOUTPUT_DIR=tests/data/examples -DSIZE=64 [-DSAMPLES=1]
-#         -P cmake/RenderPictures.cmake
+#         [-DRENDER_ARGS=a;b] -P cmake/RenderPictures.cmake
 #
+# RENDER_ARGS are appended to every command line.
 # A texture that does not render, or renders with a warning (one that did
 # not load renders a plain green object), fails the run and leaves its old
 # picture as it was.
@@ -31,7 +32,7 @@ foreach(texture IN LISTS textures)
   set(partial "${OUTPUT_DIR}/.${name}.partial.png")
   execute_process(
     COMMAND "${QUINTREL_RENDER}" "${texture}" --res ${SIZE} ${SIZE} --samples ${SAMPLES}
-            -o "${partial}"
+            -o "${partial}" ${RENDER_ARGS}
     RESULT_VARIABLE status
     OUTPUT_QUIET
     ERROR_VARIABLE errors)
