@@ -239,4 +239,3 @@ EvalResult Evaluate(KVE_Instance* instance, const EvalRequest* request,
     instance->cache.Release(node);
     return result;
 }
-
