@@ -263,7 +263,10 @@ NodeList* T_DynamicTexture::ListInputNodes() {
         return nullptr;
     }
     for (const auto& control : controls_) {
-        if (control->holder == nullptr || !IsConvertibleKind(control->kind)) {
+        // Every linked kind counts, not only colour, percent and bump: a
+        // float read from a bump node is an input too, and a copy that left
+        // its producer out of the document would lose the link.
+        if (control->holder == nullptr) {
             continue;
         }
         HookupServer* producer = control->holder->GetLinkServer();
