@@ -44,6 +44,13 @@ class Hookup_DF {
     HookupServer* const producer_;
     const int32_t id_;
     std::vector<DataFlow*> readers_;
+
+    // The place in the hookup list of the server that keeps this hookup
+    // (none while it is in no list).
+    friend class HookupServer;
+    HookupServer* listedBy_ = nullptr;
+    Hookup_DF* previous_ = nullptr;
+    Hookup_DF* next_ = nullptr;
 };
 
 // The middle classes fix the value type.
