@@ -250,6 +250,9 @@ int32_t Torvelle::CopySubtree(CopyBuffer* buffer, ZephNode* root, Torvelle* sour
     copy->Tweaker().Clear();
     int32_t status = copy->Tweaker().Merge(source->Tweaker()) ? 0 : kStatusFatal;
     if (status != kStatusFatal) {
+        // Neither document's tweaks change until the nodes are cloned.
+        map.KeepInterfaces(source);
+        map.KeepInterfaces(copy);
         status = root->Clone(&map, kTextureNone, 0, 0);
     }
     buffer->root = Settle(map, NodeMap::kSameKind, root, mark, status);
@@ -283,6 +286,9 @@ int32_t Torvelle::PasteSubtree(CopyBuffer* buffer, Torvelle* target, int32_t req
     int32_t status = target->Tweaker().Merge(copy->Tweaker()) ? 0 : kStatusFatal;
     const int32_t flag = ConversionFlag(requestedType, root->Type());
     if (status != kStatusFatal) {
+        // Neither document's tweaks change until the nodes are cloned.
+        map.KeepInterfaces(copy);
+        map.KeepInterfaces(target);
         status = root->Clone(&map, requestedType, flag, 0);
     }
     target->Tweaker().MakeNamesUnique();
