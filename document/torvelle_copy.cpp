@@ -30,10 +30,19 @@ bool InputsOf(ZephNode* node, std::vector<ZephNode*>* inputs) {
     if (list == nullptr) {
         return true;
     }
+    // Inputs read from one producer come one after another (a node's
+    // document links above all): the casts are made once per run.
+    HookupServer* previous = nullptr;
+    ZephNode* previousInput = nullptr;
     for (list->Rewind(); !list->AtEnd(); list->Next()) {
-        auto* input = dynamic_cast<ZephNode*>(*list->Current());
-        if (input != nullptr && !IsDocument(input)) {
-            inputs->push_back(input);
+        HookupServer* producer = *list->Current();
+        if (producer != previous) {
+            previous = producer;
+            auto* input = dynamic_cast<ZephNode*>(producer);
+            previousInput = input != nullptr && !IsDocument(input) ? input : nullptr;
+        }
+        if (previousInput != nullptr) {
+            inputs->push_back(previousInput);
         }
     }
     return true;

@@ -3,34 +3,6 @@
 #include "model/hookup_server.h"
 #include "model/hookups.h"
 
-namespace {
-
-// A producer's maker must hand back a hookup of the holder's kind; anything
-// else would be read through the wrong value type.
-bool FitsKind(Hookup_DF* hookup, InterfaceKind kind) {
-    switch (kind) {
-        case InterfaceKind::Int:
-            return dynamic_cast<Hookup_DFint*>(hookup) != nullptr;
-        case InterfaceKind::Float:
-            return dynamic_cast<Hookup_DFfloat*>(hookup) != nullptr;
-        case InterfaceKind::Bool:
-            return dynamic_cast<Hookup_DFbool*>(hookup) != nullptr;
-        case InterfaceKind::String:
-            return dynamic_cast<Hookup_DFstring*>(hookup) != nullptr;
-        case InterfaceKind::Color:
-            return dynamic_cast<Hookup_Color*>(hookup) != nullptr;
-        case InterfaceKind::Percent:
-            return dynamic_cast<Hookup_Percent*>(hookup) != nullptr;
-        case InterfaceKind::Point:
-            return dynamic_cast<Hookup_Point*>(hookup) != nullptr;
-        case InterfaceKind::Vector:
-            return dynamic_cast<Hookup_Vec3*>(hookup) != nullptr;
-    }
-    return false;
-}
-
-}  // namespace
-
 DataFlow::~DataFlow() {
     Unlink();
 }
@@ -48,7 +20,9 @@ int32_t DataFlow::Link(HookupServer* producer, int32_t id, void* context) {
     if (hookup == nullptr) {
         return 1;
     }
-    if (!FitsKind(hookup, kind_)) {
+    // A producer's maker must hand back a hookup of the holder's kind;
+    // anything else would be read through the wrong value type.
+    if (!hookup->Serves(kind_)) {
         if (hookup->Consumer() == this) {
             producer->RemoveHookup(hookup);
         }
