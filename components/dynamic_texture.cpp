@@ -353,11 +353,15 @@ int32_t T_DynamicTexture::RedirectLinks(HookupServer* newProducer, HookupServer*
     return 0;
 }
 
-ColorRGB T_DynamicTexture::EvaluateComponent(SampleRecord* sample) {
+// Inline in each output: a chain of nodes nests one evaluation per node, and
+// every frame less keeps deep chains within the processor's return
+// prediction.
+inline ColorRGB T_DynamicTexture::EvaluateComponent(SampleRecord* sample) {
     if (sample != nullptr) {
-        CurrentSample() = *sample;
+        EnterSample(*sample);
+    } else {
+        UpdateTexturePoint();
     }
-    UpdateTexturePoint();
     const QMColor result =
         evaluate_(instance_, reinterpret_cast<QMSampleRecord*>(&CurrentSample()));
     return ColorRGB{result.r, result.g, result.b};
