@@ -38,10 +38,11 @@ struct NodeLine {
 };
 
 // Where a node's entry starts: just after its node line, which is line
-// `line` of the tree section.
+// `line` of the tree section and starts at nodeLine.
 struct EntryStart {
     int32_t line;
     std::streampos position;
+    std::streampos nodeLine;
 };
 
 // The word at p, moving p past it; empty when none.
@@ -98,6 +99,13 @@ bool ParseNodeLine(const char* line, NodeLine* parts) {
 int32_t SeekEntry(std::istream& stream, const NodeEntry& entry, const EntryStart* start,
                   char* line) {
     if (start != nullptr && start->line == entry.line && start->position != std::streampos(-1)) {
+        // The entry before usually ends right at this node's line: reading
+        // on keeps the stream's buffer, where a seek would refill it.
+        if (start->nodeLine != std::streampos(-1) && stream.good() &&
+            stream.tellg() == start->nodeLine && ReadLine(stream, line) &&
+            start->nodeLine + stream.gcount() == start->position) {
+            return 0;
+        }
         stream.clear();
         stream.seekg(start->position);
         if (!stream.fail()) {
@@ -203,7 +211,10 @@ int32_t TreeReader::CreateNodes() {
         if (dynamic_cast<T_Missing*>(node.get()) != nullptr) {
             anyMissing_ = true;
         }
-        starts_.push_back(EntryStart{counter, stream_.tellg()});
+        const std::streampos position = stream_.tellg();
+        const std::streampos nodeLine =
+            position != std::streampos(-1) ? position - stream_.gcount() : std::streampos(-1);
+        starts_.push_back(EntryStart{counter, position, nodeLine});
         if (!document_.AdoptNode(std::move(node), parts.id, counter)) {
             document_.DeleteAllNodes();
             return kStatusFatal;

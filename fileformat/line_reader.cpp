@@ -40,7 +40,16 @@ std::string_view FirstWord(const char* text) {
 }
 
 bool FirstWordIs(const char* text, const char* keyword) {
-    return FirstWord(text) == FirstWord(keyword);
+    // Compared in place: every keyword search runs this over many lines.
+    const char* a = SkipSpace(text);
+    const char* b = SkipSpace(keyword);
+    while (*a != '\0' && !IsLineSpace(*a) && *a == *b) {
+        ++a;
+        ++b;
+    }
+    const bool aEnded = *a == '\0' || IsLineSpace(*a);
+    const bool bEnded = *b == '\0' || IsLineSpace(*b);
+    return aEnded && bEnded;
 }
 
 int32_t MatchWord(const char* text, const char* expected, int32_t report) {

@@ -24,7 +24,7 @@ bool ReadLine(std::istream& stream, char* buffer);
 // White space of file lines: space, tab, line feed, vertical tab, form feed
 // and carriage return, whatever the process locale.
 inline bool IsLineSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || (c >= '\t' && c <= '\r');  // \t \n \v \f \r are 9..13
 }
 
 // The text from its first character that is not white space.

@@ -8,7 +8,7 @@
 
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
-#include "fileformat/number_text.h"
+#include "fileformat/text_scan.h"
 #include "model/dataflow.h"
 #include "model/hookup_server.h"
 #include "model/interface_description.h"
@@ -78,6 +78,34 @@ std::string FindInterfaceName(DataFlow* holder, HookupServer* producer, int32_t 
     return {};
 }
 
+// "%*s : %s %d | %[ -\xfe]" into word, id and target (each kLineBufferSize
+// bytes); the number of parts read.
+int ScanLinkLine(const char* line, char* word, int* id, char* target) {
+    TextScan scan(line);
+    if (!scan.SkipWord()) {
+        return 0;
+    }
+    scan.Space();
+    if (!scan.Literal(':')) {
+        return 0;
+    }
+    scan.Space();
+    if (!scan.Word(word, kLineBufferSize)) {
+        return 0;
+    }
+    int32_t number = 0;
+    if (!scan.Int(&number)) {
+        return 1;
+    }
+    *id = number;
+    scan.Space();
+    if (!scan.Literal('|')) {
+        return 2;
+    }
+    scan.Space();
+    return scan.TextRange(target, kLineBufferSize) ? 3 : 2;
+}
+
 // The linkable reading steps shared by every kind: match, link, else read
 // the plain value into a zero temporary and set it.
 template <class Holder, class Value, class Read, class Set>
@@ -106,7 +134,7 @@ int32_t ParseLink(const char* line, const char* name, DataFlow* holder, NodeTabl
     int id = kNoLinkId;
     word[0] = '\0';
     target[0] = '\0';
-    const int count = ScanText(line, "%*s : %2047s %d | %2047[ -\xfe]", word, &id, target);
+    const int count = ScanLinkLine(line, word, &id, target);
     if (count < 1 || std::strcmp(word, "Link_To") != 0) {
         return 1;
     }

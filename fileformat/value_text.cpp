@@ -7,6 +7,7 @@
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
 #include "fileformat/number_text.h"
+#include "fileformat/text_scan.h"
 
 namespace {
 
@@ -87,10 +88,48 @@ float Clamp(float value, float low, float high) {
     return value < low ? low : (value > high ? high : value);
 }
 
+// "%*s : ": the control's name and the colon; the scan then stands at the
+// value.
+bool ScanLabel(TextScan& scan) {
+    if (!scan.SkipWord()) {
+        return false;
+    }
+    scan.Space();
+    if (!scan.Literal(':')) {
+        return false;
+    }
+    scan.Space();
+    return true;
+}
+
+// Up to count decimal numbers separated by "," and white space ("%f, %f").
+// Returns how many were read.
+int ScanDecimals(TextScan& scan, float* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            if (!scan.Literal(',')) {
+                return i;
+            }
+            scan.Space();
+        }
+        if (!scan.Float(&values[i])) {
+            return i;
+        }
+    }
+    return count;
+}
+
+// The same after the label ("%*s : %f, %f, ...").
+int ScanDecimals(const char* line, float* values, int count) {
+    TextScan scan(line);
+    return ScanLabel(scan) ? ScanDecimals(scan, values, count) : 0;
+}
+
 // Reads the value word after " : " (empty when there is none).
 void ScanWord(const char* line, char (&word)[kWordBufferSize]) {
     word[0] = '\0';
-    if (ScanText(line, "%*s : %2047s", word) < 1) {
+    TextScan scan(line);
+    if (!ScanLabel(scan) || !scan.Word(word, sizeof word)) {
         word[0] = '\0';
     }
 }
@@ -276,8 +315,9 @@ int32_t ReadWholeNumber(const char* line, const char* name, int32_t* dest) {
     if (match != 0) {
         return match;
     }
-    int value = 0;
-    if (ScanText(line, "%*s : %d", &value) >= 1) {
+    TextScan scan(line);
+    int32_t value = 0;
+    if (ScanLabel(scan) && scan.Int(&value)) {
         *dest = value;
         return 0;
     }
@@ -290,7 +330,7 @@ int32_t ReadDecimal(const char* line, const char* name, float* dest) {
         return match;
     }
     float value = 0.0f;
-    if (ScanText(line, "%*s : %f", &value) >= 1) {
+    if (ScanDecimals(line, &value, 1) >= 1) {
         *dest = value;
         return 0;
     }
@@ -303,7 +343,7 @@ int32_t ReadFraction(const char* line, const char* name, float* dest) {
         return match;
     }
     float value = 0.0f;
-    if (ScanText(line, "%*s : %f", &value) >= 1) {
+    if (ScanDecimals(line, &value, 1) >= 1) {
         *dest = Clamp(value, 0.0f, 1.0f);
         return 0;
     }
@@ -317,7 +357,7 @@ int32_t ReadColor(const char* line, const char* name, ColorRGB* dest) {
         return match;
     }
     float v[3] = {0.0f, 0.0f, 0.0f};
-    const int count = ScanText(line, "%*s : %f, %f, %f", &v[0], &v[1], &v[2]);
+    const int count = ScanDecimals(line, v, 3);
     if (count >= 3) {
         dest->red = Clamp(v[0], 0.0f, 255.0f);
         dest->green = Clamp(v[1], 0.0f, 255.0f);
@@ -357,7 +397,8 @@ int32_t ReadText(const char* line, const char* name, std::string* dest) {
         return match;
     }
     char text[kLineBufferSize];
-    if (ScanText(line, "%*s : %2047[ -\xfe]", text) < 1) {
+    TextScan scan(line);
+    if (!ScanLabel(scan) || !scan.TextRange(text, sizeof text)) {
         text[0] = '\0';
     }
     try {
@@ -374,7 +415,7 @@ int32_t ReadVector(const char* line, const char* name, Vec3* dest) {
         return match;
     }
     float v[3] = {0.0f, 0.0f, 0.0f};
-    const int count = ScanText(line, "%*s : %f, %f, %f", &v[0], &v[1], &v[2]);
+    const int count = ScanDecimals(line, v, 3);
     if (count >= 1) {
         dest->x = v[0];
     }
@@ -394,7 +435,7 @@ int32_t ReadFourNumbers(const char* line, const char* name, float dest[4]) {
         return match;
     }
     float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    const int count = ScanText(line, "%*s : %f, %f, %f, %f", &v[0], &v[1], &v[2], &v[3]);
+    const int count = ScanDecimals(line, v, 4);
     for (int i = 0; i < count && i < 4; ++i) {
         dest[i] = v[i];
     }
@@ -413,12 +454,26 @@ int32_t ReadSplinePoint(const char* line, const char* name, SplinePointText* des
     if (match != 0) {
         return match;
     }
-    float x = 0.0f;
-    float y = 0.0f;
+    float xy[2] = {0.0f, 0.0f};
     char inWord[kWordBufferSize] = "";
     char outWord[kWordBufferSize] = "";
-    const int count =
-        ScanText(line, "%*s : %f, %f, %2047[a-zA-Z], %2047[a-zA-Z]", &x, &y, inWord, outWord);
+    // "%*s : %f, %f, %[a-zA-Z], %[a-zA-Z]"
+    TextScan scan(line);
+    int count = ScanLabel(scan) ? ScanDecimals(scan, xy, 2) : 0;
+    if (count == 2) {
+        if (scan.Literal(',')) {
+            scan.Space();
+            if (scan.Letters(inWord, sizeof inWord)) {
+                ++count;
+                if (scan.Literal(',')) {
+                    scan.Space();
+                    count += scan.Letters(outWord, sizeof outWord) ? 1 : 0;
+                }
+            }
+        }
+    }
+    const float x = xy[0];
+    const float y = xy[1];
     int32_t flag = 0;
     if (count >= 3 && FindWord(inWord, kShortWordRoom, kTruthWords, &flag)) {
         dest->inStraight = flag != 0;

@@ -13,6 +13,7 @@
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
 #include "fileformat/number_text.h"
+#include "fileformat/text_scan.h"
 #include "model/hookup_server.h"
 #include "model/node_table.h"
 #include "model/zeph_node.h"
@@ -26,9 +27,9 @@ constexpr const char* kTriggerLabel = "Trigger:";
 constexpr const char* kGeneratorWord = "Generator";
 
 struct TriggerLine {
-    int index = 0;
-    unsigned startFrame = 0;
-    unsigned endFrame = 0;
+    int32_t index = 0;
+    uint32_t startFrame = 0;
+    uint32_t endFrame = 0;
     float startValue = 0.0f;
     float endValue = 0.0f;
 };
@@ -38,8 +39,12 @@ bool ScanTriggerLine(const char* line, TriggerLine* out) {
     if (!FirstWordIs(line, kTriggerLabel)) {
         return false;
     }
-    return ScanText(line, "%*s %d, %u, %u, %f, %f", &out->index, &out->startFrame, &out->endFrame,
-                    &out->startValue, &out->endValue) == 5;
+    // "%*s %d, %u, %u, %f, %f"; a number outside its field is no number.
+    TextScan scan(line);
+    return scan.SkipWord() && scan.Int(&out->index) && scan.Literal(',') &&
+           scan.Unsigned(&out->startFrame) && scan.Literal(',') && scan.Unsigned(&out->endFrame) &&
+           scan.Literal(',') && scan.Float(&out->startValue) && scan.Literal(',') &&
+           scan.Float(&out->endValue);
 }
 
 // Reads on from the stream's position to the first generator line of that
@@ -47,7 +52,7 @@ bool ScanTriggerLine(const char* line, TriggerLine* out) {
 // the block after it. The shader only checks the block: it is deleted
 // afterwards. Returns the shader's read status, 0 when there is none, 2 when
 // the shader could not be kept in its table.
-int32_t ReadGenerator(std::istream& stream, int index) {
+int32_t ReadGenerator(std::istream& stream, int32_t index) {
     char line[kLineBufferSize];
     char component[kLineBufferSize];
     char kind[kLineBufferSize];
@@ -55,9 +60,13 @@ int32_t ReadGenerator(std::istream& stream, int index) {
         if (!FirstWordIs(line, kGeneratorWord)) {
             continue;
         }
-        int owner = -1;
-        if (ScanText(line, "%*s %d : %2047s %2047s", &owner, component, kind) != 3 ||
-            owner != index) {
+        // "%*s %d : %s %s"
+        int32_t owner = -1;
+        TextScan scan(line);
+        const bool parts = scan.SkipWord() && scan.Int(&owner) && (scan.Space(), true) &&
+                           scan.Literal(':') && scan.Word(component, kLineBufferSize) &&
+                           scan.Word(kind, kLineBufferSize);
+        if (!parts || owner != index) {
             continue;
         }
         HookupServer* made = nullptr;
@@ -93,9 +102,10 @@ int32_t QM_TriggerBank::ReadHeader(std::istream& stream) {
     }
     report.Count(found);
     if (found == 0) {
-        int first = 0;
-        int last = 0;
-        if (ScanText(line, "%*s %d, %d", &first, &last) < 2) {
+        int32_t first = 0;
+        int32_t last = 0;
+        TextScan scan(line);
+        if (!(scan.SkipWord() && scan.Int(&first) && scan.Literal(',') && scan.Int(&last))) {
             first = 0;
             last = 0;
         }
