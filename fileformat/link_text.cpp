@@ -178,38 +178,38 @@ int32_t WriteLink(std::ostream& stream, const char* name, DataFlow* holder, cons
 
 int32_t ReadLinkedInt(const char* line, const char* name, DFint* holder, NodeTable* table,
                       void* context) {
-    return ReadLinked(line, name, holder, table, context, int32_t{0}, ReadWholeNumber,
+    return ReadLinked(line, name, holder, table, context, int32_t{0}, matched::ReadWholeNumber,
                       [](DFint* h, int32_t v) { h->SetInt(v); });
 }
 
 int32_t ReadLinkedFloat(const char* line, const char* name, DFfloat* holder, NodeTable* table,
                         void* context) {
-    return ReadLinked(line, name, holder, table, context, 0.0f, ReadDecimal,
+    return ReadLinked(line, name, holder, table, context, 0.0f, matched::ReadDecimal,
                       [](DFfloat* h, float v) { h->SetFloat(v); });
 }
 
 int32_t ReadLinkedPercent(const char* line, const char* name, DFpercent* holder, NodeTable* table,
                           void* context) {
-    return ReadLinked(line, name, holder, table, context, 0.0f, ReadFraction,
+    return ReadLinked(line, name, holder, table, context, 0.0f, matched::ReadFraction,
                       [](DFpercent* h, float v) { h->SetPercent(v); });
 }
 
 int32_t ReadLinkedColor(const char* line, const char* name, DFcolor* holder, NodeTable* table,
                         void* context) {
-    return ReadLinked(line, name, holder, table, context, ColorRGB{}, ReadColor,
+    return ReadLinked(line, name, holder, table, context, ColorRGB{}, matched::ReadColor,
                       [](DFcolor* h, const ColorRGB& v) { h->SetColor(v); });
 }
 
 int32_t ReadLinkedBool(const char* line, const char* name, DFbool* holder, NodeTable* table,
                        void* context) {
-    return ReadLinked(line, name, holder, table, context, false, ReadTruth,
+    return ReadLinked(line, name, holder, table, context, false, matched::ReadTruth,
                       [](DFbool* h, bool v) { h->SetBool(v); });
 }
 
 int32_t ReadLinkedText(const char* line, const char* name, DFstring* holder, NodeTable* table,
                        void* context) {
     try {
-        return ReadLinked(line, name, holder, table, context, std::string(), ReadText,
+        return ReadLinked(line, name, holder, table, context, std::string(), matched::ReadText,
                           [](DFstring* h, const std::string& v) { h->SetString(v); });
     } catch (const std::bad_alloc&) {
         return kStatusFatal;
@@ -218,13 +218,13 @@ int32_t ReadLinkedText(const char* line, const char* name, DFstring* holder, Nod
 
 int32_t ReadLinkedSampling(const char* line, const char* name, DFint* holder, NodeTable* table,
                            void* context) {
-    return ReadLinked(line, name, holder, table, context, int32_t{0}, ReadSampling,
+    return ReadLinked(line, name, holder, table, context, int32_t{0}, matched::ReadSampling,
                       [](DFint* h, int32_t v) { h->SetInt(v); });
 }
 
 int32_t ReadLinkedMapping(const char* line, const char* name, DFint* holder, NodeTable* table,
                           void* context) {
-    return ReadLinked(line, name, holder, table, context, int32_t{0}, ReadMapping,
+    return ReadLinked(line, name, holder, table, context, int32_t{0}, matched::ReadMapping,
                       [](DFint* h, int32_t v) { h->SetInt(v); });
 }
 

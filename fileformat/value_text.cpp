@@ -136,10 +136,12 @@ void ScanWord(const char* line, char (&word)[kWordBufferSize]) {
 
 template <size_t N>
 int32_t ReadWord(const char* line, const char* name, size_t room, const WordEntry (&table)[N],
-                 size_t detailLength, int32_t* dest) {
-    const int32_t match = MatchWord(line, name, 1);
-    if (match != 0) {
-        return match;
+                 size_t detailLength, int32_t* dest, bool matchName = true) {
+    if (matchName) {
+        const int32_t match = MatchWord(line, name, 1);
+        if (match != 0) {
+            return match;
+        }
     }
     char word[kWordBufferSize];
     ScanWord(line, word);
@@ -315,6 +317,10 @@ int32_t ReadWholeNumber(const char* line, const char* name, int32_t* dest) {
     if (match != 0) {
         return match;
     }
+    return matched::ReadWholeNumber(line, name, dest);
+}
+
+int32_t matched::ReadWholeNumber(const char* line, const char* name, int32_t* dest) {
     TextScan scan(line);
     int32_t value = 0;
     if (ScanLabel(scan) && scan.Int(&value)) {
@@ -329,6 +335,10 @@ int32_t ReadDecimal(const char* line, const char* name, float* dest) {
     if (match != 0) {
         return match;
     }
+    return matched::ReadDecimal(line, name, dest);
+}
+
+int32_t matched::ReadDecimal(const char* line, const char* name, float* dest) {
     float value = 0.0f;
     if (ScanDecimals(line, &value, 1) >= 1) {
         *dest = value;
@@ -342,6 +352,10 @@ int32_t ReadFraction(const char* line, const char* name, float* dest) {
     if (match != 0) {
         return match;
     }
+    return matched::ReadFraction(line, name, dest);
+}
+
+int32_t matched::ReadFraction(const char* line, const char* name, float* dest) {
     float value = 0.0f;
     if (ScanDecimals(line, &value, 1) >= 1) {
         *dest = Clamp(value, 0.0f, 1.0f);
@@ -356,6 +370,10 @@ int32_t ReadColor(const char* line, const char* name, ColorRGB* dest) {
     if (match != 0) {
         return match;
     }
+    return matched::ReadColor(line, name, dest);
+}
+
+int32_t matched::ReadColor(const char* line, const char* name, ColorRGB* dest) {
     float v[3] = {0.0f, 0.0f, 0.0f};
     const int count = ScanDecimals(line, v, 3);
     if (count >= 3) {
@@ -374,9 +392,17 @@ int32_t ReadColor(const char* line, const char* name, ColorRGB* dest) {
 }
 
 int32_t ReadTruth(const char* line, const char* name, bool* dest) {
+    const int32_t match = MatchWord(line, name, 1);
+    if (match != 0) {
+        return match;
+    }
+    return matched::ReadTruth(line, name, dest);
+}
+
+int32_t matched::ReadTruth(const char* line, const char* name, bool* dest) {
     int32_t value = 0;
     const int32_t status =
-        ReadWord(line, name, kShortWordRoom, kTruthWords, kNumberDetailLength, &value);
+        ReadWord(line, name, kShortWordRoom, kTruthWords, kNumberDetailLength, &value, false);
     if (status == 0) {
         *dest = value != 0;
     }
@@ -391,11 +417,23 @@ int32_t ReadMapping(const char* line, const char* name, int32_t* dest) {
     return ReadWord(line, name, kLongWordRoom, kMappingWords, kWordDetailLength, dest);
 }
 
+int32_t matched::ReadSampling(const char* line, const char* name, int32_t* dest) {
+    return ReadWord(line, name, kShortWordRoom, kSamplingWords, kWordDetailLength, dest, false);
+}
+
+int32_t matched::ReadMapping(const char* line, const char* name, int32_t* dest) {
+    return ReadWord(line, name, kLongWordRoom, kMappingWords, kWordDetailLength, dest, false);
+}
+
 int32_t ReadText(const char* line, const char* name, std::string* dest) {
     const int32_t match = MatchWord(line, name, 1);
     if (match != 0) {
         return match;
     }
+    return matched::ReadText(line, name, dest);
+}
+
+int32_t matched::ReadText(const char* line, const char*, std::string* dest) {
     char text[kLineBufferSize];
     TextScan scan(line);
     if (!ScanLabel(scan) || !scan.TextRange(text, sizeof text)) {

@@ -103,3 +103,16 @@ int32_t ReadEndMode(const char* line, const char* name, int32_t* dest);
 // "FALSE" clears it, another word leaves it. A short line is reported, leaves
 // x and y as they were and still applies the flag words that were read.
 int32_t ReadSplinePoint(const char* line, const char* name, SplinePointText* dest);
+
+// The same readers for a line whose first word is already known to be the
+// control's name: the linkable readers match it before they look for a link.
+namespace matched {
+int32_t ReadWholeNumber(const char* line, const char* name, int32_t* dest);
+int32_t ReadDecimal(const char* line, const char* name, float* dest);
+int32_t ReadFraction(const char* line, const char* name, float* dest);
+int32_t ReadColor(const char* line, const char* name, ColorRGB* dest);
+int32_t ReadTruth(const char* line, const char* name, bool* dest);
+int32_t ReadSampling(const char* line, const char* name, int32_t* dest);
+int32_t ReadMapping(const char* line, const char* name, int32_t* dest);
+int32_t ReadText(const char* line, const char* name, std::string* dest);
+}  // namespace matched
