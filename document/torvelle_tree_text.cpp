@@ -21,6 +21,7 @@
 #include "components/component_log.h"
 #include "components/component_registry.h"
 #include "components/t_missing.h"
+#include "document/link_loops.h"
 #include "document/torvelle.h"
 #include "document/torvelle_text.h"
 #include "fileformat/block_report.h"
@@ -273,6 +274,19 @@ int32_t TreeReader::FindRootAndBind() {
     if (!rootFound) {
         const int32_t posted =
             Post(std::string("Unable to create Torvelle : ") + "no root or root is not a texture");
+        if (posted == kStatusFatal) {
+            return kStatusFatal;
+        }
+        report_.Count(posted);
+    }
+    // Evaluating a loop of links would come back to where it started: the
+    // file is refused here rather than answered with neutral values later.
+    const int64_t onLoop = FindEntryOnLoop(document_.Nodes(), &document_);
+    if (onLoop >= 0) {
+        const int32_t posted =
+            Post(std::string("Unable to create Torvelle : ") +
+                 "the links of its nodes form a loop through node " +
+                 std::to_string(document_.Nodes()[static_cast<size_t>(onLoop)].id));
         if (posted == kStatusFatal) {
             return kStatusFatal;
         }

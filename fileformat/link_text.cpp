@@ -1,5 +1,6 @@
 #include "fileformat/link_text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -165,8 +166,16 @@ int32_t WriteLink(std::ostream& stream, const char* name, DataFlow* holder, cons
             producer != nullptr ? FindInterfaceName(holder, producer, holder->GetLinkId(), context)
                                 : std::string();
         const NodeEntry* entry = table != nullptr ? table->FindByProducer(producer) : nullptr;
-        text =
-            "Link_To " + std::to_string(entry != nullptr ? entry->id : -1) + " | " + interfaceName;
+        text = "Link_To " + std::to_string(entry != nullptr ? entry->id : -1) + " | ";
+        // The name as its producer's own line carries it (a tweak's name is
+        // cut there to kNameTextRoom), and never so long that the line would
+        // end the file for a reader.
+        const size_t nameLength = std::strlen(name);
+        const size_t label = static_cast<size_t>(indent > 0 ? indent : 0) +
+                             std::max(nameLength, static_cast<size_t>(kNameField)) + 3;
+        const size_t used = label + text.size();
+        const size_t room = used < kLineBufferSize - 1 ? kLineBufferSize - 1 - used : 0;
+        text.append(interfaceName, 0, std::min({interfaceName.size(), kNameTextRoom, room}));
     } catch (const std::bad_alloc&) {
         return kStatusFatal;
     }
@@ -208,6 +217,23 @@ int32_t ReadLinkedBool(const char* line, const char* name, DFbool* holder, NodeT
 
 int32_t ReadLinkedText(const char* line, const char* name, DFstring* holder, NodeTable* table,
                        void* context) {
+    // A text may itself begin with the word "Link_To": only a value of the
+    // whole link form is a link, anything else is the control's text.
+    char word[kLineBufferSize];
+    int id = kNoLinkId;
+    char target[kLineBufferSize];
+    word[0] = '\0';
+    target[0] = '\0';
+    if (FirstWordIs(line, name) && ScanLinkLine(line, word, &id, target) < 3) {
+        try {
+            std::string value;
+            const int32_t status = matched::ReadText(line, name, &value);
+            holder->SetString(value);
+            return status;
+        } catch (const std::bad_alloc&) {
+            return kStatusFatal;
+        }
+    }
     try {
         return ReadLinked(line, name, holder, table, context, std::string(), matched::ReadText,
                           [](DFstring* h, const std::string& v) { h->SetString(v); });

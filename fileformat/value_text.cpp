@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <ostream>
 
 #include "fileformat/line_reader.h"
@@ -72,6 +73,16 @@ int32_t PostValueError(const char* name, std::string_view suffix, std::string_vi
     } catch (const std::bad_alloc&) {
         return kStatusFatal;
     }
+}
+
+// "<first word of name>, text cut to <room> characters to fit its line",
+// a warning of the write.
+int32_t PostTextCut(const char* name, size_t room) {
+    std::string detail(FirstWord(name));
+    detail.append(", text cut to ");
+    detail.append(std::to_string(room));
+    detail.append(" characters to fit its line");
+    return PostMessageAt(kCodeWrite, kLevelWarning, MessageList::CodeText(kCodeWrite), detail);
 }
 
 // Writers run out of memory only when the process does: that is fatal.
@@ -266,7 +277,7 @@ int32_t WriteMapping(std::ostream& stream, const char* name, int32_t value, int 
     return Guarded([&] { return ValueLine(name, indent).Add(MappingWord(value)).WriteTo(stream); });
 }
 
-int32_t WriteText(std::ostream& stream, const char* name, std::string_view value, int indent) {
+std::string_view LineTextOf(std::string_view value) {
     size_t kept = 0;
     while (kept < value.size()) {
         const auto c = static_cast<unsigned char>(value[kept]);
@@ -275,8 +286,40 @@ int32_t WriteText(std::ostream& stream, const char* name, std::string_view value
         }
         ++kept;
     }
-    return Guarded(
-        [&] { return ValueLine(name, indent).Add(value.substr(0, kept)).WriteTo(stream); });
+    return value.substr(0, kept);
+}
+
+size_t LabelLength(const char* name, int indent) {
+    const size_t nameLength = std::strlen(name);
+    return (indent > 0 ? static_cast<size_t>(indent) : 0) +
+           (nameLength < static_cast<size_t>(kNameField) ? static_cast<size_t>(kNameField)
+                                                         : nameLength) +
+           3;
+}
+
+// A text line longer than a reader takes would end the file for it, and
+// every line after it would be lost: the text is cut to fit, with a warning.
+int32_t WriteText(std::ostream& stream, const char* name, std::string_view value, int indent) {
+    return Guarded([&] {
+        std::string_view text = LineTextOf(value);
+        const size_t label = LabelLength(name, indent);
+        const size_t room = label < kLineBufferSize - 1 ? kLineBufferSize - 1 - label : 0;
+        const bool cut = text.size() > room;
+        if (cut) {
+            text = text.substr(0, room);
+        }
+        ValueLine(name, indent).Add(text).WriteTo(stream);
+        return cut ? PostTextCut(name, room) : 0;
+    });
+}
+
+int32_t WriteNameText(std::ostream& stream, const char* name, std::string_view value, int indent) {
+    const std::string_view text = LineTextOf(value);
+    if (text.size() <= kNameTextRoom) {
+        return WriteText(stream, name, text, indent);
+    }
+    const int32_t written = WriteText(stream, name, text.substr(0, kNameTextRoom), indent);
+    return written != 0 ? written : Guarded([&] { return PostTextCut(name, kNameTextRoom); });
 }
 
 int32_t WriteFourNumbers(std::ostream& stream, const char* name, const float value[4], int indent) {

@@ -63,9 +63,19 @@ int32_t WriteSampling(std::ostream& stream, const char* name, int32_t value,
 int32_t WriteMapping(std::ostream& stream, const char* name, int32_t value,
                      int indent = kValueIndent);
 // Written up to its first character outside 32..254, which is what a reader
-// keeps: a line feed inside a text must not break the file's lines.
+// keeps: a line feed inside a text must not break the file's lines. A text
+// that would make its line longer than a reader takes is cut to fit, and the
+// cut is posted as a warning (code 7, level 3) whose status is returned.
 int32_t WriteText(std::ostream& stream, const char* name, std::string_view value,
                   int indent = kValueIndent);
+
+// The longest name of a linked interface (a tweak's name, say) that a file
+// carries: its own line and every link line naming it hold it whole, so the
+// links still find it when the file is read back.
+inline constexpr size_t kNameTextRoom = 1900;
+// WriteText of such a name: cut to kNameTextRoom, with the same warning.
+int32_t WriteNameText(std::ostream& stream, const char* name, std::string_view value,
+                      int indent = kValueIndent);
 // Ten significant digits.
 int32_t WriteFourNumbers(std::ostream& stream, const char* name, const float value[4],
                          int indent = kValueIndent);

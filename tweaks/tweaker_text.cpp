@@ -36,7 +36,7 @@ int32_t QM_Tweaker::Write(std::ostream& stream, void*) {
         const char* word = TweakFileWord(tweak->Kind());
         report.Count(WriteText(stream, kTweakLabel, word != nullptr ? word : "", kTweakIndent));
         report.Count(
-            WriteText(stream, kTweakLabel, tweak->HasName() ? tweak->Name() : "", kTweakIndent));
+            WriteNameText(stream, kTweakLabel, tweak->HasName() ? tweak->Name() : "", kTweakIndent));
         report.Count(tweak->Write(stream, nullptr));
     }
     stream << "}\n";
