@@ -125,6 +125,22 @@ bool TextScan::Int(int32_t* value) {
     return true;
 }
 
+bool TextScan::SaturatedInt(int32_t* value) {
+    Space();
+    bool negative = false;
+    uint64_t magnitude = 0;
+    if (!WholeNumber(p_, &negative, &magnitude)) {
+        return false;
+    }
+    constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    const int64_t signedValue =
+        negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    *value =
+        static_cast<int32_t>(signedValue < kMin ? kMin : (signedValue > kMax ? kMax : signedValue));
+    return true;
+}
+
 bool TextScan::Unsigned(uint32_t* value) {
     Space();
     bool negative = false;

@@ -26,6 +26,9 @@ class TextScan {
     bool Literal(char c);
     // "%d" into a 32-bit integer; false outside -2147483648..2147483647.
     bool Int(int32_t* value);
+    // "%d" for a field without a message of its own: a number outside 32
+    // bits is saturated to the nearest end of the range.
+    bool SaturatedInt(int32_t* value);
     // "%u"; false for a negative number or one above 4294967295.
     bool Unsigned(uint32_t* value);
     // "%f"; false when no number is there or when it is not finite.

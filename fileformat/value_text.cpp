@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <new>
-#include <string>
 #include <ostream>
+#include <string>
 
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"

@@ -91,7 +91,7 @@ void ZephNode::RemapSplineAxis(float, float, float, float) {}
 namespace {
 
 // "%*s %d , %d , %d": how many of the three numbers were read; a number
-// outside 32 bits is none.
+// outside 32 bits is saturated.
 int ScanLayoutNumbers(const char* line, int* column, int* row, int* version) {
     TextScan scan(line);
     int32_t values[3] = {0, 0, 0};
@@ -104,7 +104,7 @@ int ScanLayoutNumbers(const char* line, int* column, int* row, int* version) {
                     break;
                 }
             }
-            if (!scan.Int(&values[count])) {
+            if (!scan.SaturatedInt(&values[count])) {
                 break;
             }
             ++count;

@@ -17,8 +17,10 @@
 
 namespace {
 
-// Lines of the shader's own block are short.
-constexpr size_t kShaderLineSize = 100;
+// A link line names its producer's interface, and a tweak's name may be
+// long: the block's lines are read as long as any line of the file may be,
+// so that every line the writers write reads back whole.
+constexpr size_t kShaderLineSize = kLineBufferSize;
 
 // Blocks from this version on carry all twenty-six controls.
 constexpr int32_t kFullLayoutVersion = 200;
