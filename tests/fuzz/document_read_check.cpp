@@ -1,6 +1,7 @@
 #include "document_read_check.h"
 
 #include <sstream>
+#include <string>
 #include <string_view>
 
 #include "components/component_registry.h"
@@ -36,19 +37,88 @@ std::string Write(Torvelle& document) {
     return stream.str();
 }
 
+std::string_view Trim(std::string_view text) {
+    const size_t begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(begin, text.find_last_not_of(" \t\r") - begin + 1);
+}
+
+bool IsNonFiniteWord(std::string_view token) {
+    if (!token.empty() && (token[0] == '-' || token[0] == '+')) {
+        token.remove_prefix(1);
+    }
+    std::string lower(token);
+    for (char& c : lower) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return lower == "nan" || lower == "inf" || lower == "infinity";
+}
+
+bool IsNumberToken(std::string_view token) {
+    return !token.empty() && token.find_first_not_of("0123456789.eE+-") == std::string_view::npos;
+}
+
+// A value made only of numbers, at least one of them NaN or infinite. Text
+// values that happen to read "nan" are not numbers of the format, so only
+// number-valued lines are looked at.
+bool IsNonFiniteNumberList(std::string_view value) {
+    bool nonFinite = false;
+    while (true) {
+        const size_t comma = value.find(',');
+        const std::string_view token = Trim(value.substr(0, comma));
+        if (IsNonFiniteWord(token)) {
+            nonFinite = true;
+        } else if (!IsNumberToken(token)) {
+            return false;
+        }
+        if (comma == std::string_view::npos) {
+            return nonFinite;
+        }
+        value.remove_prefix(comma + 1);
+    }
+}
+
+// The writers use general notation, so a NaN or an infinity shows as a word
+// in a number-valued line: a node's value line, a number of the information
+// block, or the value of a number tweak.
 bool HoldsNonFinite(std::string_view text) {
-    // The writers use general notation: NaN and infinity show as words.
-    for (const char* word : {"nan", "inf", "NAN", "INF"}) {
-        for (size_t at = text.find(word); at != std::string_view::npos;
-             at = text.find(word, at + 1)) {
-            // A number, not a letter inside a name: after ": " or ", ".
-            if (at >= 1 && (text[at - 1] == ' ' || text[at - 1] == '-')) {
-                const size_t before = text.find_last_not_of(" -", at - 1);
-                if (before != std::string_view::npos &&
-                    (text[before] == ':' || text[before] == ',')) {
-                    return true;
-                }
+    bool inTweaker = false;
+    int tweakLine = 0;
+    bool numberTweak = false;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const std::string_view trimmed = Trim(line);
+        const size_t colon = line.find(" : ");
+        const std::string_view value =
+            colon == std::string_view::npos ? std::string_view() : line.substr(colon + 3);
+        if (trimmed == "Tweaker") {
+            inTweaker = true;
+            continue;
+        }
+        if (inTweaker && trimmed.rfind("Tweak ", 0) == 0) {
+            const std::string_view word = Trim(value);
+            if (tweakLine == 0) {
+                numberTweak = word == "IF_FLOAT" || word == "IF_PERCENT" || word == "IF_BUMP" ||
+                              word == "IF_COLOR";
+            } else if (tweakLine == 2 && numberTweak && IsNonFiniteNumberList(word)) {
+                return true;
             }
+            tweakLine = (tweakLine + 1) % 3;
+            continue;
+        }
+        for (const char* keyword : {"Scale: ", "Heading: ", "Pitch: "}) {
+            if (line.rfind(keyword, 0) == 0 &&
+                IsNonFiniteNumberList(line.substr(std::string_view(keyword).size()))) {
+                return true;
+            }
+        }
+        if (!inTweaker && line.rfind("    ", 0) == 0 && colon != std::string_view::npos &&
+            IsNonFiniteNumberList(value)) {
+            return true;
         }
     }
     return false;
