@@ -102,33 +102,34 @@ int32_t CopyLinked(ComponentControl& to, const ComponentControl& from, NodeMap* 
                    void* context) {
     DataFlow* d = to.holder.get();
     DataFlow* s = from.holder.get();
-    auto* dColor = static_cast<DFcolor*>(d);
-    auto* dPercent = static_cast<DFpercent*>(d);
-    auto* dFloat = static_cast<DFfloat*>(d);
+    // Each case casts the holder to the kind it has: a cast to another
+    // kind would be undefined even unused.
     switch (to.kind) {
         case kValueColor:
             switch (from.kind) {
                 case kValueColor:
-                    return CopyColorFromColor(dColor, static_cast<DFcolor*>(s), map, list, context);
+                    return CopyColorFromColor(static_cast<DFcolor*>(d), static_cast<DFcolor*>(s),
+                                              map, list, context);
                 case kValuePercent:
-                    return CopyColorFromPercent(dColor, static_cast<DFpercent*>(s), map, list,
-                                                context);
+                    return CopyColorFromPercent(static_cast<DFcolor*>(d),
+                                                static_cast<DFpercent*>(s), map, list, context);
                 case kValueBump:
-                    return CopyColorFromFloat(dColor, static_cast<DFfloat*>(s), map, list, context);
+                    return CopyColorFromFloat(static_cast<DFcolor*>(d), static_cast<DFfloat*>(s),
+                                              map, list, context);
                 default:
                     return 1;
             }
         case kValuePercent:
             switch (from.kind) {
                 case kValueColor:
-                    return CopyPercentFromColor(dPercent, static_cast<DFcolor*>(s), map, list,
-                                                context);
+                    return CopyPercentFromColor(static_cast<DFpercent*>(d),
+                                                static_cast<DFcolor*>(s), map, list, context);
                 case kValuePercent:
-                    return CopyPercentFromPercent(dPercent, static_cast<DFpercent*>(s), map, list,
-                                                  context);
+                    return CopyPercentFromPercent(static_cast<DFpercent*>(d),
+                                                  static_cast<DFpercent*>(s), map, list, context);
                 case kValueBump:
-                    return CopyPercentFromFloat(dPercent, static_cast<DFfloat*>(s), map, list,
-                                                context);
+                    return CopyPercentFromFloat(static_cast<DFpercent*>(d),
+                                                static_cast<DFfloat*>(s), map, list, context);
                 default:
                     return 1;
             }
@@ -137,20 +138,24 @@ int32_t CopyLinked(ComponentControl& to, const ComponentControl& from, NodeMap* 
                 case kValueColor:
                     // A bump takes the brightest channel, as a plain one does.
                     if (!s->IsLinked()) {
-                        dFloat->SetFloat(Brightest(static_cast<DFcolor*>(s)->GetColor()));
+                        static_cast<DFfloat*>(d)->SetFloat(
+                            Brightest(static_cast<DFcolor*>(s)->GetColor()));
                         return 0;
                     }
-                    return CopyFloatFromColor(dFloat, static_cast<DFcolor*>(s), map, list, context);
+                    return CopyFloatFromColor(static_cast<DFfloat*>(d), static_cast<DFcolor*>(s),
+                                              map, list, context);
                 case kValuePercent:
-                    return CopyFloatFromPercent(dFloat, static_cast<DFpercent*>(s), map, list,
-                                                context);
+                    return CopyFloatFromPercent(static_cast<DFfloat*>(d),
+                                                static_cast<DFpercent*>(s), map, list, context);
                 case kValueBump:
-                    return CopyFloatFromFloat(dFloat, static_cast<DFfloat*>(s), map, list, context);
+                    return CopyFloatFromFloat(static_cast<DFfloat*>(d), static_cast<DFfloat*>(s),
+                                              map, list, context);
                 default:
                     return 1;
             }
         case kValueFloat:
-            return CopyFloatFromFloat(dFloat, static_cast<DFfloat*>(s), map, list, context);
+            return CopyFloatFromFloat(static_cast<DFfloat*>(d), static_cast<DFfloat*>(s), map, list,
+                                      context);
         case kValueInteger:
         case kValueSampling:
         case kValueMapping:

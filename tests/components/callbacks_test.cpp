@@ -35,6 +35,11 @@ class CallbacksTest : public RegistryTest {
         ASSERT_NE(everything_, nullptr);
         capture_.Clear();
     }
+    // The node must go before the registry unloads its library.
+    void TearDown() override {
+        node_.reset();
+        RegistryTest::TearDown();
+    }
 
     QMControl Handle(const char* name) {
         return static_cast<QMControl>(everything_->FindControl(std::string(name))->handle);

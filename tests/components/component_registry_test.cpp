@@ -12,6 +12,18 @@
 #include "shader/basic_shader.h"
 #include "tests/components/component_test_support.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUINTREL_TEST_LSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUINTREL_TEST_LSAN 1
+#endif
+#ifdef QUINTREL_TEST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 CapturedMessage Note(const std::string& text) {
@@ -298,7 +310,15 @@ TEST_F(RegistryTest, BadIndexesAndKindZeroMakeNoNode) {
 // unloaded library alone.
 TEST_F(RegistryTest, ANodeOutlivingTheRegistryDoesNotCallIntoTheLibrary) {
     LoadCase("working");
+    // The plug-in's instance cannot be deleted once its library is gone: that
+    // leak is the price of not calling into unloaded code.
+#ifdef QUINTREL_TEST_LSAN
+    __lsan_disable();
+#endif
     std::unique_ptr<ZephNode> node = Create("Test_Probe", "Constant", kTextureColor);
+#ifdef QUINTREL_TEST_LSAN
+    __lsan_enable();
+#endif
     ASSERT_NE(node, nullptr);
     ComponentRegistry::DestroyShared();
     EXPECT_EQ(ProbeTrace(), "ICI");  // unloaded without its cleanup

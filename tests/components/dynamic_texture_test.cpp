@@ -47,6 +47,11 @@ class DynamicTextureTest : public RegistryTest {
         LoadCase("working");
         capture_.Clear();
     }
+    // The nodes must go before the registry unloads their library.
+    void TearDown() override {
+        nodes_.clear();
+        RegistryTest::TearDown();
+    }
 
     T_DynamicTexture* Make(const char* component, int32_t kind) {
         nodes_.push_back(Create("Test_Probe", component, kind));
