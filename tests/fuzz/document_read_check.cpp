@@ -1,5 +1,6 @@
 #include "document_read_check.h"
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -136,7 +137,18 @@ bool HoldsPlaceholder(Torvelle& document) {
 }  // namespace
 
 std::string CheckDocumentRead(const uint8_t* data, size_t size) {
-    static const bool ready = MessageList::EnsureShared() && ComponentRegistry::Shared() != nullptr;
+    // QUINTREL_FUZZ_COMPONENTS names a components directory whose libraries
+    // are loaded first, so that their nodes' blocks are read too.
+    static const bool ready = [] {
+        ComponentRegistry* registry = ComponentRegistry::Shared();
+        if (!MessageList::EnsureShared() || registry == nullptr) {
+            return false;
+        }
+        if (const char* directory = std::getenv("QUINTREL_FUZZ_COMPONENTS")) {
+            registry->LoadLibrariesFromDirectory(directory);
+        }
+        return true;
+    }();
     if (!ready) {
         return "the engine's shared state could not be made";
     }
