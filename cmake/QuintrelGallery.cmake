@@ -1,8 +1,13 @@
 # quintrel_add_gallery_target()
 # The target `gallery` (not part of all): renders examples/*.tdf with the
 # built quintrel-render into docs/gallery/ and rewrites its index.md (see
-# cmake/RenderGallery.cmake). Call it after every folder is added, so that
-# it depends on every component library the renders load.
+# cmake/RenderGallery.cmake), then the component swatches,
+# docs/components/*.tdf, into docs/components/ at 96x96 on the plane. The target
+# `example_references` (not part of all) renders examples/*.tdf at 64x64 into
+# tests/data/examples/, the pictures the example renders test compares with:
+# run it on purpose when a change is meant to alter a picture. Call it after
+# every folder is added, so that both depend on every component library the
+# renders load.
 
 # Appends to out the targets under directory that build into the components
 # directory.
@@ -38,9 +43,27 @@ function(quintrel_add_gallery_target)
       -DEXAMPLES_DIR=${PROJECT_SOURCE_DIR}/examples
       -DGALLERY_DIR=${PROJECT_SOURCE_DIR}/docs/gallery
       -P ${PROJECT_SOURCE_DIR}/cmake/RenderGallery.cmake
+    COMMAND ${CMAKE_COMMAND}
+      -DQUINTREL_RENDER=$<TARGET_FILE:quintrel-render>
+      -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/docs/components
+      -DOUTPUT_DIR=${PROJECT_SOURCE_DIR}/docs/components
+      -DSIZE=96 -DSAMPLES=2 "-DRENDER_ARGS=--object$<SEMICOLON>plane"
+      -P ${PROJECT_SOURCE_DIR}/cmake/RenderPictures.cmake
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    COMMENT "Rendering examples/*.tdf into docs/gallery"
+    COMMENT "Rendering examples/*.tdf into docs/gallery and the swatches of docs/components"
     USES_TERMINAL
     VERBATIM)
   add_dependencies(gallery ${dependencies})
+  add_custom_target(example_references
+    COMMAND ${CMAKE_COMMAND}
+      -DQUINTREL_RENDER=$<TARGET_FILE:quintrel-render>
+      -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/examples
+      -DOUTPUT_DIR=${PROJECT_SOURCE_DIR}/tests/data/examples
+      -DSIZE=64
+      -P ${PROJECT_SOURCE_DIR}/cmake/RenderPictures.cmake
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    COMMENT "Rendering examples/*.tdf into tests/data/examples"
+    USES_TERMINAL
+    VERBATIM)
+  add_dependencies(example_references ${dependencies})
 endfunction()

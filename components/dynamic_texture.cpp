@@ -263,7 +263,10 @@ NodeList* T_DynamicTexture::ListInputNodes() {
         return nullptr;
     }
     for (const auto& control : controls_) {
-        if (control->holder == nullptr || !IsConvertibleKind(control->kind)) {
+        // Every linked kind counts, not only colour, percent and bump: a
+        // float read from a bump node is an input too, and a copy that left
+        // its producer out of the document would lose the link.
+        if (control->holder == nullptr) {
             continue;
         }
         HookupServer* producer = control->holder->GetLinkServer();
@@ -348,11 +351,15 @@ int32_t T_DynamicTexture::RedirectLinks(HookupServer* newProducer, HookupServer*
     return 0;
 }
 
-ColorRGB T_DynamicTexture::EvaluateComponent(SampleRecord* sample) {
+// Inline in each output: a chain of nodes nests one evaluation per node, and
+// every frame less keeps deep chains within the processor's return
+// prediction.
+inline ColorRGB T_DynamicTexture::EvaluateComponent(SampleRecord* sample) {
     if (sample != nullptr) {
-        CurrentSample() = *sample;
+        EnterSample(*sample);
+    } else {
+        UpdateTexturePoint();
     }
-    UpdateTexturePoint();
     const QMColor result =
         evaluate_(instance_, reinterpret_cast<QMSampleRecord*>(&CurrentSample()));
     return ColorRGB{result.r, result.g, result.b};

@@ -32,8 +32,17 @@ bool WalkSubtree(std::vector<ZephNode*>& order, std::unordered_set<const ZephNod
             if (inputs == nullptr) {
                 continue;
             }
+            // Inputs read from one producer come one after another (a node's
+            // document links above all); a repeat of the previous producer
+            // was already handled, so it is passed over without the casts.
+            HookupServer* previous = nullptr;
             for (inputs->Rewind(); !inputs->AtEnd(); inputs->Next()) {
-                auto* node = dynamic_cast<ZephNode*>(*inputs->Current());
+                HookupServer* producer = *inputs->Current();
+                if (producer == previous) {
+                    continue;
+                }
+                previous = producer;
+                auto* node = dynamic_cast<ZephNode*>(producer);
                 if (node == nullptr || dynamic_cast<Torvelle*>(node) != nullptr ||
                     !seen.insert(node).second) {
                     continue;

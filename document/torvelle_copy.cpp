@@ -30,10 +30,19 @@ bool InputsOf(ZephNode* node, std::vector<ZephNode*>* inputs) {
     if (list == nullptr) {
         return true;
     }
+    // Inputs read from one producer come one after another (a node's
+    // document links above all): the casts are made once per run.
+    HookupServer* previous = nullptr;
+    ZephNode* previousInput = nullptr;
     for (list->Rewind(); !list->AtEnd(); list->Next()) {
-        auto* input = dynamic_cast<ZephNode*>(*list->Current());
-        if (input != nullptr && !IsDocument(input)) {
-            inputs->push_back(input);
+        HookupServer* producer = *list->Current();
+        if (producer != previous) {
+            previous = producer;
+            auto* input = dynamic_cast<ZephNode*>(producer);
+            previousInput = input != nullptr && !IsDocument(input) ? input : nullptr;
+        }
+        if (previousInput != nullptr) {
+            inputs->push_back(previousInput);
         }
     }
     return true;
@@ -250,6 +259,9 @@ int32_t Torvelle::CopySubtree(CopyBuffer* buffer, ZephNode* root, Torvelle* sour
     copy->Tweaker().Clear();
     int32_t status = copy->Tweaker().Merge(source->Tweaker()) ? 0 : kStatusFatal;
     if (status != kStatusFatal) {
+        // Neither document's tweaks change until the nodes are cloned.
+        map.KeepInterfaces(source);
+        map.KeepInterfaces(copy);
         status = root->Clone(&map, KVE_NONE, 0, 0);
     }
     buffer->root = Settle(map, NodeMap::kSameKind, root, mark, status);
@@ -283,6 +295,9 @@ int32_t Torvelle::PasteSubtree(CopyBuffer* buffer, Torvelle* target, int32_t req
     int32_t status = target->Tweaker().Merge(copy->Tweaker()) ? 0 : kStatusFatal;
     const int32_t flag = ConversionFlag(requestedType, root->Type());
     if (status != kStatusFatal) {
+        // Neither document's tweaks change until the nodes are cloned.
+        map.KeepInterfaces(copy);
+        map.KeepInterfaces(target);
         status = root->Clone(&map, requestedType, flag, 0);
     }
     target->Tweaker().MakeNamesUnique();

@@ -5,10 +5,12 @@
 #include <memory>
 #include <new>
 #include <ostream>
+#include <string>
 
 #include "document/torvelle.h"
 #include "document/torvelle_text.h"
 #include "fileformat/block_report.h"
+#include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
 
 namespace {
@@ -29,6 +31,35 @@ bool WithTree(int32_t mode) {
     return mode == kModeTree || mode == kModeAll;
 }
 
+// The number (from 1) of the first line of the stream that is longer than a
+// line may be, or 0 when the stream cannot be read again from its start.
+int64_t FirstOverlongLine(std::istream& stream) {
+    stream.clear();
+    stream.seekg(0);
+    char line[kLineBufferSize];
+    for (int64_t number = 1; stream.good(); ++number) {
+        stream.getline(line, static_cast<std::streamsize>(kLineBufferSize));
+        if (stream.fail() && !stream.eof() &&
+            stream.gcount() == static_cast<std::streamsize>(kLineBufferSize - 1)) {
+            return number;
+        }
+    }
+    return 0;
+}
+
+// Readers take an over-long line for the end of the file, so what follows
+// it is lost to every block: that makes the file invalid, whatever the
+// blocks found.
+int32_t ReportOverlongLine(std::istream& stream) {
+    const int64_t number = FirstOverlongLine(stream);
+    std::string detail = "Line ";
+    if (number > 0) {
+        detail += std::to_string(number) + " ";
+    }
+    detail += "is longer than " + std::to_string(kLineBufferSize - 1) + " characters";
+    return PostMessage(kCodeRead, detail);
+}
+
 // A fatal read or write leaves none of its messages behind.
 int32_t Fatal(BlockReport& report, uint32_t group) {
     report.Close();
@@ -46,6 +77,7 @@ int32_t Torvelle::Read(std::istream& stream, void* context) {
         RemoveMessages(group, 0);
         return kStatusFatal;
     }
+    ClearOverlongLine();
     try {
         if (WithInformation(mode)) {
             const int32_t status = ReadInformationBlock(stream, *this);
@@ -79,6 +111,13 @@ int32_t Torvelle::Read(std::istream& stream, void* context) {
             }
             report.Count(status);
             status = ReadTreeSection(stream, *this, group);
+            if (status == kStatusFatal) {
+                return Fatal(report, group);
+            }
+            report.Count(status);
+        }
+        if (OverlongLineMet()) {
+            const int32_t status = ReportOverlongLine(stream);
             if (status == kStatusFatal) {
                 return Fatal(report, group);
             }

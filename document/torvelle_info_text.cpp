@@ -18,6 +18,7 @@
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
 #include "fileformat/number_text.h"
+#include "fileformat/text_scan.h"
 
 namespace {
 
@@ -115,7 +116,8 @@ bool ScanWholeNumber(const char* line, int32_t* value) {
 // finite counts as none, so no NaN or infinity is ever stored.
 bool ScanDecimal(const char* line, float* value) {
     float number = 0.0f;
-    if (ScanText(line, "%*s %f", &number) != 1 || !std::isfinite(number)) {
+    TextScan scan(line);
+    if (!scan.SkipWord() || !scan.Float(&number)) {
         return false;
     }
     *value = number;

@@ -21,6 +21,7 @@
 #include "components/component_log.h"
 #include "components/component_registry.h"
 #include "components/t_missing.h"
+#include "document/link_loops.h"
 #include "document/torvelle.h"
 #include "document/torvelle_text.h"
 #include "fileformat/block_report.h"
@@ -38,10 +39,11 @@ struct NodeLine {
 };
 
 // Where a node's entry starts: just after its node line, which is line
-// `line` of the tree section.
+// `line` of the tree section and starts at nodeLine.
 struct EntryStart {
     int32_t line;
     std::streampos position;
+    std::streampos nodeLine;
 };
 
 // The word at p, moving p past it; empty when none.
@@ -98,6 +100,13 @@ bool ParseNodeLine(const char* line, NodeLine* parts) {
 int32_t SeekEntry(std::istream& stream, const NodeEntry& entry, const EntryStart* start,
                   char* line) {
     if (start != nullptr && start->line == entry.line && start->position != std::streampos(-1)) {
+        // The entry before usually ends right at this node's line: reading
+        // on keeps the stream's buffer, where a seek would refill it.
+        if (start->nodeLine != std::streampos(-1) && stream.good() &&
+            stream.tellg() == start->nodeLine && ReadLine(stream, line) &&
+            start->nodeLine + stream.gcount() == start->position) {
+            return 0;
+        }
         stream.clear();
         stream.seekg(start->position);
         if (!stream.fail()) {
@@ -203,7 +212,10 @@ int32_t TreeReader::CreateNodes() {
         if (dynamic_cast<T_Missing*>(node.get()) != nullptr) {
             anyMissing_ = true;
         }
-        starts_.push_back(EntryStart{counter, stream_.tellg()});
+        const std::streampos position = stream_.tellg();
+        const std::streampos nodeLine =
+            position != std::streampos(-1) ? position - stream_.gcount() : std::streampos(-1);
+        starts_.push_back(EntryStart{counter, position, nodeLine});
         if (!document_.AdoptNode(std::move(node), parts.id, counter)) {
             document_.DeleteAllNodes();
             return kStatusFatal;
@@ -262,6 +274,19 @@ int32_t TreeReader::FindRootAndBind() {
     if (!rootFound) {
         const int32_t posted =
             Post(std::string("Unable to create Torvelle : ") + "no root or root is not a texture");
+        if (posted == kStatusFatal) {
+            return kStatusFatal;
+        }
+        report_.Count(posted);
+    }
+    // Evaluating a loop of links would come back to where it started: the
+    // file is refused here rather than answered with neutral values later.
+    const int64_t onLoop = FindEntryOnLoop(document_.Nodes(), &document_);
+    if (onLoop >= 0) {
+        const int32_t posted =
+            Post(std::string("Unable to create Torvelle : ") +
+                 "the links of its nodes form a loop through node " +
+                 std::to_string(document_.Nodes()[static_cast<size_t>(onLoop)].id));
         if (posted == kStatusFatal) {
             return kStatusFatal;
         }

@@ -6,3 +6,22 @@
 // conversion and whole-cache changes across every instance. It is always
 // taken after any slot lock.
 LockWord& GlobalLock();
+
+// Holds the GlobalLock for a scope, or until Release.
+class GlobalLockHold {
+  public:
+    GlobalLockHold() { GlobalLock().SpinLock(); }
+    ~GlobalLockHold() { Release(); }
+    GlobalLockHold(const GlobalLockHold&) = delete;
+    GlobalLockHold& operator=(const GlobalLockHold&) = delete;
+
+    void Release() {
+        if (held_) {
+            held_ = false;
+            GlobalLock().Unlock();
+        }
+    }
+
+  private:
+    bool held_ = true;
+};

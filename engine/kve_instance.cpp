@@ -6,23 +6,142 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "components/component_abi.h"
+#include "engine/global_lock.h"
 #include "engine/kve_log.h"
+#include "fileformat/message_list.h"
 #include "model/qm_texture.h"
 #include "model/transform.h"
 #include "platform/windows_path.h"
 
+using namespace kve_detail;
+
 namespace {
 
-constexpr EvalResult kFailedEvaluation = {{0.0f, 0.0f, -1.0f}};
-constexpr const char* kNoLockedNode = "Unable to get a locked texture node";
+constexpr const char* kLoadSource = "KVE_Instance::Load()";
+constexpr const char* kConvertSource = "KVE_Instance::ConvertTo()";
+// The file reader's own name for its messages.
+constexpr const char* kReaderSource = "Torvelle Load";
 
-void Report(KVE_Instance* instance, int32_t severity, const char* source, const char* message) {
-    KVE_ReportDirect(instance, severity, source, message);
+void Report(KVE_Instance* instance, int32_t severity, const char* source,
+            const std::string& message) {
+    KVE_ReportDirect(instance, severity, source, message.c_str());
 }
 
-// A null handle is answered like an empty instance, reported without an object.
+// What the reader recorded while it read one file: the group its status
+// names and every group it opened. Runs under the GlobalLock, which guards
+// the shared message list.
+class ReadMessages {
+  public:
+    ReadMessages() {
+        if (MessageList* list = MessageList::Shared()) {
+            firstGroup_ = list->NextGroup();
+        }
+    }
+
+    // The errors that make the read fail: a fatal status counts as one;
+    // otherwise the records of the status group that are not warnings.
+    int32_t CountErrors(int32_t status) {
+        status_ = status;
+        if (status == kStatusFatal) {
+            return 1;
+        }
+        if (status == kStatusClean) {
+            return 0;
+        }
+        int32_t errors = 0;
+        for (const MessageRecord& record : SelectGroup(static_cast<uint32_t>(status))) {
+            if (record.level != kLevelWarning) {
+                ++errors;
+            }
+        }
+        return errors;
+    }
+
+    // Hands every record to the error callback, then removes the groups so
+    // the shared list does not grow with every load. The front end shows
+    // them only at its highest verbosity.
+    void ForwardAndRemove(KVE_Instance* instance) {
+        std::vector<uint32_t> groups;
+        if (status_ != kStatusClean && status_ != kStatusFatal) {
+            groups.push_back(static_cast<uint32_t>(status_));
+        }
+        if (MessageList* list = MessageList::Shared(); list != nullptr && firstGroup_ != 0) {
+            for (uint32_t group = firstGroup_; group < list->NextGroup(); ++group) {
+                if (std::find(groups.begin(), groups.end(), group) == groups.end()) {
+                    groups.push_back(group);
+                }
+            }
+        }
+        for (uint32_t group : groups) {
+            for (const MessageRecord& record : SelectGroup(group)) {
+                const std::string& text = record.detail.empty() ? record.text : record.detail;
+                Report(instance, record.level, kReaderSource, text);
+            }
+            RemoveMessages(group, 0);
+        }
+    }
+
+  private:
+    uint32_t firstGroup_ = 0;
+    int32_t status_ = kStatusClean;
+};
+
+// Opens the named file as a text stream; false when it cannot be opened.
+bool OpenTextFile(const char* fileName, std::ifstream* stream) {
+    const std::string hostPath = platform::ToHostPath(fileName);
+    std::error_code error;
+    // A directory opens as a stream here but not on Windows.
+    if (!std::filesystem::is_directory(hostPath, error)) {
+        stream->open(hostPath, std::ios::in);
+    }
+    return stream->is_open();
+}
+
+bool LoadFile(KVE_Instance* instance, const char* fileName) {
+    std::unique_ptr<Torvelle> document;
+    try {
+        document = std::make_unique<Torvelle>();
+    } catch (const std::bad_alloc&) {
+        Report(instance, QM_SEVERITY_ERROR, kLoadSource, "New Torvelle allocation failure");
+        return false;
+    }
+    std::ifstream stream;
+    if (!OpenTextFile(fileName, &stream)) {
+        Report(instance, QM_SEVERITY_WARNING, kLoadSource,
+               "Unable to open file: " + std::string(fileName));
+        return false;
+    }
+
+    GlobalLockHold hold;
+    ReadMessages messages;
+    int32_t mode = 2;
+    const int32_t status = document->Read(stream, &mode);
+    const int32_t errors = messages.CountErrors(status);
+    messages.ForwardAndRemove(instance);
+    stream.close();
+    if (errors != 0) {
+        Report(instance, QM_SEVERITY_WARNING, kLoadSource,
+               "Invalid Torvelle file: " + std::string(fileName));
+        document.reset();
+        return false;
+    }
+    hold.Release();
+    // A texture the cache could not take is no success: the previous one
+    // stays, and the cache has said why.
+    if (!instance->cache.SetTorvelle(std::move(document))) {
+        return false;
+    }
+    DeriveKind(instance);
+    return true;
+}
+
+}  // namespace
+
+namespace kve_detail {
+
 bool HaveInstance(KVE_Instance* instance, const char* source) {
     if (instance != nullptr) {
         return true;
@@ -31,7 +150,6 @@ bool HaveInstance(KVE_Instance* instance, const char* source) {
     return false;
 }
 
-// Takes a locked clone for a query, reporting message when none can be had.
 bool TakeClone(KVE_Instance* instance, const char* source, const char* message,
                LockedTextureNode* node) {
     if (!HaveInstance(instance, source)) {
@@ -39,31 +157,39 @@ bool TakeClone(KVE_Instance* instance, const char* source, const char* message,
     }
     *node = instance->cache.GetLockedTextureNode();
     if (!node->IsValid()) {
-        Report(instance, QM_SEVERITY_ERROR, source, message);
+        KVE_ReportDirect(instance, QM_SEVERITY_ERROR, source, message);
         return false;
     }
     return true;
 }
 
-// What a held clone is asked (its root, tweaker, nodes, trigger bank) arrives
-// with the document and the texture nodes. No clone can exist before then, so
-// these queries end here with the failure result.
-void ReleaseUnanswered(KVE_Instance* instance, const LockedTextureNode& node) {
+void DeriveKind(KVE_Instance* instance) {
+    instance->adapterTable.store(&PlainAdapterTable());
+    instance->textureKind.store(KVE_NONE);
+    const LockedTextureNode node = instance->cache.GetLockedTextureNode();
+    if (!node.IsValid()) {
+        return;
+    }
+    int32_t kind = KVE_NONE;
+    if (node.root != nullptr) {
+        const int32_t type = node.root->Type();
+        if (type >= KVE_COLOR && type <= KVE_BUMP) {
+            kind = type;
+        }
+        if (node.root->Source() == kSourceShader) {
+            kind = KVE_SHADED;
+            instance->adapterTable.store(&ShaderAdapterTable());
+        }
+    }
+    instance->textureKind.store(kind);
+    if (QM_TriggerBank* bank = node.clone->TriggerBank()) {
+        instance->animStart.store(static_cast<float>(bank->FirstFrame()));
+        instance->animEnd.store(static_cast<float>(bank->LastFrame()));
+    }
     instance->cache.Release(node);
 }
 
-// A query that needs a held clone: reports when none can be had, and answers
-// the failure result either way until there is something to ask the clone.
-template <typename T>
-T AnswerFromClone(KVE_Instance* instance, const char* source, T failure) {
-    LockedTextureNode node;
-    if (TakeClone(instance, source, kNoLockedNode, &node)) {
-        ReleaseUnanswered(instance, node);
-    }
-    return failure;
-}
-
-}  // namespace
+}  // namespace kve_detail
 
 KVE_Instance::KVE_Instance(int32_t slots, int32_t seconds)
     : slotCount(slots),
@@ -102,117 +228,146 @@ void KVE_DestroyInstance(KVE_Instance* instance) {
 }
 
 KVE_Bool Load(KVE_Instance* instance, const char* fileName) {
-    static constexpr const char* kSource = "KVE_Instance::Load()";
-    if (!HaveInstance(instance, kSource)) {
+    if (!HaveInstance(instance, kLoadSource)) {
         return 0;
     }
     if (fileName == nullptr) {
-        Report(instance, QM_SEVERITY_WARNING, kSource, "NULL filename");
+        Report(instance, QM_SEVERITY_WARNING, kLoadSource, "NULL filename");
         return 0;
     }
     if (fileName[0] == '\0') {
-        Report(instance, QM_SEVERITY_WARNING, kSource, "Empty filename");
+        Report(instance, QM_SEVERITY_WARNING, kLoadSource, "Empty filename");
         return 0;
     }
     try {
-        const std::string hostPath = platform::ToHostPath(fileName);
-        std::ifstream stream;
-        std::error_code error;
-        // A directory opens as a stream here but not on Windows.
-        if (!std::filesystem::is_directory(hostPath, error)) {
-            stream.open(hostPath, std::ios::in);
-        }
-        if (!stream.is_open()) {
-            Report(instance, QM_SEVERITY_WARNING, kSource,
-                   ("Unable to open file: " + std::string(fileName)).c_str());
-            return 0;
-        }
-        // Reading the document comes with the document reader.
-        Report(instance, QM_SEVERITY_WARNING, kSource,
-               ("Texture files cannot be read yet: " + std::string(fileName)).c_str());
-        return 0;
+        return LoadFile(instance, fileName) ? 1 : 0;
     } catch (const std::bad_alloc&) {
-        Report(instance, QM_SEVERITY_ERROR, kSource, "Out of memory");
+        Report(instance, QM_SEVERITY_ERROR, kLoadSource, "New Torvelle allocation failure");
         return 0;
     } catch (...) {
-        Report(instance, QM_SEVERITY_ERROR, kSource, "Unexpected failure");
+        Report(instance, QM_SEVERITY_ERROR, kLoadSource, "Unexpected failure");
         return 0;
     }
 }
 
-// The information record arrives with the document; until then the texts are
-// empty and the scale is neutral. Never null, so that callers may print them.
-const char* GetName(KVE_Instance*) {
-    return "";
+// Never null, so that callers may print them; a missing text reads as empty.
+const char* GetName(KVE_Instance* instance) {
+    if (instance == nullptr || !instance->cache.MasterInfo().name) {
+        return "";
+    }
+    return instance->cache.MasterInfo().name->c_str();
 }
-const char* GetDescription(KVE_Instance*) {
-    return "";
+
+const char* GetDescription(KVE_Instance* instance) {
+    if (instance == nullptr || !instance->cache.MasterInfo().comment) {
+        return "";
+    }
+    return instance->cache.MasterInfo().comment->c_str();
 }
-float GetScale(KVE_Instance*) {
-    return 1.0f;
+
+float GetScale(KVE_Instance* instance) {
+    return instance != nullptr ? instance->cache.MasterInfo().scale : 1.0f;
 }
 
 int32_t GetTextureKind(KVE_Instance* instance) {
-    return instance != nullptr ? instance->textureKind : KVE_NONE;
+    return instance != nullptr ? instance->textureKind.load() : KVE_NONE;
 }
 
 float GetAnimStart(KVE_Instance* instance) {
-    return instance != nullptr ? instance->animStart : 1.0f;
+    return instance != nullptr ? instance->animStart.load() : 1.0f;
 }
 
 float GetAnimEnd(KVE_Instance* instance) {
-    return instance != nullptr ? instance->animEnd : 1.0f;
+    return instance != nullptr ? instance->animEnd.load() : 1.0f;
 }
 
-KVE_Bool IsLinked(KVE_Instance* instance, int32_t attribute) {
-    LockedTextureNode node;
-    if (!TakeClone(instance, "KVE_Instance::IsLinked()", "Unable to lock a texture node", &node)) {
-        return 0;
+namespace {
+
+// Steps 5 to 12 of a conversion: a converted copy of the held clone's tree
+// in a new document, or none (reported). Runs under the slot and the
+// GlobalLock.
+std::unique_ptr<Torvelle> ConvertedCopy(KVE_Instance* instance, const LockedTextureNode& node,
+                                        int32_t kind) {
+    CopyBuffer buffer;
+    if (Torvelle::CopySubtree(&buffer, node.root, node.clone) != 0) {
+        Report(instance, QM_SEVERITY_ERROR, kConvertSource, "Bad Torvelle copy");
+        return nullptr;
     }
-    KVE_Bool linked = 0;
-    if (node.root != nullptr && node.root->Source() == kSourceShader) {
-        if (attribute < 0 || attribute >= kSurfaceAttributeCount) {
-            Report(instance, QM_SEVERITY_ERROR, "KVE_Instance::IsConstant/IsLinked()",
-                   "Invalid surface attribute specified");
+    std::unique_ptr<Torvelle> document;
+    try {
+        document = std::make_unique<Torvelle>();
+    } catch (const std::bad_alloc&) {
+        Report(instance, QM_SEVERITY_ERROR, "TextureCache::ConvertTo()", "New Torvelle failed");
+        return nullptr;
+    }
+    ZephNode* pasted = nullptr;
+    if (Torvelle::PasteSubtree(&buffer, document.get(), kind, &pasted) != 0 || pasted == nullptr) {
+        Report(instance, QM_SEVERITY_ERROR, kConvertSource, "Bad Torvelle paste");
+        return nullptr;
+    }
+    if (document->AppendSubtree(pasted) != 0) {
+        Report(instance, QM_SEVERITY_ERROR, kConvertSource, "Bad subtree insert");
+        return nullptr;
+    }
+    document->SetRoot(pasted);
+    try {
+        if (QM_TriggerBank* bank = node.clone->TriggerBank()) {
+            document->SetTriggerBank(std::make_unique<QM_TriggerBank>(*bank));
+        } else {
+            document->SetTriggerBank(std::make_unique<QM_TriggerBank>());
         }
-        // The shader's per-input answer comes with the built-in shader node.
-    } else {
-        linked = node.root != nullptr ? 1 : 0;
+        document->Info() = node.clone->Info();
+    } catch (const std::bad_alloc&) {
+        Report(instance, QM_SEVERITY_ERROR, "TextureCache::ConvertTo()", "New TriggerBank failed");
+        return nullptr;
     }
-    instance->cache.Release(node);
-    return linked;
+    return document;
 }
+
+}  // namespace
 
 KVE_Bool ConvertTo(KVE_Instance* instance, int32_t kind) {
-    static constexpr const char* kSource = "KVE_Instance::ConvertTo()";
-    if (!HaveInstance(instance, kSource)) {
+    if (!HaveInstance(instance, kConvertSource)) {
         return 0;
     }
+    const int32_t current = instance->textureKind.load();
     // Checked before the equality test: converting an empty engine to "none"
     // is not a success.
-    if (instance->textureKind == KVE_NONE) {
-        Report(instance, QM_SEVERITY_ERROR, kSource, "Engine is empty, no conversion");
+    if (current == KVE_NONE) {
+        Report(instance, QM_SEVERITY_ERROR, kConvertSource, "Engine is empty, no conversion");
         return 0;
     }
-    if (instance->textureKind == kind) {
+    if (current == kind) {
         return 1;
     }
-    if (instance->textureKind == KVE_SHADED || kind == KVE_SHADED) {
-        Report(instance, QM_SEVERITY_ERROR, kSource,
+    if (current == KVE_SHADED || kind == KVE_SHADED) {
+        Report(instance, QM_SEVERITY_ERROR, kConvertSource,
                "Engine or conversion type is KVE_SHADED, no conversion");
         return 0;
     }
-    // Only kinds 1 to 3 can be pasted; anything else would fail the paste.
+    // Only kinds 1 to 3 can be pasted; anything else skips the paste.
     if (kind < KVE_COLOR || kind > KVE_BUMP) {
-        Report(instance, QM_SEVERITY_ERROR, kSource, "Bad Torvelle paste");
+        Report(instance, QM_SEVERITY_ERROR, kConvertSource, "Bad Torvelle paste");
         return 0;
     }
     LockedTextureNode node;
-    if (!TakeClone(instance, kSource, kNoLockedNode, &node)) {
+    if (!TakeClone(instance, kConvertSource, kNoLockedNode, &node)) {
         return 0;
     }
-    ReleaseUnanswered(instance, node);
-    return 0;
+    std::unique_ptr<Torvelle> converted;
+    try {
+        GlobalLockHold hold;
+        converted = ConvertedCopy(instance, node, kind);
+    } catch (...) {
+        Report(instance, QM_SEVERITY_ERROR, kConvertSource, "Bad Torvelle copy");
+        converted.reset();
+    }
+    instance->cache.Release(node);
+    if (converted == nullptr || !instance->cache.SetTorvelle(std::move(converted))) {
+        return 0;
+    }
+    DeriveKind(instance);
+    return 1;
 }
 
 void SetTransform(KVE_Instance* instance, const float matrix[16]) {
@@ -229,125 +384,13 @@ void SetTransform(KVE_Instance* instance, const float matrix[16]) {
     instance->cache.SetTransform(transform);
 }
 
-int32_t Tweak_Num(KVE_Instance* instance) {
-    return AnswerFromClone<int32_t>(instance, "KVE_Instance::Tweak_Num()", 0);
-}
-
-KVE_Bool ComponentExists(KVE_Instance* instance, const char* className, const char* componentName) {
-    if (className == nullptr || componentName == nullptr) {
-        return 0;
-    }
-    return AnswerFromClone<KVE_Bool>(instance, "KVE_Instance::ComponentExists()", 0);
-}
-
-const char* Tweak_First(KVE_Instance* instance) {
-    return AnswerFromClone<const char*>(instance, "KVE_Instance::Tweak_First()", nullptr);
-}
-
-const char* Tweak_Next(KVE_Instance* instance, const char*) {
-    return AnswerFromClone<const char*>(instance, "KVE_Instance::Tweak_Next()", nullptr);
-}
-
-int32_t Tweak_AccessTag(KVE_Instance* instance, const char*) {
-    return AnswerFromClone<int32_t>(instance, "KVE_Instance::Tweak_AccessTag()", -1);
-}
-
-int32_t Tweak_Type(KVE_Instance* instance, const char*) {
-    return AnswerFromClone<int32_t>(instance, "KVE_Instance::Tweak_Type()", KVE_TWEAK_NONE);
-}
-
-KVE_Bool Tweak_Exists(KVE_Instance* instance, const char*) {
-    return AnswerFromClone<KVE_Bool>(instance, "KVE_Instance::Tweak_Exists()", 0);
-}
-
-float Tweak_Get_Float(KVE_Instance* instance, int32_t) {
-    return AnswerFromClone<float>(instance, "KVE_Instance::Tweak_Get_Float()", 0.0f);
-}
-
-int32_t Tweak_Get_Int(KVE_Instance* instance, int32_t) {
-    return AnswerFromClone<int32_t>(instance, "KVE_Instance::Tweak_Get_Int()", 0);
-}
-
-void Tweak_Get_Color(KVE_Instance* instance, int32_t, float rgb[3]) {
-    if (rgb != nullptr) {
-        rgb[0] = rgb[1] = rgb[2] = 0.0f;
-    }
-    AnswerFromClone<int>(instance, "KVE_Instance::Tweak_Get_Color()", 0);
-}
-
-namespace {
-
-// Tweak_Set and Tweak_Set_Color: under all locks, set the value in every
-// slot's clone up to the first slot without one. The tweaker and the copy
-// buffer refresh come with the document; no slot has a clone before then.
-void SetTweakEverywhere(KVE_Instance* instance, const char* source, const void* value) {
-    if (!HaveInstance(instance, source) || value == nullptr) {
-        return;
-    }
-    instance->cache.LockAll();
-    for (int32_t slot = 0; slot < instance->slotCount; ++slot) {
-        if (instance->cache.GetSlot(slot).clone == nullptr) {
-            break;
-        }
-    }
-    instance->cache.UnlockAll();
-}
-
-}  // namespace
-
-void Tweak_Set(KVE_Instance* instance, int32_t, uint32_t value) {
-    SetTweakEverywhere(instance, "KVE_Instance::Tweak_Set()", &value);
-}
-
-void Tweak_Set_Color(KVE_Instance* instance, int32_t, const float rgb[3]) {
-    SetTweakEverywhere(instance, "KVE_Instance::Tweak_Set_Color()", rgb);
-}
-
-EvalResult Evaluate(KVE_Instance* instance, const EvalRequest* request,
-                    const TweakOverride* overrides, int32_t overrideCount) {
-    static constexpr const char* kSource = "KVE_Instance::Evaluate()";
-    if (!HaveInstance(instance, kSource)) {
-        return kFailedEvaluation;
-    }
-    if (request == nullptr) {
-        Report(instance, QM_SEVERITY_ERROR, kSource, "NULL evaluation request");
-        return kFailedEvaluation;
-    }
-    // Checked before any lock so that the adapter table is never indexed out
-    // of range.
-    if (request->attribute < 0 || request->attribute >= kSurfaceAttributeCount) {
-        Report(instance, QM_SEVERITY_ERROR, kSource, "Invalid surface attribute specified");
-        return kFailedEvaluation;
-    }
-    LockedTextureNode node;
-    if (!TakeClone(instance, kSource, kNoLockedNode, &node)) {
-        return kFailedEvaluation;
-    }
-    SampleRecord& record = *node.record;
-    record.point = {request->point[0], request->point[1], request->point[2]};
-    record.normal = {request->normal[0], request->normal[1], request->normal[2]};
-    record.extraA = request->extraA;
-    record.extraB = request->extraB;
-    // Still to come with the document: request fields 6, 8, 9-11 and 12 into
-    // the clone document, and the overrides through the clone's tweaker.
-    (void)overrides;
-    (void)overrideCount;
-    EvalResult result = kFailedEvaluation;
-    if (!RunAdapter(*instance->adapterTable, request->attribute, &result, node.root, node.record,
-                    request->sampleSize, request->bumpScale)) {
-        result = kFailedEvaluation;
-    }
-    instance->cache.Release(node);
-    return result;
-}
-
 void Clear(KVE_Instance* instance) {
     if (instance == nullptr) {
         return;
     }
     instance->cache.Clear(true);
-    instance->adapterTable = &PlainAdapterTable();
-    instance->textureKind = KVE_NONE;
-    instance->animStart = 1.0f;
-    instance->animEnd = 1.0f;
+    instance->adapterTable.store(&PlainAdapterTable());
+    instance->textureKind.store(KVE_NONE);
+    instance->animStart.store(1.0f);
+    instance->animEnd.store(1.0f);
 }

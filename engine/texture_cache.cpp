@@ -1,17 +1,28 @@
 #include "engine/texture_cache.h"
 
+#include <new>
+
 #include "components/component_abi.h"
 #include "engine/global_lock.h"
 #include "engine/kve_log.h"
+#include "model/qm_texture.h"
 
-namespace {}  // namespace
+namespace {
+
+constexpr const char* kLockedNodeSource = "TextureCache::GetLockedTextureNode()";
+constexpr const char* kCloneSource = "TextureCache::CloneTorvelle()";
+constexpr const char* kSetSource = "TextureCache::SetTorvelle()";
+constexpr const char* kRefreshSource = "TextureCache::RefreshCopyBuffer()";
+
+}  // namespace
 
 TextureCache::TextureCache(KVE_Instance* owner, uint32_t slotCount)
     : lockWords_(std::make_unique<LockWord[]>(slotCount)),
       owner_(owner),
       slotCount_(slotCount),
+      masterCopy_(std::make_unique<CopyBuffer>()),
       sampleRecords_(slotCount),
-      clones_(slotCount, nullptr),
+      clones_(slotCount),
       roots_(slotCount, nullptr) {}
 
 TextureCache::~TextureCache() {
@@ -32,27 +43,37 @@ int32_t TextureCache::LockFirstFreeSlot() {
 }
 
 LockedTextureNode TextureCache::GetLockedTextureNode() {
-    static constexpr const char* kSource = "TextureCache::GetLockedTextureNode()";
-    if (slotCount_ == 0 || clones_[0] == nullptr) {
-        KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kSource,
+    if (slotCount_ == 0 || !loaded_.load()) {
+        KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kLockedNodeSource,
                          "Unloaded cache, returning invalid node");
         return {};
     }
     const int32_t slot = LockFirstFreeSlot();
     if (slot < 0) {
-        KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kSource,
+        KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kLockedNodeSource,
                          "Unable to acquire a locked texture node");
         return {};
     }
     if (clones_[slot] == nullptr) {
-        // Slots gain their clone here once cloning exists; without it a slot
-        // without a clone cannot be served.
-        lockWords_[slot].Unlock();
-        KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kSource,
-                         "CloneTorvelle() failed, returning invalid node");
-        return {};
+        // The cache may have been cleared between the check above and taking
+        // the slot; now that the slot is held, the master copy cannot change.
+        if (masterCopy_->root == nullptr) {
+            lockWords_[slot].Unlock();
+            KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kLockedNodeSource,
+                             "Unloaded cache, returning invalid node");
+            return {};
+        }
+        GlobalLock().SpinLock();
+        const bool cloned = CloneTorvelle(static_cast<uint32_t>(slot));
+        GlobalLock().Unlock();
+        if (!cloned) {
+            lockWords_[slot].Unlock();
+            KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kLockedNodeSource,
+                             "CloneTorvelle() failed, returning invalid node");
+            return {};
+        }
     }
-    return {slot, &sampleRecords_[slot], clones_[slot], roots_[slot]};
+    return {slot, &sampleRecords_[slot].record, clones_[slot].get(), roots_[slot]};
 }
 
 void TextureCache::Release(const LockedTextureNode& handle) {
@@ -65,7 +86,7 @@ LockedTextureNode TextureCache::GetSlot(int32_t index) {
     if (index < 0 || static_cast<uint32_t>(index) >= slotCount_) {
         return {};
     }
-    return {index, &sampleRecords_[index], clones_[index], roots_[index]};
+    return {index, &sampleRecords_[index].record, clones_[index].get(), roots_[index]};
 }
 
 void TextureCache::LockAll() {
@@ -82,24 +103,156 @@ void TextureCache::UnlockAll() {
     }
 }
 
+std::unique_ptr<Torvelle> TextureCache::MakeClone(CopyBuffer& buffer, const QM_TriggerBank& bank,
+                                                  const TorvelleInfo& info, QMTexture** root) {
+    *root = nullptr;
+    std::unique_ptr<Torvelle> clone;
+    try {
+        clone = std::make_unique<Torvelle>();
+    } catch (const std::bad_alloc&) {
+        KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kCloneSource, "New Torvelle failed");
+        return nullptr;
+    }
+    // The bank and the record are copied before the paste, so that no
+    // allocation can fail while pasted nodes still belong to nobody.
+    try {
+        clone->SetTriggerBank(std::make_unique<QM_TriggerBank>(bank));
+        clone->Info() = info;
+    } catch (const std::bad_alloc&) {
+        KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kCloneSource, "New TriggerBank failed");
+        return nullptr;
+    }
+    ZephNode* pasted = nullptr;
+    const int32_t pasteStatus = Torvelle::PasteSubtree(&buffer, clone.get(), 0, &pasted);
+    if (pasteStatus != 0 || pasted == nullptr) {
+        KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kCloneSource, "Bad paste");
+        return nullptr;
+    }
+    auto* texture = dynamic_cast<QMTexture*>(pasted);
+    if (clone->AppendSubtree(pasted) != 0) {
+        KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kCloneSource, "Append subtree failed");
+        return nullptr;
+    }
+    if (texture == nullptr) {
+        // A root is always a texture node; anything else cannot be evaluated.
+        KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kCloneSource, "Bad paste");
+        return nullptr;
+    }
+    clone->SetRoot(pasted);
+    *root = texture;
+    return clone;
+}
+
+bool TextureCache::CloneTorvelle(uint32_t slot) {
+    if (slot >= slotCount_) {
+        KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kCloneSource,
+                         "Attempt to insert clone slot out of bounds");
+        return false;
+    }
+    if (clones_[slot] != nullptr) {
+        KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kCloneSource,
+                         "Attempt to insert clone into a non-NULL slot");
+        return false;
+    }
+    QMTexture* root = nullptr;
+    std::unique_ptr<Torvelle> clone =
+        MakeClone(*masterCopy_, masterTriggerBank_, masterInfo_, &root);
+    if (clone == nullptr) {
+        return false;
+    }
+    clones_[slot] = std::move(clone);
+    roots_[slot] = root;
+    if (slot == 0) {
+        loaded_.store(true);
+    }
+    return true;
+}
+
+bool TextureCache::SetTorvelle(std::unique_ptr<Torvelle> document) {
+    if (document == nullptr) {
+        return false;
+    }
+    LockAll();
+    bool result = false;
+    try {
+        // Everything new is built first and installed only when it is whole,
+        // so that a failure leaves the texture held before in place.
+        auto copy = std::make_unique<CopyBuffer>();
+        const int32_t copyStatus =
+            Torvelle::CopySubtree(copy.get(), document->FindRoot(), document.get());
+        if (copyStatus != 0) {
+            KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kSetSource, "Bad copy on Torvelle set");
+        } else {
+            const QM_TriggerBank bank =
+                document->TriggerBank() != nullptr ? *document->TriggerBank() : QM_TriggerBank{};
+            TorvelleInfo info = document->Info();
+            document.reset();
+            QMTexture* root = nullptr;
+            std::unique_ptr<Torvelle> clone = MakeClone(*copy, bank, info, &root);
+            if (clone != nullptr) {
+                // The texture is swapped, never absent: takers that look
+                // meanwhile wait for their slot and then find the new one.
+                DropClones();
+                masterCopy_ = std::move(copy);
+                masterTriggerBank_ = bank;
+                masterInfo_ = std::move(info);
+                clones_[0] = std::move(clone);
+                roots_[0] = root;
+                loaded_.store(true);
+                result = true;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kSetSource, "Bad copy on Torvelle set");
+        result = false;
+    }
+    document.reset();
+    UnlockAll();
+    return result;
+}
+
+void TextureCache::RefreshCopyBuffer() {
+    if (clones_.empty() || clones_[0] == nullptr) {
+        return;
+    }
+    try {
+        // Copied aside first: a copy that fails empties its buffer, and the
+        // master must stay usable for the slots that are cloned later.
+        auto copy = std::make_unique<CopyBuffer>();
+        if (Torvelle::CopySubtree(copy.get(), roots_[0], clones_[0].get()) != 0) {
+            KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kRefreshSource, "Copy failed");
+            return;
+        }
+        masterCopy_ = std::move(copy);
+    } catch (const std::bad_alloc&) {
+        KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kRefreshSource, "Copy failed");
+    }
+}
+
 void TextureCache::SetTransform(const Transform& transform) {
     LockAll();
-    for (SampleRecord& record : sampleRecords_) {
-        record.transform = transform;
+    for (SlotRecord& slot : sampleRecords_) {
+        slot.record.transform = transform;
     }
     UnlockAll();
+}
+
+void TextureCache::DropClones() {
+    for (uint32_t slot = 0; slot < slotCount_; ++slot) {
+        clones_[slot].reset();
+        roots_[slot] = nullptr;
+        sampleRecords_[slot].record = SampleRecord{};
+    }
 }
 
 void TextureCache::Clear(bool lock) {
     if (lock) {
         LockAll();
     }
-    // Reset in place: clearing never allocates, so it cannot fail.
-    for (uint32_t slot = 0; slot < slotCount_; ++slot) {
-        clones_[slot] = nullptr;
-        roots_[slot] = nullptr;
-        sampleRecords_[slot] = SampleRecord{};
-    }
+    // Reset in place: clearing allocates nothing, so it cannot fail.
+    loaded_.store(false);
+    DropClones();
+    masterCopy_->Clear();
     if (lock) {
         UnlockAll();
     }

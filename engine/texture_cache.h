@@ -1,15 +1,17 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "document/torvelle.h"
 #include "model/sample_record.h"
 #include "model/transform.h"
 #include "platform/lock_word.h"
+#include "tweaks/trigger_bank.h"
 
 struct KVE_Instance;
-class Torvelle;
 class QMTexture;
 
 // What taking a slot yields. The invalid handle is (-1, none, none, none).
@@ -22,15 +24,15 @@ struct LockedTextureNode {
     bool IsValid() const { return slot >= 0; }
 };
 
-// One texture made usable from many rendering threads: a fixed number of
-// slots, each with a lock word, a private SampleRecord and (once a document
-// is set) a private clone of the document. Lock order: slots first (from the
-// last slot down when taking all), then the GlobalLock.
+// One texture made usable from many rendering threads: a master copy of the
+// texture tree and a fixed number of slots, each with a lock word, a private
+// SampleRecord and (once taken) a private clone of the document. Lock order:
+// slots first (from the last slot down when taking all), then the
+// GlobalLock.
 //
-// Not built yet, because they need the document: the master copy, trigger
-// bank and information record, SetTorvelle, CloneTorvelle and
-// RefreshCopyBuffer. Until they exist no slot ever holds a clone, so the
-// cache stays empty and every GetLockedTextureNode gives the invalid handle.
+// The master copy, trigger bank and information record change only while
+// every slot and the GlobalLock are held, so holding any one slot is enough
+// to read them.
 class TextureCache {
   public:
     // owner is passed as the object of every message.
@@ -39,8 +41,9 @@ class TextureCache {
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    // A locked slot with its clone, or the invalid handle (reported). The
-    // caller releases it. Never call this while holding a slot of this cache.
+    // A locked slot with its clone (made on the slot's first use), or the
+    // invalid handle (reported). The caller releases it. Never call this
+    // while holding a slot of this cache.
     LockedTextureNode GetLockedTextureNode();
 
     // Unlocks the handle's slot; the invalid handle is ignored.
@@ -59,23 +62,61 @@ class TextureCache {
     // The GlobalLock, then every slot from the first to the last.
     void UnlockAll();
 
+    // Takes the document (always destroyed here) and makes it the cache's
+    // texture, with slot 0 cloned at once. Takes all locks. On failure the
+    // texture held before stays in place.
+    bool SetTorvelle(std::unique_ptr<Torvelle> document);
+
+    // Gives the slot its clone of the master copy. The caller holds the
+    // slot's lock and the GlobalLock (or all locks).
+    bool CloneTorvelle(uint32_t slot);
+
+    // Copies slot 0's clone back into the master copy, so that clones made
+    // later carry what was changed in it. The caller holds all locks. A
+    // failed copy keeps the previous master copy.
+    void RefreshCopyBuffer();
+
     // Writes the transform into every slot's SampleRecord under all locks.
     void SetTransform(const Transform& transform);
 
-    // Drops every clone and resets every SampleRecord (and with it any
-    // transform set earlier); takes all locks when lock is true.
+    // Drops every clone and the master tree and resets every SampleRecord
+    // (and with it any transform set earlier); takes all locks when lock is
+    // true. The master trigger bank and information record stay.
     void Clear(bool lock);
+
+    // The master information record and trigger bank, for the getters that
+    // read without a lock during set-up.
+    const TorvelleInfo& MasterInfo() const { return masterInfo_; }
+    const QM_TriggerBank& MasterTriggerBank() const { return masterTriggerBank_; }
 
     uint32_t SlotCount() const { return slotCount_; }
     uint32_t SlotLockValue(uint32_t slot) const;
 
   private:
+    // A new clone of buffer with copies of bank and info, its root in *root;
+    // none (reported with the CloneTorvelle messages) on failure.
+    std::unique_ptr<Torvelle> MakeClone(CopyBuffer& buffer, const QM_TriggerBank& bank,
+                                        const TorvelleInfo& info, QMTexture** root);
+    // Every clone, root and sample record back to none and the default; the
+    // loaded flag is the caller's.
+    void DropClones();
+
     std::unique_ptr<LockWord[]> lockWords_;
     KVE_Instance* owner_;
     uint32_t slotCount_;
-    std::vector<SampleRecord> sampleRecords_;
-    // Owned clones; always none until cloning exists, so Clear has nothing to
-    // destroy yet.
-    std::vector<Torvelle*> clones_;
+    std::unique_ptr<CopyBuffer> masterCopy_;
+    QM_TriggerBank masterTriggerBank_;
+    TorvelleInfo masterInfo_;
+    // Each slot's record on cache lines of its own: slots are written by
+    // different threads at once.
+    struct alignas(64) SlotRecord {
+        SampleRecord record;
+    };
+    std::vector<SlotRecord> sampleRecords_;
+    std::vector<std::unique_ptr<Torvelle>> clones_;
     std::vector<QMTexture*> roots_;
+    // Whether slot 0 has a clone: lets an empty cache answer without taking
+    // a slot. Written only under all locks; the slot lock taken afterwards
+    // is what makes reading the slot sound.
+    std::atomic<bool> loaded_{false};
 };

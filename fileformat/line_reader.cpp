@@ -11,6 +11,7 @@ namespace {
 constexpr size_t kMatchDetailLength = 255;
 
 char gSharedLine[kLineBufferSize];
+bool gOverlongLine = false;
 
 }  // namespace
 
@@ -20,7 +21,21 @@ bool ReadLine(std::istream& stream, char* buffer) {
     // when no line feed came by then: the over-long line. The failbit stays
     // set, so the stream reads as ended from then on.
     stream.getline(buffer, static_cast<std::streamsize>(kLineBufferSize));
-    return !stream.fail();
+    if (!stream.fail()) {
+        return true;
+    }
+    if (!stream.eof() && stream.gcount() == static_cast<std::streamsize>(kLineBufferSize - 1)) {
+        gOverlongLine = true;
+    }
+    return false;
+}
+
+void ClearOverlongLine() {
+    gOverlongLine = false;
+}
+
+bool OverlongLineMet() {
+    return gOverlongLine;
 }
 
 const char* SkipSpace(const char* text) {
@@ -40,7 +55,16 @@ std::string_view FirstWord(const char* text) {
 }
 
 bool FirstWordIs(const char* text, const char* keyword) {
-    return FirstWord(text) == FirstWord(keyword);
+    // Compared in place: every keyword search runs this over many lines.
+    const char* a = SkipSpace(text);
+    const char* b = SkipSpace(keyword);
+    while (*a != '\0' && !IsLineSpace(*a) && *a == *b) {
+        ++a;
+        ++b;
+    }
+    const bool aEnded = *a == '\0' || IsLineSpace(*a);
+    const bool bEnded = *b == '\0' || IsLineSpace(*b);
+    return aEnded && bEnded;
 }
 
 int32_t MatchWord(const char* text, const char* expected, int32_t report) {

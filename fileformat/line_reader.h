@@ -21,10 +21,16 @@ inline constexpr size_t kLineBufferSize = 2048;
 // false and no reading loop can spin on it.
 bool ReadLine(std::istream& stream, char* buffer);
 
+// Whether a ReadLine met a line of kLineBufferSize or more characters since
+// the last ClearOverlongLine: a document read reports it, since everything
+// after such a line is lost to the readers.
+void ClearOverlongLine();
+bool OverlongLineMet();
+
 // White space of file lines: space, tab, line feed, vertical tab, form feed
 // and carriage return, whatever the process locale.
 inline bool IsLineSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || (c >= '\t' && c <= '\r');  // \t \n \v \f \r are 9..13
 }
 
 // The text from its first character that is not white space.

@@ -3,10 +3,12 @@
 #include <cstring>
 #include <new>
 #include <ostream>
+#include <string>
 
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
 #include "fileformat/number_text.h"
+#include "fileformat/text_scan.h"
 
 namespace {
 
@@ -73,6 +75,16 @@ int32_t PostValueError(const char* name, std::string_view suffix, std::string_vi
     }
 }
 
+// "<first word of name>, text cut to <room> characters to fit its line",
+// a warning of the write.
+int32_t PostTextCut(const char* name, size_t room) {
+    std::string detail(FirstWord(name));
+    detail.append(", text cut to ");
+    detail.append(std::to_string(room));
+    detail.append(" characters to fit its line");
+    return PostMessageAt(kCodeWrite, kLevelWarning, MessageList::CodeText(kCodeWrite), detail);
+}
+
 // Writers run out of memory only when the process does: that is fatal.
 template <class Write>
 int32_t Guarded(Write write) {
@@ -87,20 +99,60 @@ float Clamp(float value, float low, float high) {
     return value < low ? low : (value > high ? high : value);
 }
 
+// "%*s : ": the control's name and the colon; the scan then stands at the
+// value.
+bool ScanLabel(TextScan& scan) {
+    if (!scan.SkipWord()) {
+        return false;
+    }
+    scan.Space();
+    if (!scan.Literal(':')) {
+        return false;
+    }
+    scan.Space();
+    return true;
+}
+
+// Up to count decimal numbers separated by "," and white space ("%f, %f").
+// Returns how many were read.
+int ScanDecimals(TextScan& scan, float* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            if (!scan.Literal(',')) {
+                return i;
+            }
+            scan.Space();
+        }
+        if (!scan.Float(&values[i])) {
+            return i;
+        }
+    }
+    return count;
+}
+
+// The same after the label ("%*s : %f, %f, ...").
+int ScanDecimals(const char* line, float* values, int count) {
+    TextScan scan(line);
+    return ScanLabel(scan) ? ScanDecimals(scan, values, count) : 0;
+}
+
 // Reads the value word after " : " (empty when there is none).
 void ScanWord(const char* line, char (&word)[kWordBufferSize]) {
     word[0] = '\0';
-    if (ScanText(line, "%*s : %2047s", word) < 1) {
+    TextScan scan(line);
+    if (!ScanLabel(scan) || !scan.Word(word, sizeof word)) {
         word[0] = '\0';
     }
 }
 
 template <size_t N>
 int32_t ReadWord(const char* line, const char* name, size_t room, const WordEntry (&table)[N],
-                 size_t detailLength, int32_t* dest) {
-    const int32_t match = MatchWord(line, name, 1);
-    if (match != 0) {
-        return match;
+                 size_t detailLength, int32_t* dest, bool matchName = true) {
+    if (matchName) {
+        const int32_t match = MatchWord(line, name, 1);
+        if (match != 0) {
+            return match;
+        }
     }
     char word[kWordBufferSize];
     ScanWord(line, word);
@@ -225,7 +277,7 @@ int32_t WriteMapping(std::ostream& stream, const char* name, int32_t value, int 
     return Guarded([&] { return ValueLine(name, indent).Add(MappingWord(value)).WriteTo(stream); });
 }
 
-int32_t WriteText(std::ostream& stream, const char* name, std::string_view value, int indent) {
+std::string_view LineTextOf(std::string_view value) {
     size_t kept = 0;
     while (kept < value.size()) {
         const auto c = static_cast<unsigned char>(value[kept]);
@@ -234,8 +286,40 @@ int32_t WriteText(std::ostream& stream, const char* name, std::string_view value
         }
         ++kept;
     }
-    return Guarded(
-        [&] { return ValueLine(name, indent).Add(value.substr(0, kept)).WriteTo(stream); });
+    return value.substr(0, kept);
+}
+
+size_t LabelLength(const char* name, int indent) {
+    const size_t nameLength = std::strlen(name);
+    return (indent > 0 ? static_cast<size_t>(indent) : 0) +
+           (nameLength < static_cast<size_t>(kNameField) ? static_cast<size_t>(kNameField)
+                                                         : nameLength) +
+           3;
+}
+
+// A text line longer than a reader takes would end the file for it, and
+// every line after it would be lost: the text is cut to fit, with a warning.
+int32_t WriteText(std::ostream& stream, const char* name, std::string_view value, int indent) {
+    return Guarded([&] {
+        std::string_view text = LineTextOf(value);
+        const size_t label = LabelLength(name, indent);
+        const size_t room = label < kLineBufferSize - 1 ? kLineBufferSize - 1 - label : 0;
+        const bool cut = text.size() > room;
+        if (cut) {
+            text = text.substr(0, room);
+        }
+        ValueLine(name, indent).Add(text).WriteTo(stream);
+        return cut ? PostTextCut(name, room) : 0;
+    });
+}
+
+int32_t WriteNameText(std::ostream& stream, const char* name, std::string_view value, int indent) {
+    const std::string_view text = LineTextOf(value);
+    if (text.size() <= kNameTextRoom) {
+        return WriteText(stream, name, text, indent);
+    }
+    const int32_t written = WriteText(stream, name, text.substr(0, kNameTextRoom), indent);
+    return written != 0 ? written : Guarded([&] { return PostTextCut(name, kNameTextRoom); });
 }
 
 int32_t WriteFourNumbers(std::ostream& stream, const char* name, const float value[4], int indent) {
@@ -276,8 +360,13 @@ int32_t ReadWholeNumber(const char* line, const char* name, int32_t* dest) {
     if (match != 0) {
         return match;
     }
-    int value = 0;
-    if (ScanText(line, "%*s : %d", &value) >= 1) {
+    return matched::ReadWholeNumber(line, name, dest);
+}
+
+int32_t matched::ReadWholeNumber(const char* line, const char* name, int32_t* dest) {
+    TextScan scan(line);
+    int32_t value = 0;
+    if (ScanLabel(scan) && scan.Int(&value)) {
         *dest = value;
         return 0;
     }
@@ -289,8 +378,12 @@ int32_t ReadDecimal(const char* line, const char* name, float* dest) {
     if (match != 0) {
         return match;
     }
+    return matched::ReadDecimal(line, name, dest);
+}
+
+int32_t matched::ReadDecimal(const char* line, const char* name, float* dest) {
     float value = 0.0f;
-    if (ScanText(line, "%*s : %f", &value) >= 1) {
+    if (ScanDecimals(line, &value, 1) >= 1) {
         *dest = value;
         return 0;
     }
@@ -302,8 +395,12 @@ int32_t ReadFraction(const char* line, const char* name, float* dest) {
     if (match != 0) {
         return match;
     }
+    return matched::ReadFraction(line, name, dest);
+}
+
+int32_t matched::ReadFraction(const char* line, const char* name, float* dest) {
     float value = 0.0f;
-    if (ScanText(line, "%*s : %f", &value) >= 1) {
+    if (ScanDecimals(line, &value, 1) >= 1) {
         *dest = Clamp(value, 0.0f, 1.0f);
         return 0;
     }
@@ -316,8 +413,12 @@ int32_t ReadColor(const char* line, const char* name, ColorRGB* dest) {
     if (match != 0) {
         return match;
     }
+    return matched::ReadColor(line, name, dest);
+}
+
+int32_t matched::ReadColor(const char* line, const char* name, ColorRGB* dest) {
     float v[3] = {0.0f, 0.0f, 0.0f};
-    const int count = ScanText(line, "%*s : %f, %f, %f", &v[0], &v[1], &v[2]);
+    const int count = ScanDecimals(line, v, 3);
     if (count >= 3) {
         dest->red = Clamp(v[0], 0.0f, 255.0f);
         dest->green = Clamp(v[1], 0.0f, 255.0f);
@@ -334,9 +435,17 @@ int32_t ReadColor(const char* line, const char* name, ColorRGB* dest) {
 }
 
 int32_t ReadTruth(const char* line, const char* name, bool* dest) {
+    const int32_t match = MatchWord(line, name, 1);
+    if (match != 0) {
+        return match;
+    }
+    return matched::ReadTruth(line, name, dest);
+}
+
+int32_t matched::ReadTruth(const char* line, const char* name, bool* dest) {
     int32_t value = 0;
     const int32_t status =
-        ReadWord(line, name, kShortWordRoom, kTruthWords, kNumberDetailLength, &value);
+        ReadWord(line, name, kShortWordRoom, kTruthWords, kNumberDetailLength, &value, false);
     if (status == 0) {
         *dest = value != 0;
     }
@@ -351,13 +460,26 @@ int32_t ReadMapping(const char* line, const char* name, int32_t* dest) {
     return ReadWord(line, name, kLongWordRoom, kMappingWords, kWordDetailLength, dest);
 }
 
+int32_t matched::ReadSampling(const char* line, const char* name, int32_t* dest) {
+    return ReadWord(line, name, kShortWordRoom, kSamplingWords, kWordDetailLength, dest, false);
+}
+
+int32_t matched::ReadMapping(const char* line, const char* name, int32_t* dest) {
+    return ReadWord(line, name, kLongWordRoom, kMappingWords, kWordDetailLength, dest, false);
+}
+
 int32_t ReadText(const char* line, const char* name, std::string* dest) {
     const int32_t match = MatchWord(line, name, 1);
     if (match != 0) {
         return match;
     }
+    return matched::ReadText(line, name, dest);
+}
+
+int32_t matched::ReadText(const char* line, const char*, std::string* dest) {
     char text[kLineBufferSize];
-    if (ScanText(line, "%*s : %2047[ -\xfe]", text) < 1) {
+    TextScan scan(line);
+    if (!ScanLabel(scan) || !scan.TextRange(text, sizeof text)) {
         text[0] = '\0';
     }
     try {
@@ -374,7 +496,7 @@ int32_t ReadVector(const char* line, const char* name, Vec3* dest) {
         return match;
     }
     float v[3] = {0.0f, 0.0f, 0.0f};
-    const int count = ScanText(line, "%*s : %f, %f, %f", &v[0], &v[1], &v[2]);
+    const int count = ScanDecimals(line, v, 3);
     if (count >= 1) {
         dest->x = v[0];
     }
@@ -394,7 +516,7 @@ int32_t ReadFourNumbers(const char* line, const char* name, float dest[4]) {
         return match;
     }
     float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    const int count = ScanText(line, "%*s : %f, %f, %f, %f", &v[0], &v[1], &v[2], &v[3]);
+    const int count = ScanDecimals(line, v, 4);
     for (int i = 0; i < count && i < 4; ++i) {
         dest[i] = v[i];
     }
@@ -413,12 +535,26 @@ int32_t ReadSplinePoint(const char* line, const char* name, SplinePointText* des
     if (match != 0) {
         return match;
     }
-    float x = 0.0f;
-    float y = 0.0f;
+    float xy[2] = {0.0f, 0.0f};
     char inWord[kWordBufferSize] = "";
     char outWord[kWordBufferSize] = "";
-    const int count =
-        ScanText(line, "%*s : %f, %f, %2047[a-zA-Z], %2047[a-zA-Z]", &x, &y, inWord, outWord);
+    // "%*s : %f, %f, %[a-zA-Z], %[a-zA-Z]"
+    TextScan scan(line);
+    int count = ScanLabel(scan) ? ScanDecimals(scan, xy, 2) : 0;
+    if (count == 2) {
+        if (scan.Literal(',')) {
+            scan.Space();
+            if (scan.Letters(inWord, sizeof inWord)) {
+                ++count;
+                if (scan.Literal(',')) {
+                    scan.Space();
+                    count += scan.Letters(outWord, sizeof outWord) ? 1 : 0;
+                }
+            }
+        }
+    }
+    const float x = xy[0];
+    const float y = xy[1];
     int32_t flag = 0;
     if (count >= 3 && FindWord(inWord, kShortWordRoom, kTruthWords, &flag)) {
         dest->inStraight = flag != 0;

@@ -63,9 +63,19 @@ int32_t WriteSampling(std::ostream& stream, const char* name, int32_t value,
 int32_t WriteMapping(std::ostream& stream, const char* name, int32_t value,
                      int indent = kValueIndent);
 // Written up to its first character outside 32..254, which is what a reader
-// keeps: a line feed inside a text must not break the file's lines.
+// keeps: a line feed inside a text must not break the file's lines. A text
+// that would make its line longer than a reader takes is cut to fit, and the
+// cut is posted as a warning (code 7, level 3) whose status is returned.
 int32_t WriteText(std::ostream& stream, const char* name, std::string_view value,
                   int indent = kValueIndent);
+
+// The longest name of a linked interface (a tweak's name, say) that a file
+// carries: its own line and every link line naming it hold it whole, so the
+// links still find it when the file is read back.
+inline constexpr size_t kNameTextRoom = 1900;
+// WriteText of such a name: cut to kNameTextRoom, with the same warning.
+int32_t WriteNameText(std::ostream& stream, const char* name, std::string_view value,
+                      int indent = kValueIndent);
 // Ten significant digits.
 int32_t WriteFourNumbers(std::ostream& stream, const char* name, const float value[4],
                          int indent = kValueIndent);
@@ -103,3 +113,16 @@ int32_t ReadEndMode(const char* line, const char* name, int32_t* dest);
 // "FALSE" clears it, another word leaves it. A short line is reported, leaves
 // x and y as they were and still applies the flag words that were read.
 int32_t ReadSplinePoint(const char* line, const char* name, SplinePointText* dest);
+
+// The same readers for a line whose first word is already known to be the
+// control's name: the linkable readers match it before they look for a link.
+namespace matched {
+int32_t ReadWholeNumber(const char* line, const char* name, int32_t* dest);
+int32_t ReadDecimal(const char* line, const char* name, float* dest);
+int32_t ReadFraction(const char* line, const char* name, float* dest);
+int32_t ReadColor(const char* line, const char* name, ColorRGB* dest);
+int32_t ReadTruth(const char* line, const char* name, bool* dest);
+int32_t ReadSampling(const char* line, const char* name, int32_t* dest);
+int32_t ReadMapping(const char* line, const char* name, int32_t* dest);
+int32_t ReadText(const char* line, const char* name, std::string* dest);
+}  // namespace matched

@@ -5,6 +5,7 @@
 #include "frontend/parameter_eval.h"
 #include "frontend/renderer_binding.h"
 #include "frontend/shader_instance.h"
+#include "frontend/worker_setting.h"
 
 namespace frontend {
 namespace {
@@ -162,7 +163,7 @@ void ApplyScale(KVE_Instance* instance, const miVector& scale) {
 // Steps that need the texture instance; returns false when set-up stops early.
 bool LoadTexture(miState* state, const ParameterBlock* parameters, InstanceRecord& record,
                  const std::string& fileName, int32_t verbose) {
-    record.instance = KVE_CreateInstance(2, 2);
+    record.instance = KVE_CreateInstance(WorkerCountSetting(), 2);
     if (record.instance == nullptr) {
         WarnBlock("KVEinstance failed to be created !!");
         return false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 #include <new>
-#include <string>
 
 #include "fileformat/message_list.h"
 #include "model/dataflow.h"
@@ -13,28 +12,34 @@
 
 namespace {
 
-int32_t FindIdByName(DataFlow* holder, HookupServer* producer, const char* name, void* context) {
-    std::unique_ptr<InterfaceList> list(holder->ListInterfaces(producer, context));
-    const InterfaceDescription* entry = FindInterfaceByName(list.get(), name);
+// The producer's interfaces of the holder's kind: the map's kept list when it
+// keeps one for the producer, else a new list owned through owned.
+InterfaceList* InterfacesOf(DataFlow* holder, HookupServer* producer, NodeMap* map, void* context,
+                            std::unique_ptr<InterfaceList>* owned) {
+    if (InterfaceList* kept = map->KeptInterfaces(holder, producer, context)) {
+        return kept;
+    }
+    owned->reset(holder->ListInterfaces(producer, context));
+    return owned->get();
+}
+
+int32_t FindIdByName(InterfaceList* list, const char* name) {
+    const InterfaceDescription* entry = FindInterfaceByName(list, name);
     return entry != nullptr ? entry->id : -1;
 }
 
-// The source's interface name, copied before its list goes; false when the
-// producer does not list that id.
-bool FindNameById(DataFlow* holder, HookupServer* producer, int32_t id, void* context,
-                  std::string* name) {
-    std::unique_ptr<InterfaceList> list(holder->ListInterfaces(producer, context));
+// The name of the entry with that id, or none; it lives as long as the list.
+const char* FindNameById(InterfaceList* list, int32_t id) {
     if (list == nullptr) {
-        return false;
+        return nullptr;
     }
     for (list->Rewind(); !list->AtEnd(); list->Next()) {
         const InterfaceDescription* entry = list->Current();
         if (entry->id == id && entry->name != nullptr) {
-            name->assign(entry->name);
-            return true;
+            return entry->name;
         }
     }
-    return false;
+    return nullptr;
 }
 
 const char* TargetName(CloneTarget target) {
@@ -65,13 +70,18 @@ int32_t CloneLink(DataFlow* destination, DataFlow* source, NodeMap* map, int32_t
     }
     int32_t id = -1;
     try {
+        // A list made here (not kept by the map) lives to the end of the
+        // block, so the source's name can be looked up without a copy.
+        std::unique_ptr<InterfaceList> sourceOwned;
+        std::unique_ptr<InterfaceList> copyOwned;
         if (list == NodeMap::kSameKind || target == CloneTarget::Same) {
-            std::string name;
-            if (FindNameById(source, original, source->GetLinkId(), context, &name)) {
-                id = FindIdByName(destination, copy, name.c_str(), context);
+            InterfaceList* sourceList = InterfacesOf(source, original, map, context, &sourceOwned);
+            if (const char* name = FindNameById(sourceList, source->GetLinkId())) {
+                id = FindIdByName(InterfacesOf(destination, copy, map, context, &copyOwned), name);
             }
         } else {
-            id = FindIdByName(destination, copy, TargetName(target), context);
+            id = FindIdByName(InterfacesOf(destination, copy, map, context, &copyOwned),
+                              TargetName(target));
         }
     } catch (const std::bad_alloc&) {
         return kStatusFatal;

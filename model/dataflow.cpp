@@ -3,34 +3,6 @@
 #include "model/hookup_server.h"
 #include "model/hookups.h"
 
-namespace {
-
-// A producer's maker must hand back a hookup of the holder's kind; anything
-// else would be read through the wrong value type.
-bool FitsKind(Hookup_DF* hookup, InterfaceKind kind) {
-    switch (kind) {
-        case InterfaceKind::Int:
-            return dynamic_cast<Hookup_DFint*>(hookup) != nullptr;
-        case InterfaceKind::Float:
-            return dynamic_cast<Hookup_DFfloat*>(hookup) != nullptr;
-        case InterfaceKind::Bool:
-            return dynamic_cast<Hookup_DFbool*>(hookup) != nullptr;
-        case InterfaceKind::String:
-            return dynamic_cast<Hookup_DFstring*>(hookup) != nullptr;
-        case InterfaceKind::Color:
-            return dynamic_cast<Hookup_Color*>(hookup) != nullptr;
-        case InterfaceKind::Percent:
-            return dynamic_cast<Hookup_Percent*>(hookup) != nullptr;
-        case InterfaceKind::Point:
-            return dynamic_cast<Hookup_Point*>(hookup) != nullptr;
-        case InterfaceKind::Vector:
-            return dynamic_cast<Hookup_Vec3*>(hookup) != nullptr;
-    }
-    return false;
-}
-
-}  // namespace
-
 DataFlow::~DataFlow() {
     Unlink();
 }
@@ -48,7 +20,9 @@ int32_t DataFlow::Link(HookupServer* producer, int32_t id, void* context) {
     if (hookup == nullptr) {
         return 1;
     }
-    if (!FitsKind(hookup, kind_)) {
+    // A producer's maker must hand back a hookup of the holder's kind;
+    // anything else would be read through the wrong value type.
+    if (!hookup->Serves(kind_)) {
         if (hookup->Consumer() == this) {
             producer->RemoveHookup(hookup);
         }
@@ -89,31 +63,16 @@ int32_t DataFlow::GetLinkId() const {
     return link_ != nullptr ? link_->Id() : -1;
 }
 
-// The getters read through the hookup when linked; Link made sure that the
-// hookup is of the holder's kind.
-
-int32_t DFint::GetInt() const {
-    return link_ != nullptr ? static_cast<Hookup_DFint*>(link_)->GetValue() : value_;
-}
-
 void DFint::SetInt(int32_t value) {
     if (link_ == nullptr) {
         value_ = value;
     }
 }
 
-float DFfloat::GetFloat() const {
-    return link_ != nullptr ? static_cast<Hookup_DFfloat*>(link_)->GetValue() : value_;
-}
-
 void DFfloat::SetFloat(float value) {
     if (link_ == nullptr) {
         value_ = value;
     }
-}
-
-bool DFbool::GetBool() const {
-    return link_ != nullptr ? static_cast<Hookup_DFbool*>(link_)->GetValue() : value_;
 }
 
 void DFbool::SetBool(bool value) {
@@ -136,14 +95,6 @@ void DFstring::SetString(const std::string& value) {
     }
 }
 
-ColorRGB DFcolor::GetColor() const {
-    if (link_ == nullptr) {
-        return value_;
-    }
-    const ColorRGB* color = static_cast<Hookup_Color*>(link_)->GetValue();
-    return color != nullptr ? *color : ColorRGB{};
-}
-
 void DFcolor::SetColor(const ColorRGB& value) {
     if (link_ == nullptr) {
         value_ = value;
@@ -152,15 +103,6 @@ void DFcolor::SetColor(const ColorRGB& value) {
 
 DFpercent::DFpercent(float fraction) : DataFlow(InterfaceKind::Percent) {
     value_ = fraction < 0.0f ? 0.0f : (fraction > 1.0f ? 1.0f : fraction);
-}
-
-float DFpercent::GetPercent() const {
-    if (link_ != nullptr) {
-        return static_cast<Hookup_Percent*>(link_)->GetValue();
-    }
-    const float span = maximum_ - minimum_;
-    // An empty range has no fractions; it reads as its lower end.
-    return span != 0.0f ? (value_ - minimum_) / span : 0.0f;
 }
 
 void DFpercent::SetPercent(float fraction) {
@@ -181,26 +123,10 @@ void DFpercent::SetRange(float minimum, float maximum) {
     maximum_ = maximum;
 }
 
-Vec3 DFpoint::GetPoint() const {
-    if (link_ == nullptr) {
-        return value_;
-    }
-    const Vec3* point = static_cast<Hookup_Point*>(link_)->GetValue();
-    return point != nullptr ? *point : Vec3{};
-}
-
 void DFpoint::SetPoint(const Vec3& value) {
     if (link_ == nullptr) {
         value_ = value;
     }
-}
-
-Vec3 DFvec3::GetVector() const {
-    if (link_ == nullptr) {
-        return value_;
-    }
-    const Vec3* vector = static_cast<Hookup_Vec3*>(link_)->GetValue();
-    return vector != nullptr ? *vector : Vec3{};
 }
 
 void DFvec3::SetVector(const Vec3& value) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/hookups.h"
 #include "model/interface_description.h"
 #include "values/color_rgb.h"
 #include "values/vec3.h"
@@ -56,11 +57,16 @@ class DataFlow {
     const InterfaceKind kind_;
 };
 
+// The getters are inline: they sit on the per-sample path. When linked they
+// read through the hookup, which Link made sure is of the holder's kind.
+
 class DFint : public DataFlow {
   public:
     DFint() : DataFlow(InterfaceKind::Int) {}
     explicit DFint(int32_t value) : DataFlow(InterfaceKind::Int), value_(value) {}
-    int32_t GetInt() const;
+    int32_t GetInt() const {
+        return link_ != nullptr ? static_cast<Hookup_DFint*>(link_)->GetValue() : value_;
+    }
     void SetInt(int32_t value);
 
   private:
@@ -71,7 +77,9 @@ class DFfloat : public DataFlow {
   public:
     DFfloat() : DataFlow(InterfaceKind::Float) {}
     explicit DFfloat(float value) : DataFlow(InterfaceKind::Float), value_(value) {}
-    float GetFloat() const;
+    float GetFloat() const {
+        return link_ != nullptr ? static_cast<Hookup_DFfloat*>(link_)->GetValue() : value_;
+    }
     void SetFloat(float value);
 
   private:
@@ -82,7 +90,9 @@ class DFbool : public DataFlow {
   public:
     DFbool() : DataFlow(InterfaceKind::Bool) {}
     explicit DFbool(bool value) : DataFlow(InterfaceKind::Bool), value_(value) {}
-    bool GetBool() const;
+    bool GetBool() const {
+        return link_ != nullptr ? static_cast<Hookup_DFbool*>(link_)->GetValue() : value_;
+    }
     void SetBool(bool value);
 
   private:
@@ -104,7 +114,13 @@ class DFcolor : public DataFlow {
   public:
     DFcolor() : DataFlow(InterfaceKind::Color) {}
     explicit DFcolor(const ColorRGB& value) : DataFlow(InterfaceKind::Color), value_(value) {}
-    ColorRGB GetColor() const;
+    ColorRGB GetColor() const {
+        if (link_ == nullptr) {
+            return value_;
+        }
+        const ColorRGB* color = static_cast<Hookup_Color*>(link_)->GetValue();
+        return color != nullptr ? *color : ColorRGB{};
+    }
     void SetColor(const ColorRGB& value);
 
   private:
@@ -118,7 +134,14 @@ class DFpercent : public DataFlow {
     DFpercent() : DataFlow(InterfaceKind::Percent) {}
     // The fraction is clamped to 0..1; the range is 0..1.
     explicit DFpercent(float fraction);
-    float GetPercent() const;
+    float GetPercent() const {
+        if (link_ != nullptr) {
+            return static_cast<Hookup_Percent*>(link_)->GetValue();
+        }
+        const float span = maximum_ - minimum_;
+        // An empty range has no fractions; it reads as its lower end.
+        return span != 0.0f ? (value_ - minimum_) / span : 0.0f;
+    }
     void SetPercent(float fraction);
 
     float Value() const { return value_; }
@@ -137,7 +160,13 @@ class DFpoint : public DataFlow {
   public:
     DFpoint() : DataFlow(InterfaceKind::Point) {}
     explicit DFpoint(const Vec3& value) : DataFlow(InterfaceKind::Point), value_(value) {}
-    Vec3 GetPoint() const;
+    Vec3 GetPoint() const {
+        if (link_ == nullptr) {
+            return value_;
+        }
+        const Vec3* point = static_cast<Hookup_Point*>(link_)->GetValue();
+        return point != nullptr ? *point : Vec3{};
+    }
     void SetPoint(const Vec3& value);
 
   private:
@@ -148,7 +177,13 @@ class DFvec3 : public DataFlow {
   public:
     DFvec3() : DataFlow(InterfaceKind::Vector) {}
     explicit DFvec3(const Vec3& value) : DataFlow(InterfaceKind::Vector), value_(value) {}
-    Vec3 GetVector() const;
+    Vec3 GetVector() const {
+        if (link_ == nullptr) {
+            return value_;
+        }
+        const Vec3* vector = static_cast<Hookup_Vec3*>(link_)->GetValue();
+        return vector != nullptr ? *vector : Vec3{};
+    }
     void SetVector(const Vec3& value);
 
   private:

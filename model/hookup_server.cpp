@@ -1,15 +1,13 @@
 #include "model/hookup_server.h"
 
-#include <iterator>
 #include <new>
 
 #include "model/hookups.h"
 
 HookupServer::~HookupServer() {
-    while (!hookups_.empty()) {
-        Hookup_DF* hookup = hookups_.front();
-        positions_.erase(hookup);
-        hookups_.pop_front();
+    while (first_ != nullptr) {
+        Hookup_DF* hookup = first_;
+        Detach(hookup);
         delete hookup;
     }
 }
@@ -70,28 +68,27 @@ Hookup_DF* HookupServer::GetTextureInputHookup(DataFlow*, int32_t, void*) {
 }
 
 Hookup_DF* HookupServer::FirstHookup() const {
-    return hookups_.empty() ? nullptr : hookups_.front();
+    return first_;
 }
 
 Hookup_DF* HookupServer::NextHookup(Hookup_DF* hookup) const {
-    auto found = positions_.find(hookup);
-    if (found == positions_.end()) {
-        return nullptr;
-    }
-    auto next = std::next(found->second);
-    return next != hookups_.end() ? *next : nullptr;
+    return hookup != nullptr && hookup->listedBy_ == this ? hookup->next_ : nullptr;
+}
+
+void HookupServer::Detach(Hookup_DF* hookup) {
+    (hookup->previous_ != nullptr ? hookup->previous_->next_ : first_) = hookup->next_;
+    (hookup->next_ != nullptr ? hookup->next_->previous_ : last_) = hookup->previous_;
+    hookup->listedBy_ = nullptr;
+    hookup->previous_ = nullptr;
+    hookup->next_ = nullptr;
+    --count_;
 }
 
 void HookupServer::RemoveHookup(Hookup_DF* hookup) {
-    if (hookup == nullptr || hookup->Consumer() == nullptr) {
+    if (hookup == nullptr || hookup->Consumer() == nullptr || hookup->listedBy_ != this) {
         return;
     }
-    auto found = positions_.find(hookup);
-    if (found == positions_.end()) {
-        return;
-    }
-    hookups_.erase(found->second);
-    positions_.erase(found);
+    Detach(hookup);
     delete hookup;
 }
 
@@ -99,22 +96,17 @@ Hookup_DF* HookupServer::AppendHookup(Hookup_DF* hookup) {
     if (hookup == nullptr) {
         return nullptr;
     }
-    if (positions_.count(hookup) != 0) {
+    if (hookup->listedBy_ == this) {
         return hookup;  // kept once
     }
-    try {
-        hookups_.push_back(hookup);
-    } catch (const std::bad_alloc&) {
-        delete hookup;
-        return nullptr;
+    if (hookup->listedBy_ != nullptr) {
+        return nullptr;  // another server keeps it
     }
-    try {
-        positions_.emplace(hookup, std::prev(hookups_.end()));
-    } catch (const std::bad_alloc&) {
-        hookups_.pop_back();
-        delete hookup;
-        return nullptr;
-    }
+    hookup->listedBy_ = this;
+    hookup->previous_ = last_;
+    (last_ != nullptr ? last_->next_ : first_) = hookup;
+    last_ = hookup;
+    ++count_;
     return hookup;
 }
 

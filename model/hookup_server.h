@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
-#include <unordered_map>
 
 #include "model/interface_description.h"
 #include "model/korb_list.h"
@@ -62,17 +60,22 @@ class HookupServer : public QServer {
     // Takes ownership of a new hookup and appends it. Returns it, or none
     // (after deleting it) when it cannot be kept; none in gives none out.
     Hookup_DF* AppendHookup(Hookup_DF* hookup);
-    int32_t HookupCount() const { return static_cast<int32_t>(hookups_.size()); }
+    int32_t HookupCount() const { return count_; }
 
   protected:
     HookupServer() = default;
 
   private:
-    // Owned, in creation order, with a hashed index beside the list so that
-    // finding, stepping past and removing one hookup does not walk the list:
-    // a document holds several hookups per node of its graph.
-    std::list<Hookup_DF*> hookups_;
-    std::unordered_map<const Hookup_DF*, std::list<Hookup_DF*>::iterator> positions_;
+    // Takes a hookup of ours off the list without deleting it.
+    void Detach(Hookup_DF* hookup);
+
+    // Owned, in creation order. The list runs through the hookups
+    // themselves (each knows the list it is in), so appending allocates
+    // nothing and finding, stepping past and removing one hookup does not
+    // walk the list: a document holds several hookups per node of its graph.
+    Hookup_DF* first_ = nullptr;
+    Hookup_DF* last_ = nullptr;
+    int32_t count_ = 0;
 };
 
 // The list operation of one kind on a producer (none without a producer).

@@ -11,6 +11,9 @@
 Hookup_DF::Hookup_DF(DataFlow* consumer, HookupServer* producer, int32_t id)
     : consumer_(consumer), producer_(producer), id_(id) {}
 
+Hookup_DF::Hookup_DF(DataFlow* consumer, HookupServer* producer, int32_t id, InterfaceKind kind)
+    : consumer_(consumer), producer_(producer), id_(id), servesKind_(true), kind_(kind) {}
+
 Hookup_DF::~Hookup_DF() {
     // The consumer's Unlink asks the producer to remove us; the producer has
     // already taken us off its list, so nothing is deleted twice.

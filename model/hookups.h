@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/interface_description.h"
 #include "model/sample_record.h"
 #include "values/color_rgb.h"
 #include "values/vec3.h"
@@ -24,7 +25,11 @@ class TextureSourceLink;
 // it goes, so no order of destruction leaves one pointing at it.
 class Hookup_DF {
   public:
+    // A hookup that serves no holder kind (the texture-input hookup).
     Hookup_DF(DataFlow* consumer, HookupServer* producer, int32_t id);
+    // A hookup whose value type serves holders of that kind (the middle
+    // classes below pass theirs).
+    Hookup_DF(DataFlow* consumer, HookupServer* producer, int32_t id, InterfaceKind kind);
     Hookup_DF(const Hookup_DF&) = delete;
     Hookup_DF& operator=(const Hookup_DF&) = delete;
     // Tells the consumer (and every reader) to forget this hookup.
@@ -33,6 +38,9 @@ class Hookup_DF {
     DataFlow* Consumer() const { return consumer_; }
     HookupServer* Producer() const { return producer_; }
     int32_t Id() const { return id_; }
+    // Whether a holder of that kind can read this hookup's value type; the
+    // same answer as a cast to the kind's middle class, without the cast.
+    bool Serves(InterfaceKind kind) const { return servesKind_ && kind_ == kind; }
 
     // Readers: holders that read this hookup without being its consumer.
     bool AddReader(DataFlow* reader);
@@ -43,58 +51,75 @@ class Hookup_DF {
     DataFlow* const consumer_;
     HookupServer* const producer_;
     const int32_t id_;
+    const bool servesKind_ = false;
+    const InterfaceKind kind_ = InterfaceKind::Int;
     std::vector<DataFlow*> readers_;
+
+    // The place in the hookup list of the server that keeps this hookup
+    // (none while it is in no list).
+    friend class HookupServer;
+    HookupServer* listedBy_ = nullptr;
+    Hookup_DF* previous_ = nullptr;
+    Hookup_DF* next_ = nullptr;
 };
 
 // The middle classes fix the value type.
 class Hookup_DFint : public Hookup_DF {
   public:
-    using Hookup_DF::Hookup_DF;
+    Hookup_DFint(DataFlow* consumer, HookupServer* producer, int32_t id)
+        : Hookup_DF(consumer, producer, id, InterfaceKind::Int) {}
     virtual int32_t GetValue() = 0;
 };
 
 class Hookup_DFfloat : public Hookup_DF {
   public:
-    using Hookup_DF::Hookup_DF;
+    Hookup_DFfloat(DataFlow* consumer, HookupServer* producer, int32_t id)
+        : Hookup_DF(consumer, producer, id, InterfaceKind::Float) {}
     virtual float GetValue() = 0;
 };
 
 class Hookup_DFbool : public Hookup_DF {
   public:
-    using Hookup_DF::Hookup_DF;
+    Hookup_DFbool(DataFlow* consumer, HookupServer* producer, int32_t id)
+        : Hookup_DF(consumer, producer, id, InterfaceKind::Bool) {}
     virtual bool GetValue() = 0;
 };
 
 class Hookup_DFstring : public Hookup_DF {
   public:
-    using Hookup_DF::Hookup_DF;
+    Hookup_DFstring(DataFlow* consumer, HookupServer* producer, int32_t id)
+        : Hookup_DF(consumer, producer, id, InterfaceKind::String) {}
     // The text, or none when there is no text.
     virtual const char* GetValue() = 0;
 };
 
 class Hookup_Color : public Hookup_DF {
   public:
-    using Hookup_DF::Hookup_DF;
+    Hookup_Color(DataFlow* consumer, HookupServer* producer, int32_t id)
+        : Hookup_DF(consumer, producer, id, InterfaceKind::Color) {}
     // Valid until the next read of the same hookup.
     virtual const ColorRGB* GetValue() = 0;
 };
 
 class Hookup_Percent : public Hookup_DF {
   public:
-    using Hookup_DF::Hookup_DF;
+    Hookup_Percent(DataFlow* consumer, HookupServer* producer, int32_t id)
+        : Hookup_DF(consumer, producer, id, InterfaceKind::Percent) {}
     // A fraction.
     virtual float GetValue() = 0;
 };
 
 class Hookup_Point : public Hookup_DF {
   public:
-    using Hookup_DF::Hookup_DF;
+    Hookup_Point(DataFlow* consumer, HookupServer* producer, int32_t id)
+        : Hookup_DF(consumer, producer, id, InterfaceKind::Point) {}
     virtual const Vec3* GetValue() = 0;
 };
 
 class Hookup_Vec3 : public Hookup_DF {
   public:
-    using Hookup_DF::Hookup_DF;
+    Hookup_Vec3(DataFlow* consumer, HookupServer* producer, int32_t id)
+        : Hookup_DF(consumer, producer, id, InterfaceKind::Vector) {}
     virtual const Vec3* GetValue() = 0;
 };
 

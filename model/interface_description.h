@@ -25,6 +25,7 @@ enum class InterfaceKind : int32_t {
     Point = 6,
     Vector = 7,
 };
+inline constexpr int32_t kInterfaceKindCount = 8;
 
 // Value kinds, shared by control descriptions and tweaks.
 enum : int32_t {

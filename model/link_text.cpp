@@ -1,5 +1,6 @@
 #include "model/link_text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -8,7 +9,7 @@
 
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
-#include "fileformat/number_text.h"
+#include "fileformat/text_scan.h"
 #include "model/dataflow.h"
 #include "model/hookup_server.h"
 #include "model/interface_description.h"
@@ -70,6 +71,34 @@ std::string FindInterfaceName(DataFlow* holder, HookupServer* producer, int32_t 
     return {};
 }
 
+// "%*s : %s %d | %[ -\xfe]" into word, id and target (each kLineBufferSize
+// bytes); the number of parts read.
+int ScanLinkLine(const char* line, char* word, int* id, char* target) {
+    TextScan scan(line);
+    if (!scan.SkipWord()) {
+        return 0;
+    }
+    scan.Space();
+    if (!scan.Literal(':')) {
+        return 0;
+    }
+    scan.Space();
+    if (!scan.Word(word, kLineBufferSize)) {
+        return 0;
+    }
+    int32_t number = 0;
+    if (!scan.Int(&number)) {
+        return 1;
+    }
+    *id = number;
+    scan.Space();
+    if (!scan.Literal('|')) {
+        return 2;
+    }
+    scan.Space();
+    return scan.TextRange(target, kLineBufferSize) ? 3 : 2;
+}
+
 // The linkable reading steps shared by every kind: match, link, else read
 // the plain value into a zero temporary and set it.
 template <class Holder, class Value, class Read, class Set>
@@ -98,7 +127,7 @@ int32_t ParseLink(const char* line, const char* name, DataFlow* holder, NodeTabl
     int id = kNoLinkId;
     word[0] = '\0';
     target[0] = '\0';
-    const int count = ScanText(line, "%*s : %2047s %d | %2047[ -\xfe]", word, &id, target);
+    const int count = ScanLinkLine(line, word, &id, target);
     if (count < 1 || std::strcmp(word, "Link_To") != 0) {
         return 1;
     }
@@ -129,8 +158,16 @@ int32_t WriteLink(std::ostream& stream, const char* name, DataFlow* holder, cons
             producer != nullptr ? FindInterfaceName(holder, producer, holder->GetLinkId(), context)
                                 : std::string();
         const NodeEntry* entry = table != nullptr ? table->FindByProducer(producer) : nullptr;
-        text =
-            "Link_To " + std::to_string(entry != nullptr ? entry->id : -1) + " | " + interfaceName;
+        text = "Link_To " + std::to_string(entry != nullptr ? entry->id : -1) + " | ";
+        // The name as its producer's own line carries it (a tweak's name is
+        // cut there to kNameTextRoom), and never so long that the line would
+        // end the file for a reader.
+        const size_t nameLength = std::strlen(name);
+        const size_t label = static_cast<size_t>(indent > 0 ? indent : 0) +
+                             std::max(nameLength, static_cast<size_t>(kNameField)) + 3;
+        const size_t used = label + text.size();
+        const size_t room = used < kLineBufferSize - 1 ? kLineBufferSize - 1 - used : 0;
+        text.append(interfaceName, 0, std::min({interfaceName.size(), kNameTextRoom, room}));
     } catch (const std::bad_alloc&) {
         return kStatusFatal;
     }
@@ -142,38 +179,55 @@ int32_t WriteLink(std::ostream& stream, const char* name, DataFlow* holder, cons
 
 int32_t ReadLinkedInt(const char* line, const char* name, DFint* holder, NodeTable* table,
                       void* context) {
-    return ReadLinked(line, name, holder, table, context, int32_t{0}, ReadWholeNumber,
+    return ReadLinked(line, name, holder, table, context, int32_t{0}, matched::ReadWholeNumber,
                       [](DFint* h, int32_t v) { h->SetInt(v); });
 }
 
 int32_t ReadLinkedFloat(const char* line, const char* name, DFfloat* holder, NodeTable* table,
                         void* context) {
-    return ReadLinked(line, name, holder, table, context, 0.0f, ReadDecimal,
+    return ReadLinked(line, name, holder, table, context, 0.0f, matched::ReadDecimal,
                       [](DFfloat* h, float v) { h->SetFloat(v); });
 }
 
 int32_t ReadLinkedPercent(const char* line, const char* name, DFpercent* holder, NodeTable* table,
                           void* context) {
-    return ReadLinked(line, name, holder, table, context, 0.0f, ReadFraction,
+    return ReadLinked(line, name, holder, table, context, 0.0f, matched::ReadFraction,
                       [](DFpercent* h, float v) { h->SetPercent(v); });
 }
 
 int32_t ReadLinkedColor(const char* line, const char* name, DFcolor* holder, NodeTable* table,
                         void* context) {
-    return ReadLinked(line, name, holder, table, context, ColorRGB{}, ReadColor,
+    return ReadLinked(line, name, holder, table, context, ColorRGB{}, matched::ReadColor,
                       [](DFcolor* h, const ColorRGB& v) { h->SetColor(v); });
 }
 
 int32_t ReadLinkedBool(const char* line, const char* name, DFbool* holder, NodeTable* table,
                        void* context) {
-    return ReadLinked(line, name, holder, table, context, false, ReadTruth,
+    return ReadLinked(line, name, holder, table, context, false, matched::ReadTruth,
                       [](DFbool* h, bool v) { h->SetBool(v); });
 }
 
 int32_t ReadLinkedText(const char* line, const char* name, DFstring* holder, NodeTable* table,
                        void* context) {
+    // A text may itself begin with the word "Link_To": only a value of the
+    // whole link form is a link, anything else is the control's text.
+    char word[kLineBufferSize];
+    int id = kNoLinkId;
+    char target[kLineBufferSize];
+    word[0] = '\0';
+    target[0] = '\0';
+    if (FirstWordIs(line, name) && ScanLinkLine(line, word, &id, target) < 3) {
+        try {
+            std::string value;
+            const int32_t status = matched::ReadText(line, name, &value);
+            holder->SetString(value);
+            return status;
+        } catch (const std::bad_alloc&) {
+            return kStatusFatal;
+        }
+    }
     try {
-        return ReadLinked(line, name, holder, table, context, std::string(), ReadText,
+        return ReadLinked(line, name, holder, table, context, std::string(), matched::ReadText,
                           [](DFstring* h, const std::string& v) { h->SetString(v); });
     } catch (const std::bad_alloc&) {
         return kStatusFatal;
@@ -182,13 +236,13 @@ int32_t ReadLinkedText(const char* line, const char* name, DFstring* holder, Nod
 
 int32_t ReadLinkedSampling(const char* line, const char* name, DFint* holder, NodeTable* table,
                            void* context) {
-    return ReadLinked(line, name, holder, table, context, int32_t{0}, ReadSampling,
+    return ReadLinked(line, name, holder, table, context, int32_t{0}, matched::ReadSampling,
                       [](DFint* h, int32_t v) { h->SetInt(v); });
 }
 
 int32_t ReadLinkedMapping(const char* line, const char* name, DFint* holder, NodeTable* table,
                           void* context) {
-    return ReadLinked(line, name, holder, table, context, int32_t{0}, ReadMapping,
+    return ReadLinked(line, name, holder, table, context, int32_t{0}, matched::ReadMapping,
                       [](DFint* h, int32_t v) { h->SetInt(v); });
 }
 

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "model/dataflow.h"
+
 bool NodeMap::Add(int32_t list, HookupServer* oldObject, HookupServer* newObject) {
     if (!ValidList(list) || oldObject == nullptr || newObject == nullptr ||
         Peek(list, oldObject) != nullptr) {
@@ -58,4 +60,32 @@ bool NodeMap::Enter(const HookupServer* node) {
 
 void NodeMap::Leave(const HookupServer* node) {
     entered_.erase(node);
+}
+
+void NodeMap::KeepInterfaces(HookupServer* producer) {
+    if (producer == nullptr) {
+        return;
+    }
+    try {
+        kept_.try_emplace(producer);
+    } catch (const std::bad_alloc&) {
+        // Not kept: its lists are then built for every link.
+    }
+}
+
+InterfaceList* NodeMap::KeptInterfaces(DataFlow* holder, HookupServer* producer, void* context) {
+    if (holder == nullptr || producer == nullptr) {
+        return nullptr;
+    }
+    auto found = kept_.find(producer);
+    if (found == kept_.end()) {
+        return nullptr;
+    }
+    const auto kind = static_cast<size_t>(holder->Kind());
+    KeptLists& lists = found->second;
+    if (!lists.made[kind]) {
+        lists.byKind[kind].reset(holder->ListInterfaces(producer, context));
+        lists.made[kind] = true;
+    }
+    return lists.byKind[kind].get();
 }

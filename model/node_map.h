@@ -2,10 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "model/interface_description.h"
+
+class DataFlow;
 class HookupServer;
 
 // Old object → new object, recorded while a subtree is copied or pasted.
@@ -48,8 +52,26 @@ class NodeMap {
     bool Enter(const HookupServer* node);
     void Leave(const HookupServer* node);
 
+    // Producers whose interfaces stay as they are while the map is in use
+    // (a copy or paste registers its two documents, whose tweaks change only
+    // before and after the nodes are cloned). Their lists are built once per
+    // kind and kept, instead of once for every link that is carried over.
+    void KeepInterfaces(HookupServer* producer);
+    // The kept list of holder's kind of a registered producer, made on
+    // first use and owned by the map (none for a producer not registered,
+    // or when the producer gives no list). List operations do not depend on
+    // the link context, so one list serves every consumer.
+    InterfaceList* KeptInterfaces(DataFlow* holder, HookupServer* producer, void* context);
+
   private:
     static bool ValidList(int32_t list) { return list == kSameKind || list == kConverted; }
+
+    struct KeptLists {
+        // One per interface kind; made on first use.
+        std::unique_ptr<InterfaceList> byKind[kInterfaceKindCount];
+        bool made[kInterfaceKindCount] = {};
+    };
+    std::unordered_map<const HookupServer*, KeptLists> kept_;
 
     std::vector<NodePair> lists_[kListCount];
     std::unordered_map<const HookupServer*, size_t> index_[kListCount];

@@ -31,10 +31,35 @@ bool NodeTable::Append(ZephNode* node, int32_t id, int32_t line) {
         entries_.pop_back();
         return false;
     }
+    if (idsIndexed_) {
+        try {
+            idPositions_.emplace(id, entries_.size() - 1);  // an earlier entry keeps its id
+        } catch (const std::bad_alloc&) {
+            idPositions_.clear();
+            idsIndexed_ = false;
+        }
+    }
     return true;
 }
 
+void NodeTable::ReindexIds() {
+    idPositions_.clear();
+    idsIndexed_ = true;
+    try {
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            idPositions_.emplace(entries_[i].id, i);
+        }
+    } catch (const std::bad_alloc&) {
+        idPositions_.clear();
+        idsIndexed_ = false;
+    }
+}
+
 NodeEntry* NodeTable::FindById(int32_t id) {
+    if (idsIndexed_) {
+        auto found = idPositions_.find(id);
+        return found != idPositions_.end() ? &entries_[found->second] : nullptr;
+    }
     auto it = std::find_if(entries_.begin(), entries_.end(),
                            [id](const NodeEntry& entry) { return entry.id == id; });
     return it != entries_.end() ? &*it : nullptr;
@@ -74,6 +99,7 @@ void NodeTable::Renumber(const ZephNode* document) {
             entry.id = 0;
         }
     }
+    ReindexIds();
 }
 
 void NodeTable::Reindex(size_t from) {
@@ -92,6 +118,7 @@ bool NodeTable::Remove(const ZephNode* node) {
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
     // Updating keys that exist allocates nothing.
     Reindex(position);
+    ReindexIds();
     return true;
 }
 
@@ -114,16 +141,21 @@ void NodeTable::RemoveNodes(const std::vector<ZephNode*>& nodes) {
                        [](const NodeEntry& entry) { return entry.node == nullptr; });
     entries_.erase(kept, entries_.end());
     Reindex(first);
+    ReindexIds();
 }
 
 void NodeTable::Clear() {
     entries_.clear();
     positions_.clear();
+    idPositions_.clear();
+    idsIndexed_ = true;
 }
 
 std::vector<NodeEntry> NodeTable::TakeAll() {
     std::vector<NodeEntry> taken;
     taken.swap(entries_);
     positions_.clear();
+    idPositions_.clear();
+    idsIndexed_ = true;
     return taken;
 }

@@ -21,9 +21,10 @@ struct NodeEntry {
 // The document's node table: entries in insertion order, a node at most
 // once. The table does not own the nodes; the document does.
 //
-// Beside the ordered entries a hashed index finds a node's entry, so that
-// filling and searching a large table stays linear. The node of an entry is
-// therefore never changed in place (ids and lines may be).
+// Beside the ordered entries hashed indexes find a node's entry and an id's
+// entry, so that filling and searching a large table stays linear. The node
+// and the id of an entry are therefore never changed in place (lines may
+// be); ids change through Append and Renumber.
 //
 // Pointers to entries stay valid until the table is next changed.
 class NodeTable {
@@ -73,8 +74,14 @@ class NodeTable {
 
   private:
     void Reindex(size_t from);
+    // Rebuilds the id index after entries moved or were renumbered.
+    void ReindexIds();
 
     std::vector<NodeEntry> entries_;
     // A node's hookup-server facet → its position in entries_.
     std::unordered_map<const HookupServer*, size_t> positions_;
+    // An id → the position of the first entry with it. Not built (and the
+    // table searched in order) only when memory ran out while building it.
+    std::unordered_map<int32_t, size_t> idPositions_;
+    bool idsIndexed_ = true;
 };

@@ -245,19 +245,39 @@ Vec3 QMTexture::EvaluatePoint(SampleRecord* sample) {
 
 Vec3* QMTexture::UpdateTexturePoint() {
     Transform& incoming = currentSample_.transform;
-    if (incoming.stamp == cachedIncomingStamp_ && ownTransform_.stamp == cachedOwnStamp_) {
-        std::memcpy(incoming.forward, combined_.forward, sizeof incoming.forward);
-        std::memcpy(incoming.inverse, combined_.inverse, sizeof incoming.inverse);
-        incoming.stamp = combined_.stamp;
+    if (CombinedIsCurrent(incoming.stamp)) {
+        TakeCombined();
     } else {
-        cachedIncomingStamp_ = incoming.stamp;
-        cachedOwnStamp_ = ownTransform_.stamp;
-        incoming.Multiply(ownTransform_, true);
-        combined_ = incoming;
-        ++combineCount_;
+        Combine();
     }
-    currentSample_.texturePoint = incoming.Apply(currentSample_.point);
+    // The current matrices are now the cache's.
+    currentSample_.texturePoint = combinedColumns_.Apply(currentSample_.point);
     return &currentSample_.texturePoint;
+}
+
+Vec3* QMTexture::EnterSampleAfresh(const SampleRecord& incoming) {
+    if (&incoming != &currentSample_) {
+        CopySampleHeader(incoming);
+        currentSample_.transform = incoming.transform;
+    }
+    return UpdateTexturePoint();
+}
+
+void QMTexture::TakeCombined() {
+    Transform& current = currentSample_.transform;
+    std::memcpy(current.forward, combined_.forward, sizeof current.forward);
+    std::memcpy(current.inverse, combined_.inverse, sizeof current.inverse);
+    current.stamp = combined_.stamp;
+}
+
+void QMTexture::Combine() {
+    Transform& current = currentSample_.transform;
+    cachedIncomingStamp_ = current.stamp;
+    cachedOwnStamp_ = ownTransform_.stamp;
+    current.Multiply(ownTransform_, true);
+    combined_ = current;
+    combinedColumns_ = PointColumns(combined_.forward);
+    ++combineCount_;
 }
 
 void QMTexture::ApplyScale(Transform* transform, float sx, float sy, float sz) {

@@ -19,7 +19,8 @@ class Hookup_TexInp_Texture;
 // point id 3 "Color" (the point output keeps the name that files use).
 //
 // Every derived evaluation copies the incoming sample into CurrentSample(),
-// calls UpdateTexturePoint() and then evaluates.
+// calls UpdateTexturePoint() and then evaluates; EnterSample() does both
+// steps at once.
 class QMTexture : public ZephNode {
   public:
     QMTexture(int32_t type, int32_t source);
@@ -70,6 +71,27 @@ class QMTexture : public ZephNode {
     // the own transform; the combined transform is reused while the incoming
     // stamp is unchanged. Returns the texture point.
     Vec3* UpdateTexturePoint();
+    // The same as copying the incoming sample into the current one and then
+    // calling UpdateTexturePoint(), with less copying: the incoming matrices
+    // are read only when the combined transform has to be made afresh, and
+    // the current ones are rewritten only when they are not the cache's.
+    // The common case, an unchanged incoming transform, is inline.
+    Vec3* EnterSample(const SampleRecord& incoming) {
+        if (&incoming == &currentSample_ || !CombinedIsCurrent(incoming.transform.stamp)) {
+            return EnterSampleAfresh(incoming);
+        }
+        // The point is carried from the incoming record, not read back from
+        // the stores just made (which would stall the load).
+        const Vec3 point = incoming.point;
+        CopySampleHeader(incoming);
+        // Equal stamps mean equal matrices: when the current transform
+        // already carries the cache's stamp it holds the cache's matrices.
+        if (currentSample_.transform.stamp != combined_.stamp) {
+            TakeCombined();
+        }
+        currentSample_.texturePoint = combinedColumns_.Apply(point);
+        return &currentSample_.texturePoint;
+    }
 
     SampleRecord& CurrentSample() { return currentSample_; }
     const Transform& OwnTransform() const { return ownTransform_; }
@@ -88,8 +110,31 @@ class QMTexture : public ZephNode {
     int32_t WriteTransformBlock(std::ostream& stream);
 
   private:
+    // Whether the combined cache was made from a transform of this stamp
+    // and the own transform as it is now.
+    bool CombinedIsCurrent(uint32_t incomingStamp) const {
+        return incomingStamp == cachedIncomingStamp_ && ownTransform_.stamp == cachedOwnStamp_;
+    }
+    // The fields of a sample other than its texture point (which the
+    // evaluation overwrites) and its transform.
+    void CopySampleHeader(const SampleRecord& incoming) {
+        currentSample_.point = incoming.point;
+        currentSample_.normal = incoming.normal;
+        currentSample_.extraA = incoming.extraA;
+        currentSample_.extraB = incoming.extraB;
+    }
+    // EnterSample when the cache cannot be used as it is.
+    Vec3* EnterSampleAfresh(const SampleRecord& incoming);
+    // The current sample's transform := the combined cache.
+    void TakeCombined();
+    // Multiplies the current sample's transform by the own one and keeps
+    // the result, with the stamps it was made from, as the combined cache.
+    void Combine();
+
     Transform ownTransform_;
     Transform combined_;
+    // combined_'s forward matrix by columns, made with it.
+    PointColumns combinedColumns_;
     uint32_t cachedIncomingStamp_;
     // A changed own transform also invalidates the combined cache.
     uint32_t cachedOwnStamp_;

@@ -14,6 +14,10 @@ std::atomic<uint32_t> g_stampCounter{1};
 
 }  // namespace
 
+const float* Transform::Identity() {
+    return kIdentity;
+}
+
 uint32_t Transform::NextStamp() {
     return g_stampCounter.fetch_add(1, std::memory_order_relaxed);
 }
@@ -43,20 +47,6 @@ void Transform::Multiply(const Transform& t, bool recomputeInverse) {
         RecomputeInverse();
     }
     Touch();
-}
-
-static Vec3 ApplyMatrix(const float m[16], const Vec3& p) {
-    return {m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3],
-            m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
-            m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
-}
-
-Vec3 Transform::Apply(const Vec3& p) const {
-    return ApplyMatrix(forward, p);
-}
-
-Vec3 Transform::ApplyInverse(const Vec3& p) const {
-    return ApplyMatrix(inverse, p);
 }
 
 void MultiplyMatrices(const float a[16], const float b[16], float c[16]) {

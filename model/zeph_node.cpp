@@ -7,7 +7,7 @@
 #include "fileformat/block_report.h"
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
-#include "fileformat/number_text.h"
+#include "fileformat/text_scan.h"
 
 ZephNode::ZephNode(int32_t type, int32_t source) : type_(type), source_(source) {}
 
@@ -88,6 +88,37 @@ float ZephNode::EvaluateRestPercent() {
 
 void ZephNode::RemapSplineAxis(float, float, float, float) {}
 
+namespace {
+
+// "%*s %d , %d , %d": how many of the three numbers were read; a number
+// outside 32 bits is saturated.
+int ScanLayoutNumbers(const char* line, int* column, int* row, int* version) {
+    TextScan scan(line);
+    int32_t values[3] = {0, 0, 0};
+    int count = 0;
+    if (scan.SkipWord()) {
+        while (count < 3) {
+            if (count > 0) {
+                scan.Space();
+                if (!scan.Literal(',')) {
+                    break;
+                }
+            }
+            if (!scan.SaturatedInt(&values[count])) {
+                break;
+            }
+            ++count;
+        }
+    }
+    int* out[3] = {column, row, version};
+    for (int i = 0; i < count; ++i) {
+        *out[i] = values[i];
+    }
+    return count;
+}
+
+}  // namespace
+
 int32_t ZephNode::ReadLayoutLine(std::istream& stream) {
     BlockReport report;
     if (report.Open(BlockReport::kRead, this, "ZephData:", -1) == kStatusFatal) {
@@ -108,7 +139,7 @@ int32_t ZephNode::ReadLayoutLine(std::istream& stream) {
     int version = 100;
     // Numbers are taken only from a real layout line: another line's
     // numbers must not place the node.
-    const int count = status == 0 ? ScanText(line, "%*s %d , %d , %d", &column, &row, &version) : 0;
+    const int count = status == 0 ? ScanLayoutNumbers(line, &column, &row, &version) : 0;
     if (count < 2) {
         column = -1;
         row = -1;

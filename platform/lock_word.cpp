@@ -3,6 +3,11 @@
 #include <thread>
 
 bool LockWord::TryLock() {
+    // A word seen held is a failed try without the exchange, which would
+    // take the word's cache line away from its holder for nothing.
+    if (word_.load(std::memory_order_relaxed) != kFree) {
+        return false;
+    }
     uint32_t expected = kFree;
     return word_.compare_exchange_strong(expected, kHeld);
 }

@@ -5,7 +5,9 @@
 
 // A 32-bit lock word: 0 free, all ones held. It changes only by atomic
 // compare-and-exchange, and waiting spins with a yield of the time slice.
-class LockWord {
+// Each word has a cache line of its own, so that words side by side in an
+// array do not slow each other's holders down.
+class alignas(64) LockWord {
   public:
     static constexpr uint32_t kFree = 0;
     static constexpr uint32_t kHeld = 0xFFFFFFFFu;
@@ -14,7 +16,8 @@ class LockWord {
     LockWord(const LockWord&) = delete;
     LockWord& operator=(const LockWord&) = delete;
 
-    // One exchange of free for held; true when the word was free.
+    // One exchange of free for held (none when the word is seen held); true
+    // when the word was free.
     bool TryLock();
 
     // Repeats TryLock, yielding after each failed try, until it succeeds.

@@ -1,5 +1,6 @@
 #include "shader/basic_shader.h"
 
+#include <bit>
 #include <new>
 
 #include "fileformat/block_report.h"
@@ -56,7 +57,12 @@ int32_t CopyPlainHolder(Holder* destination, Holder* source, Value (Holder::*get
 }  // namespace
 
 Tc_BasicShader::Tc_BasicShader() : QMTexture(KVE_SHADED, kSourceShader) {
-    UpdateLightDirections();
+    // Every new shader starts with the same two lights: their directions
+    // are computed once.
+    static const LightCache kLight1 = LightCache::Of(kDefaultLight1Rise, kDefaultLight1Rotate);
+    static const LightCache kLight2 = LightCache::Of(kDefaultLight2Rise, kDefaultLight2Rotate);
+    light1_ = kLight1;
+    light2_ = kLight2;
 }
 
 DataFlow* Tc_BasicShader::Input(ShaderInput input) {
@@ -241,6 +247,10 @@ int32_t Tc_BasicShader::CopyFrom(ZephNode* other, NodeMap* map, int32_t flag) {
     light2Color = source->light2Color;
     light2Rise = source->light2Rise;
     light2Rotate = source->light2Rotate;
+    // The source's directions come along with the values they were made
+    // from; the update below recomputes only what they do not cover.
+    light1_ = source->light1_;
+    light2_ = source->light2_;
     for (ShaderInput input : kListOrder) {
         DataFlow* to = Input(input);
         DataFlow* from = source->Input(input);
@@ -289,9 +299,23 @@ Vec3 Tc_BasicShader::LightDirection(float rise, float rotate) {
     return Normalize(turn.Apply(Vec3{0.0f, 1.0f, 0.0f}));
 }
 
+Tc_BasicShader::LightCache Tc_BasicShader::LightCache::Of(float rise, float rotate) {
+    return LightCache{std::bit_cast<uint32_t>(rise), std::bit_cast<uint32_t>(rotate),
+                      LightDirection(rise, rotate)};
+}
+
+bool Tc_BasicShader::LightCache::MadeFrom(float rise, float rotate) const {
+    return riseBits == std::bit_cast<uint32_t>(rise) &&
+           rotateBits == std::bit_cast<uint32_t>(rotate);
+}
+
 void Tc_BasicShader::UpdateLightDirections() {
-    light1Direction_ = LightDirection(light1Rise, light1Rotate);
-    light2Direction_ = LightDirection(light2Rise, light2Rotate);
+    if (!light1_.MadeFrom(light1Rise, light1Rotate)) {
+        light1_ = LightCache::Of(light1Rise, light1Rotate);
+    }
+    if (!light2_.MadeFrom(light2Rise, light2Rotate)) {
+        light2_ = LightCache::Of(light2Rise, light2Rotate);
+    }
 }
 
 ColorRGB Tc_BasicShader::EvaluateColor(SampleRecord* sample) {

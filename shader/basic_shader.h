@@ -127,20 +127,27 @@ class Tc_BasicShader : public QMTexture {
     // only to a texture its source getter accepts; false out of 0 to 22.
     bool IsAttributeLinked(int32_t attribute, bool texturesOnly);
 
-    // Recomputes the two light directions from the rise and rotate values.
+    // Brings the two light directions up to date with the rise and rotate
+    // values; a light whose values have not changed since its direction was
+    // computed keeps it.
     void UpdateLightDirections();
     // The direction of a light of rise r and rotate t (fractions).
     static Vec3 LightDirection(float rise, float rotate);
 
+    static constexpr float kDefaultLight1Rise = 0.7f;
+    static constexpr float kDefaultLight1Rotate = 0.85f;
+    static constexpr float kDefaultLight2Rise = 0.03f;
+    static constexpr float kDefaultLight2Rotate = 0.15f;
+
     // Plain light values.
     ColorRGB light1Color{255.0f, 255.0f, 255.0f};
-    float light1Rise = 0.7f;
-    float light1Rotate = 0.85f;
+    float light1Rise = kDefaultLight1Rise;
+    float light1Rotate = kDefaultLight1Rotate;
     ColorRGB light2Color{128.0f, 128.0f, 128.0f};
-    float light2Rise = 0.03f;
-    float light2Rotate = 0.15f;
-    const Vec3& Light1Direction() const { return light1Direction_; }
-    const Vec3& Light2Direction() const { return light2Direction_; }
+    float light2Rise = kDefaultLight2Rise;
+    float light2Rotate = kDefaultLight2Rotate;
+    const Vec3& Light1Direction() const { return light1_.direction; }
+    const Vec3& Light2Direction() const { return light2_.direction; }
 
     // Linkable inputs.
     DFcolor surfaceColor{ColorRGB{63.0f, 146.0f, 237.0f}};
@@ -185,6 +192,17 @@ class Tc_BasicShader : public QMTexture {
     int32_t ReadColorBlock(std::istream& stream, void* table);
     int32_t WriteColorBlock(std::ostream& stream, void* table);
 
-    Vec3 light1Direction_;
-    Vec3 light2Direction_;
+    // A light's direction with the rise and rotate it was computed from,
+    // kept bit for bit so that only the very same values reuse it.
+    struct LightCache {
+        uint32_t riseBits = 0;
+        uint32_t rotateBits = 0;
+        Vec3 direction;
+
+        static LightCache Of(float rise, float rotate);
+        bool MadeFrom(float rise, float rotate) const;
+    };
+
+    LightCache light1_;
+    LightCache light2_;
 };

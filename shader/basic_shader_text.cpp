@@ -3,6 +3,7 @@
 // the closing brace.
 
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -16,8 +17,10 @@
 
 namespace {
 
-// Lines of the shader's own block are short.
-constexpr size_t kShaderLineSize = 100;
+// A link line names its producer's interface, and a tweak's name may be
+// long: the block's lines are read as long as any line of the file may be,
+// so that every line the writers write reads back whole.
+constexpr size_t kShaderLineSize = kLineBufferSize;
 
 // Blocks from this version on carry all twenty-six controls.
 constexpr int32_t kFullLayoutVersion = 200;
@@ -26,17 +29,13 @@ constexpr int32_t kFullLayoutVersion = 200;
 // a longer line is dropped so the lines after it stay in step. At the end of
 // the stream the line is empty, which the readers then report.
 void NextShaderLine(std::istream& stream, char* line) {
-    size_t length = 0;
-    for (;;) {
-        const std::istream::int_type c = stream.get();
-        if (c == std::istream::traits_type::eof() || c == '\n') {
-            break;
-        }
-        if (length + 1 < kShaderLineSize) {
-            line[length++] = static_cast<char>(c);
-        }
+    line[0] = '\0';
+    stream.getline(line, static_cast<std::streamsize>(kShaderLineSize));
+    if (stream.fail() && !stream.eof() && stream.gcount() > 0) {
+        // The line went on past the buffer: drop the rest of it.
+        stream.clear();
+        stream.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
-    line[length] = '\0';
 }
 
 }  // namespace

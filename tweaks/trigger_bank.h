@@ -54,9 +54,11 @@ class QM_TriggerBank : public StreamServer {
     // false for another index.
     bool SetTrigger(int32_t index, const QM_Trigger& trigger);
 
+    struct BlockLines;  // what one pass over a stream finds for the block
+
   private:
-    int32_t ReadHeader(std::istream& stream);
-    int32_t ReadTriggers(std::istream& stream);
+    int32_t ReadHeader(const BlockLines& lines);
+    int32_t ReadTriggers(std::istream& stream, const BlockLines& lines);
 
     uint32_t firstFrame_ = 1;
     uint32_t lastFrame_ = 1;

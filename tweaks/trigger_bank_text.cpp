@@ -2,17 +2,21 @@
 // "Trigger:" lines found anywhere in the file, and the generator lines that
 // belong to them.
 
+#include <algorithm>
 #include <cstring>
 #include <istream>
 #include <memory>
 #include <new>
 #include <ostream>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "fileformat/block_report.h"
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
 #include "fileformat/number_text.h"
+#include "fileformat/text_scan.h"
 #include "model/hookup_server.h"
 #include "model/node_table.h"
 #include "model/zeph_node.h"
@@ -26,9 +30,9 @@ constexpr const char* kTriggerLabel = "Trigger:";
 constexpr const char* kGeneratorWord = "Generator";
 
 struct TriggerLine {
-    int index = 0;
-    unsigned startFrame = 0;
-    unsigned endFrame = 0;
+    int32_t index = 0;
+    uint32_t startFrame = 0;
+    uint32_t endFrame = 0;
     float startValue = 0.0f;
     float endValue = 0.0f;
 };
@@ -38,104 +42,204 @@ bool ScanTriggerLine(const char* line, TriggerLine* out) {
     if (!FirstWordIs(line, kTriggerLabel)) {
         return false;
     }
-    return ScanText(line, "%*s %d, %u, %u, %f, %f", &out->index, &out->startFrame, &out->endFrame,
-                    &out->startValue, &out->endValue) == 5;
+    // "%*s %d, %u, %u, %f, %f"; a number outside its field is no number.
+    TextScan scan(line);
+    return scan.SkipWord() && scan.Int(&out->index) && scan.Literal(',') &&
+           scan.Unsigned(&out->startFrame) && scan.Literal(',') && scan.Unsigned(&out->endFrame) &&
+           scan.Literal(',') && scan.Float(&out->startValue) && scan.Literal(',') &&
+           scan.Float(&out->endValue);
 }
 
-// Reads on from the stream's position to the first generator line of that
-// trigger index and, when it names the built-in shader, lets a shader read
-// the block after it. The shader only checks the block: it is deleted
-// afterwards. Returns the shader's read status, 0 when there is none, 2 when
-// the shader could not be kept in its table.
-int32_t ReadGenerator(std::istream& stream, int index) {
-    char line[kLineBufferSize];
-    char component[kLineBufferSize];
-    char kind[kLineBufferSize];
-    while (ReadLine(stream, line)) {
-        if (!FirstWordIs(line, kGeneratorWord)) {
-            continue;
-        }
-        int owner = -1;
-        if (ScanText(line, "%*s %d : %2047s %2047s", &owner, component, kind) != 3 ||
-            owner != index) {
-            continue;
-        }
-        HookupServer* made = nullptr;
-        if (CreateBuiltinComponent(component, kind, &made) != 0 || made == nullptr) {
-            return 0;  // another component makes nothing
-        }
-        std::unique_ptr<ZephNode> shader(dynamic_cast<ZephNode*>(made));
-        if (shader == nullptr) {
-            delete made;
-            return 0;
-        }
-        NodeTable table;
-        if (!table.Append(shader.get(), index, 0)) {
-            return kStatusFatal;
-        }
-        return static_cast<StreamServer*>(shader.get())->Read(stream, &table);
+// A generator line with its three parts: the trigger index it belongs to,
+// the component and the kind word.
+struct GeneratorLine {
+    int64_t line = 0;  // its number in the stream, from 0
+    std::istream::pos_type after = std::istream::pos_type(-1);
+    std::string component;
+    std::string kind;
+};
+
+// "Generator %d : %s %s".
+bool ScanGeneratorLine(const char* line, int32_t* owner, std::string* component,
+                       std::string* kind) {
+    if (!FirstWordIs(line, kGeneratorWord)) {
+        return false;
     }
-    return 0;
+    char componentWord[kLineBufferSize];
+    char kindWord[kLineBufferSize];
+    TextScan scan(line);
+    if (!scan.SkipWord() || !scan.Int(owner)) {
+        return false;
+    }
+    scan.Space();
+    if (!scan.Literal(':') || !scan.Word(componentWord, sizeof componentWord) ||
+        !scan.Word(kindWord, sizeof kindWord)) {
+        return false;
+    }
+    component->assign(componentWord);
+    kind->assign(kindWord);
+    return true;
 }
 
 }  // namespace
 
-int32_t QM_TriggerBank::ReadHeader(std::istream& stream) {
+// What one pass over the stream finds for the block: the first header line,
+// the trigger lines in order and the generator lines by trigger index.
+struct QM_TriggerBank::BlockLines {
+    bool headerFound = false;
+    std::string header;
+    struct Trigger {
+        TriggerLine numbers;
+        int64_t line;
+        bool last;  // the stream's last line: no generator can follow
+    };
+    std::vector<Trigger> triggers;
+    std::unordered_map<int32_t, std::vector<GeneratorLine>> generators;
+
+    // The first generator line of that index after the given line, or none.
+    const GeneratorLine* GeneratorAfter(int32_t index, int64_t line) const {
+        auto found = generators.find(index);
+        if (found == generators.end()) {
+            return nullptr;
+        }
+        auto next = std::upper_bound(
+            found->second.begin(), found->second.end(), line,
+            [](int64_t value, const GeneratorLine& generator) { return value < generator.line; });
+        return next != found->second.end() ? &*next : nullptr;
+    }
+};
+
+namespace {
+
+// One pass from the top of the stream. Each trigger's look-ahead for its
+// generator is answered from what the pass found, so a file of many trigger
+// lines is still read in one pass.
+void ScanBlockLines(std::istream& stream, QM_TriggerBank::BlockLines* lines) {
+    stream.clear();
+    stream.seekg(0);
+    char line[kLineBufferSize];
+    int64_t number = 0;
+    for (; ReadLine(stream, line); ++number) {
+        if (!lines->headerFound && FirstWordIs(line, kBankLabel)) {
+            lines->headerFound = true;
+            lines->header.assign(line);
+            continue;
+        }
+        TriggerLine trigger;
+        if (ScanTriggerLine(line, &trigger)) {
+            lines->triggers.push_back({trigger, number, stream.eof()});
+            continue;
+        }
+        int32_t owner = -1;
+        GeneratorLine generator;
+        if (ScanGeneratorLine(line, &owner, &generator.component, &generator.kind)) {
+            generator.line = number;
+            generator.after = stream.tellg();
+            lines->generators[owner].push_back(std::move(generator));
+        }
+    }
+}
+
+// Puts the stream just after the generator's line: at its remembered place,
+// or, when the stream cannot tell its place, by counting lines from the top.
+bool SeekAfter(std::istream& stream, const GeneratorLine& generator) {
+    stream.clear();
+    if (generator.after != std::istream::pos_type(-1)) {
+        stream.seekg(generator.after);
+        return !stream.fail();
+    }
+    stream.seekg(0);
+    char line[kLineBufferSize];
+    for (int64_t i = 0; i <= generator.line; ++i) {
+        if (!ReadLine(stream, line)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// When the generator names the built-in shader, lets a shader read the
+// block after its line. The shader only checks the block: it is deleted
+// afterwards. Returns the shader's read status, 0 when there is none, 2 when
+// the shader could not be kept in its table.
+int32_t ReadGenerator(std::istream& stream, const GeneratorLine& generator, int32_t index) {
+    HookupServer* made = nullptr;
+    if (CreateBuiltinComponent(generator.component.c_str(), generator.kind.c_str(), &made) != 0 ||
+        made == nullptr) {
+        return 0;  // another component makes nothing
+    }
+    std::unique_ptr<ZephNode> shader(dynamic_cast<ZephNode*>(made));
+    if (shader == nullptr) {
+        delete made;
+        return 0;
+    }
+    if (!SeekAfter(stream, generator)) {
+        return 0;
+    }
+    NodeTable table;
+    if (!table.Append(shader.get(), index, 0)) {
+        return kStatusFatal;
+    }
+    return static_cast<StreamServer*>(shader.get())->Read(stream, &table);
+}
+
+}  // namespace
+
+int32_t QM_TriggerBank::ReadHeader(const BlockLines& lines) {
     BlockReport report;
     if (report.Open(BlockReport::kRead, this, kBankLabel, -1) == kStatusFatal) {
         return kStatusFatal;
     }
-    char* line = nullptr;
-    const int32_t found = FindKeyword(stream, &line, kBankLabel, kLevelWarning);
-    if (found == kStatusFatal) {
-        report.Close();
-        return kStatusFatal;
-    }
-    report.Count(found);
-    if (found == 0) {
-        int first = 0;
-        int last = 0;
-        if (ScanText(line, "%*s %d, %d", &first, &last) < 2) {
-            first = 0;
-            last = 0;
+    if (!lines.headerFound) {
+        int32_t posted = kStatusFatal;
+        try {
+            const std::string text = std::string("Could not find: ") + kBankLabel;
+            posted = PostMessageAt(kCodeRead, kLevelWarning, text, text);
+        } catch (const std::bad_alloc&) {
         }
-        firstFrame_ = static_cast<uint32_t>(first);
-        lastFrame_ = static_cast<uint32_t>(last);
+        if (posted == kStatusFatal) {
+            report.Close();
+            return kStatusFatal;
+        }
+        report.Count(posted);
+        return report.Close();
     }
+    int32_t first = 0;
+    int32_t last = 0;
+    TextScan scan(lines.header.c_str());
+    if (!(scan.SkipWord() && scan.Int(&first) && scan.Literal(',') && scan.Int(&last))) {
+        first = 0;
+        last = 0;
+    }
+    firstFrame_ = static_cast<uint32_t>(first);
+    lastFrame_ = static_cast<uint32_t>(last);
     return report.Close();
 }
 
-int32_t QM_TriggerBank::ReadTriggers(std::istream& stream) {
+int32_t QM_TriggerBank::ReadTriggers(std::istream& stream, const BlockLines& lines) {
     BlockReport report;
     if (report.Open(BlockReport::kRead, this, kTriggerLabel, -1) == kStatusFatal) {
         return kStatusFatal;
     }
-    stream.clear();
-    stream.seekg(0);
-    char line[kLineBufferSize];
-    while (ReadLine(stream, line)) {
-        TriggerLine trigger;
-        if (!ScanTriggerLine(line, &trigger)) {
-            continue;  // not a trigger, or one short of its numbers
-        }
-        const QM_Trigger read{trigger.startFrame, trigger.endFrame, trigger.startValue,
-                              trigger.endValue};
-        if (stream.eof()) {
-            SetTrigger(trigger.index, read);  // the last line: no generator can follow
+    for (const BlockLines::Trigger& trigger : lines.triggers) {
+        const TriggerLine& numbers = trigger.numbers;
+        const QM_Trigger read{numbers.startFrame, numbers.endFrame, numbers.startValue,
+                              numbers.endValue};
+        if (trigger.last) {
+            SetTrigger(numbers.index, read);
             break;
         }
-        const std::istream::pos_type resume = stream.tellg();
-        const int32_t status = ReadGenerator(stream, trigger.index);
-        report.Count(status);
-        if (status == kStatusFatal) {
-            report.Close();
-            return kStatusFatal;
+        if (const GeneratorLine* generator = lines.GeneratorAfter(numbers.index, trigger.line)) {
+            const int32_t status = ReadGenerator(stream, *generator, numbers.index);
+            report.Count(status);
+            if (status == kStatusFatal) {
+                report.Close();
+                return kStatusFatal;
+            }
         }
-        stream.clear();
-        stream.seekg(resume);
         // Indexes outside 0 to 31 are ignored; a later line for the same
         // index wins.
-        SetTrigger(trigger.index, read);
+        SetTrigger(numbers.index, read);
     }
     return report.Close();
 }
@@ -145,11 +249,18 @@ int32_t QM_TriggerBank::Read(std::istream& stream, void*) {
     if (report.Open(BlockReport::kRead, this, kBankLabel, -1) == kStatusFatal) {
         return kStatusFatal;
     }
-    int32_t status = ReadHeader(stream);
-    report.Count(status);
-    if (status != kStatusFatal) {
-        status = ReadTriggers(stream);
+    int32_t status = kStatusFatal;
+    try {
+        BlockLines lines;
+        ScanBlockLines(stream, &lines);
+        status = ReadHeader(lines);
         report.Count(status);
+        if (status != kStatusFatal) {
+            status = ReadTriggers(stream, lines);
+            report.Count(status);
+        }
+    } catch (const std::bad_alloc&) {
+        status = kStatusFatal;
     }
     if (status == kStatusFatal) {
         const int32_t group = report.Close();

@@ -35,8 +35,8 @@ int32_t QM_Tweaker::Write(std::ostream& stream, void*) {
     for (const auto& tweak : tweaks_) {
         const char* word = TweakFileWord(tweak->Kind());
         report.Count(WriteText(stream, kTweakLabel, word != nullptr ? word : "", kTweakIndent));
-        report.Count(
-            WriteText(stream, kTweakLabel, tweak->HasName() ? tweak->Name() : "", kTweakIndent));
+        report.Count(WriteNameText(stream, kTweakLabel, tweak->HasName() ? tweak->Name() : "",
+                                   kTweakIndent));
         report.Count(tweak->Write(stream, nullptr));
     }
     stream << "}\n";

@@ -39,7 +39,10 @@ inline int32_t Cell(float v) {
     if (v > 1.0e9f) {
         return 1000000000;
     }
-    return static_cast<int32_t>(std::floor(v));
+    // floor without a call to the library: truncate, then step down for a
+    // negative value with a fraction. Exact in this range.
+    const int32_t truncated = static_cast<int32_t>(v);
+    return truncated - static_cast<int32_t>(v < static_cast<float>(truncated));
 }
 
 }  // namespace qplug

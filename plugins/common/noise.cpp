@@ -33,12 +33,37 @@ float Lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
 
-// One of the twelve cube-edge directions (four repeated), dotted with d.
+// The twelve cube-edge directions (four repeated), indexed by the low four
+// bits of a hash. A table rather than branches: the bits are random, so
+// branches on them are mispredicted half the time, which made noise several
+// times slower. Each direction has one zero component, so the dot product
+// adds the same two terms as picking them would.
+struct Direction {
+    float x, y, z;
+};
+constexpr Direction kDirections[16] = {
+    {1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1}, {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1},
+    {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}, {1, 1, 0}, {0, -1, 1}, {-1, 1, 0}, {0, -1, -1},
+};
+
 float Grad(uint32_t h, float x, float y, float z) {
-    const uint32_t g = h & 15u;
-    const float u = g < 8 ? x : y;
-    const float v = g < 4 ? y : (g == 12 || g == 14 ? x : z);
-    return ((g & 1u) ? -u : u) + ((g & 2u) ? -v : v);
+    const Direction& d = kDirections[h & 15u];
+    return d.x * x + d.y * y + d.z * z;
+}
+
+// The hashes of a lattice cell's eight corners, corner i at (dx, dy, dz) =
+// (i & 1, i >> 1 & 1, i >> 2 & 1): Hash3 of each, sharing the steps that
+// corners with the same x, or x and y, have in common.
+void CornerHashes(int32_t x, int32_t y, int32_t z, uint32_t seed, uint32_t out[8]) {
+    const uint32_t h = Mix32(seed ^ 0x9e3779b9U);
+    for (int dx = 0; dx < 2; ++dx) {
+        const uint32_t hx = Mix32(h ^ static_cast<uint32_t>(x + dx));
+        for (int dy = 0; dy < 2; ++dy) {
+            const uint32_t hxy = Mix32(hx ^ static_cast<uint32_t>(y + dy));
+            out[dx | dy << 1] = Mix32(hxy ^ static_cast<uint32_t>(z));
+            out[dx | dy << 1 | 4] = Mix32(hxy ^ static_cast<uint32_t>(z + 1));
+        }
+    }
 }
 
 // Each octave gets its own seed and offset, so that the octaves' lattices do
@@ -77,12 +102,13 @@ float FractalSum(QMVec3 p, const Fractal& f, Term term) {
 float GradientNoise(QMVec3 p, uint32_t seed) {
     const Lattice x = Split(p.x), y = Split(p.y), z = Split(p.z);
     const float u = Fade(x.frac), v = Fade(y.frac), w = Fade(z.frac);
+    uint32_t hashes[8];
+    CornerHashes(x.cell, y.cell, z.cell, seed, hashes);
     float corner[8];
     for (int i = 0; i < 8; ++i) {
         const int dx = i & 1, dy = (i >> 1) & 1, dz = (i >> 2) & 1;
-        const uint32_t h = Hash3(x.cell + dx, y.cell + dy, z.cell + dz, seed);
-        corner[i] = Grad(h, x.frac - static_cast<float>(dx), y.frac - static_cast<float>(dy),
-                         z.frac - static_cast<float>(dz));
+        corner[i] = Grad(hashes[i], x.frac - static_cast<float>(dx),
+                         y.frac - static_cast<float>(dy), z.frac - static_cast<float>(dz));
     }
     const float x00 = Lerp(corner[0], corner[1], u), x10 = Lerp(corner[2], corner[3], u);
     const float x01 = Lerp(corner[4], corner[5], u), x11 = Lerp(corner[6], corner[7], u);
@@ -93,10 +119,11 @@ float GradientNoise(QMVec3 p, uint32_t seed) {
 float ValueNoise(QMVec3 p, uint32_t seed) {
     const Lattice x = Split(p.x), y = Split(p.y), z = Split(p.z);
     const float u = Fade(x.frac), v = Fade(y.frac), w = Fade(z.frac);
+    uint32_t hashes[8];
+    CornerHashes(x.cell, y.cell, z.cell, seed ^ 0x5bd1e995U, hashes);
     float corner[8];
     for (int i = 0; i < 8; ++i) {
-        const int dx = i & 1, dy = (i >> 1) & 1, dz = (i >> 2) & 1;
-        corner[i] = HashUnit(Hash3(x.cell + dx, y.cell + dy, z.cell + dz, seed ^ 0x5bd1e995U));
+        corner[i] = HashUnit(hashes[i]);
     }
     const float x00 = Lerp(corner[0], corner[1], u), x10 = Lerp(corner[2], corner[3], u);
     const float x01 = Lerp(corner[4], corner[5], u), x11 = Lerp(corner[6], corner[7], u);

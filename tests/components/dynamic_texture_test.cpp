@@ -331,4 +331,30 @@ TEST_F(DynamicTextureTest, ACloneLinksTheCopyOfItsProducer) {
     EXPECT_EQ(Library("working", "test_probe.dll")->UseCount(), 4);
 }
 
+TEST_F(DynamicTextureTest, AFloatLinkedToABumpNodeKeepsItsProducerInACopy) {
+    T_DynamicTexture* consumer = Make("Everything", KVE_COLOR);
+    T_DynamicTexture* producer = Make("Everything", KVE_BUMP);
+    DataFlow* offset = Control(consumer, "Offset").holder.get();
+    std::unique_ptr<InterfaceList> list(offset->ListInterfaces(producer, consumer->LinkContext()));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(offset->Link(producer, FindInterfaceByName(list.get(), "Bump")->id,
+                           consumer->LinkContext()),
+              0);
+    std::unique_ptr<NodeList> inputs(consumer->ListInputNodes());
+    ASSERT_EQ(inputs->Count(), 1);
+
+    NodeMap map;
+    ASSERT_EQ(consumer->Clone(&map, KVE_COLOR, 0, 0), 0);
+    std::unique_ptr<ZephNode> producerCopy(
+        dynamic_cast<ZephNode*>(map.Peek(NodeMap::kSameKind, producer)));
+    std::unique_ptr<ZephNode> consumerCopy(
+        dynamic_cast<ZephNode*>(map.Peek(NodeMap::kSameKind, consumer)));
+    ASSERT_NE(producerCopy, nullptr);
+    auto* copy = dynamic_cast<T_DynamicTexture*>(consumerCopy.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Control(copy, "Offset").holder->GetLinkServer(), producerCopy.get());
+    std::unique_ptr<NodeList> copyInputs(copy->ListInputNodes());
+    EXPECT_EQ(copyInputs->Count(), 1);
+}
+
 }  // namespace

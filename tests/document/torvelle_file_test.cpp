@@ -489,6 +489,7 @@ TEST_F(DocumentFile, BadTrees) {
         std::string tree;
         std::string error;
         size_t nodesLeft;
+        std::string alsoError = {};  // posted after error
     };
     const std::vector<Case> cases = {
         {"an empty line inside the braces", "{\n" + shader + "\n}\n",
@@ -510,7 +511,8 @@ TEST_F(DocumentFile, BadTrees) {
          "Mismatched braces around Torvelle definition", 0},
         {"a line too long for the format ends the stream",
          "{\n" + shader + "    " + std::string(2100, 'x') + "\n}\n",
-         "Mismatched braces around Torvelle definition", 0},
+         "Mismatched braces around Torvelle definition", 0,
+         "Line 57 is longer than 2047 characters"},
         {"no nodes", "{\n}\n", "Unable to create Torvelle : no textures defined", 0},
         {"no tree at all", "", "Could not find: {", 0},
         {"the only node is not at the root place",
@@ -522,7 +524,11 @@ TEST_F(DocumentFile, BadTrees) {
         Torvelle fresh;
         const ReadResult result = ReadDocument(fresh, FileWithTree(c.tree));
         EXPECT_NE(result.status, 0);
-        EXPECT_EQ(Errors(result), std::vector<std::string>{c.error});
+        std::vector<std::string> errors{c.error};
+        if (!c.alsoError.empty()) {
+            errors.push_back(c.alsoError);
+        }
+        EXPECT_EQ(Errors(result), errors);
         EXPECT_EQ(NodesOf(fresh).size(), c.nodesLeft);
         for (const MessageRecord& record : result.records) {
             EXPECT_EQ(record.code, kCodeRead);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -209,9 +210,8 @@ TEST(KveInstance, LoadReportsWithTheWindowsName) {
         {"empty", "", "Empty filename"},
         {"missing", "C:\\textures\\missing.tdf", "Unable to open file: C:\\textures\\missing.tdf"},
         {"a directory", "C:\\textures", "Unable to open file: C:\\textures"},
-        // Found through the drive mapping, so it opens; reading is not there yet.
-        {"opens", "C:\\textures\\wood.tdf",
-         "Texture files cannot be read yet: C:\\textures\\wood.tdf"},
+        // Found through the drive mapping, so it opens, but it is no texture.
+        {"opens", "C:\\textures\\wood.tdf", "Invalid Torvelle file: C:\\textures\\wood.tdf"},
     };
     MessageCapture capture;
     KVE_Instance* instance = KVE_CreateInstance(2, 2);
@@ -219,7 +219,11 @@ TEST(KveInstance, LoadReportsWithTheWindowsName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Load(instance, c.file), 0);
-        ExpectMessages(capture, instance, {{2, "KVE_Instance::Load()", c.message}});
+        // The reader's own messages come first; Load's verdict ends the list.
+        std::vector<CapturedMessage> messages = capture.Take();
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(),
+                  (CapturedMessage{instance, 2, "KVE_Instance::Load()", c.message}));
         EXPECT_EQ(GetTextureKind(instance), KVE_NONE);
         ExpectNoLockHeld(instance);
     }
@@ -266,6 +270,73 @@ TEST(KveInstance, TransformReachesEverySlotUntilCleared) {
         EXPECT_EQ(instance->cache.GetSlot(slot).record->transform.forward[0], 1.0f);
         EXPECT_EQ(instance->cache.GetSlot(slot).record->transform.forward[3], 0.0f);
     }
+    KVE_DestroyInstance(instance);
+}
+
+std::string DataFile(const char* name) {
+    return std::string(QUINTREL_TEST_DATA_DIR) + "/engine/" + name;
+}
+
+EvalResult EvaluateAt(KVE_Instance* instance, int32_t attribute, float nx, float ny, float nz) {
+    EvalRequest request{};
+    request.normal[0] = nx;
+    request.normal[1] = ny;
+    request.normal[2] = nz;
+    request.incident[2] = -1.0f;
+    request.attribute = attribute;
+    return Evaluate(instance, &request, nullptr, 0);
+}
+
+// A file whose read records only warnings loads (its warnings are passed
+// on); a bad file is refused with the reader's reasons first, and the
+// texture loaded before stays.
+TEST(KveInstance, LoadReadsFilesAndABadOneLeavesTheTexture) {
+    MessageCapture capture;
+    KVE_Instance* instance = KVE_CreateInstance(2, 2);
+    ASSERT_NE(instance, nullptr);
+    const std::string good = DataFile("tweaked_shader.tdf");
+    ASSERT_EQ(Load(instance, good.c_str()), 1);
+    const std::vector<CapturedMessage> warnings = capture.Take();
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                        CapturedMessage{instance, 3, "Torvelle Load", "Could not find: Search:"}),
+              warnings.end());
+    for (const CapturedMessage& m : warnings) {
+        EXPECT_EQ(m.severity, 3) << m;
+        EXPECT_EQ(m.source, "Torvelle Load") << m;
+    }
+    EXPECT_EQ(GetTextureKind(instance), KVE_SHADED);
+    EXPECT_STREQ(GetName(instance), "Tweaked Sphere");
+    EXPECT_EQ(GetAnimStart(instance), 0.0f);
+    EXPECT_EQ(GetAnimEnd(instance), 48.0f);
+    EXPECT_EQ(Tweak_Num(instance), 2);
+    EXPECT_EQ(IsLinked(instance, 0), 1);
+    EXPECT_EQ(IsLinked(instance, 14), 1);
+    EXPECT_EQ(IsLinked(instance, 21), 0);
+    EXPECT_EQ(EvaluateAt(instance, 3, 0, 1, 0).v[0], 0.5f) << "diffuse level from its tweak";
+    const EvalResult environment = EvaluateAt(instance, 14, 0, 1, 0);
+    EXPECT_FLOAT_EQ(environment.v[0], 1.0f);
+    EXPECT_EQ(environment.v[1], 0.0f);
+    // The surface colour is the second shader's lit colour: it follows the
+    // normal.
+    const EvalResult lit = EvaluateAt(instance, 0, -0.6f, 0.6f, 0.53f);
+    const EvalResult dark = EvaluateAt(instance, 0, 0.6f, -0.6f, 0.53f);
+    EXPECT_GT(lit.v[0], dark.v[0]);
+    ExpectNoLockHeld(instance);
+
+    const std::string bad = DataFile("tree_not_closed.tdf");
+    EXPECT_EQ(Load(instance, bad.c_str()), 0);
+    const std::vector<CapturedMessage> refused = capture.Take();
+    ASSERT_FALSE(refused.empty());
+    EXPECT_NE(std::find(refused.begin(), refused.end(),
+                        CapturedMessage{instance, 2, "Torvelle Load",
+                                        "Invalid component specification: "}),
+              refused.end());
+    EXPECT_EQ(refused.back(), (CapturedMessage{instance, 2, "KVE_Instance::Load()",
+                                               "Invalid Torvelle file: " + bad}));
+    EXPECT_EQ(GetTextureKind(instance), KVE_SHADED);
+    EXPECT_STREQ(GetName(instance), "Tweaked Sphere");
+    EXPECT_EQ(EvaluateAt(instance, 3, 0, 1, 0).v[0], 0.5f);
+    ExpectNoLockHeld(instance);
     KVE_DestroyInstance(instance);
 }
 

@@ -7,7 +7,10 @@
 #include <thread>
 
 #include "engine/global_lock.h"
+#include "model/qm_texture.h"
+#include "tests/engine/document_builder.h"
 #include "tests/engine/message_capture.h"
+#include "tweaks/tweak_classes.h"
 
 namespace {
 
@@ -106,31 +109,189 @@ TEST(TextureCache, TransformGoesToEverySlotAndClearResetsIt) {
 // slot freed meanwhile does not let it in.
 TEST(TextureCache, SurplusTakerWaitsOnTheLastSlot) {
     TextureCache cache(FakeOwner(), 3);
-    ASSERT_EQ(cache.LockFirstFreeSlot(), 0);
-    ASSERT_EQ(cache.LockFirstFreeSlot(), 1);
-    ASSERT_EQ(cache.LockFirstFreeSlot(), 2);
+    ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
+    LockedTextureNode held[3];
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        held[slot] = cache.GetLockedTextureNode();
+        ASSERT_EQ(held[slot].slot, slot);
+    }
 
     std::atomic<bool> started{false};
     std::atomic<int32_t> taken{-2};
+    LockedTextureNode fourthNode;
     std::thread fourth([&] {
         started.store(true);
-        taken.store(cache.LockFirstFreeSlot());
+        fourthNode = cache.GetLockedTextureNode();
+        taken.store(fourthNode.slot);
     });
     while (!started.load()) {
         std::this_thread::yield();
     }
     // Time for it to pass slots 0 and 1 and settle on slot 2.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    cache.Release(cache.GetSlot(0));
+    cache.Release(held[0]);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(taken.load(), -2) << "it must still be waiting on slot 2";
     EXPECT_EQ(cache.SlotLockValue(0), 0u);
 
-    cache.Release(cache.GetSlot(2));
+    cache.Release(held[2]);
     fourth.join();
     EXPECT_EQ(taken.load(), 2);
-    cache.Release(cache.GetSlot(taken.load()));
-    cache.Release(cache.GetSlot(1));
+    EXPECT_EQ(fourthNode.clone, held[2].clone) << "a slot keeps its clone";
+    cache.Release(fourthNode);
+    cache.Release(held[1]);
+    ExpectLocks(cache, 0, 0);
+}
+
+TEST(TextureCache, SlotsAreClonedOnFirstUse) {
+    MessageCapture capture;
+    TextureCache cache(FakeOwner(), 3);
+    ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument("sphere")));
+    ExpectLocks(cache, 0, 0);
+    ASSERT_NE(cache.GetSlot(0).clone, nullptr);
+    EXPECT_EQ(cache.GetSlot(1).clone, nullptr);
+    EXPECT_EQ(cache.GetSlot(2).clone, nullptr);
+
+    const LockedTextureNode first = cache.GetLockedTextureNode();
+    const LockedTextureNode second = cache.GetLockedTextureNode();
+    ASSERT_EQ(first.slot, 0);
+    ASSERT_EQ(second.slot, 1);
+    EXPECT_EQ(cache.GetSlot(2).clone, nullptr) << "slot 2 was never taken";
+    ASSERT_NE(second.clone, nullptr);
+    EXPECT_NE(second.clone, first.clone);
+    EXPECT_NE(second.root, first.root);
+    EXPECT_EQ(second.record, cache.GetSlot(1).record);
+    // Each clone is a whole document of its own: root, record and bank.
+    for (const LockedTextureNode& node : {first, second}) {
+        EXPECT_EQ(node.root->Source(), kSourceShader);
+        EXPECT_EQ(node.clone->FindRoot(), node.root);
+        EXPECT_EQ(node.clone->Info().name, "sphere");
+        EXPECT_NE(node.clone->TriggerBank(), nullptr);
+    }
+    cache.Release(second);
+    cache.Release(first);
+    const LockedTextureNode again = cache.GetLockedTextureNode();
+    EXPECT_EQ(again.clone, first.clone) << "clones are reused";
+    cache.Release(again);
+    EXPECT_EQ(capture.Take(), std::vector<CapturedMessage>{});
+    ExpectLocks(cache, 0, 0);
+}
+
+TEST(TextureCache, CloneTorvelleRefusesAnOccupiedOrMissingSlot) {
+    MessageCapture capture;
+    TextureCache cache(FakeOwner(), 3);
+    ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
+    Torvelle* before = cache.GetSlot(0).clone;
+    cache.LockAll();
+    EXPECT_FALSE(cache.CloneTorvelle(0));
+    EXPECT_FALSE(cache.CloneTorvelle(3));
+    cache.UnlockAll();
+    EXPECT_EQ(cache.GetSlot(0).clone, before);
+    const std::vector<CapturedMessage> expected = {{FakeOwner(), 1, "TextureCache::CloneTorvelle()",
+                                                    "Attempt to insert clone into a non-NULL slot"},
+                                                   {FakeOwner(), 1, "TextureCache::CloneTorvelle()",
+                                                    "Attempt to insert clone slot out of bounds"}};
+    EXPECT_EQ(capture.Take(), expected);
+}
+
+// A document the cache cannot copy (here: one without a root) is destroyed
+// and reported; the texture set before stays in use.
+TEST(TextureCache, FailedSetKeepsThePreviousTexture) {
+    MessageCapture capture;
+    TextureCache cache(FakeOwner(), 2);
+    ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument("first")));
+    Torvelle* before = cache.GetSlot(0).clone;
+    EXPECT_FALSE(cache.SetTorvelle(test_documents::NewDocument("rootless")));
+    const std::vector<CapturedMessage> expected = {
+        {FakeOwner(), 1, "TextureCache::SetTorvelle()", "Bad copy on Torvelle set"}};
+    EXPECT_EQ(capture.Take(), expected);
+    EXPECT_EQ(cache.GetSlot(0).clone, before);
+    EXPECT_EQ(cache.MasterInfo().name, "first");
+    const LockedTextureNode node = cache.GetLockedTextureNode();
+    ASSERT_TRUE(node.IsValid());
+    const LockedTextureNode second = cache.GetLockedTextureNode();
+    EXPECT_EQ(second.clone->Info().name, "first") << "later clones still come from the first";
+    cache.Release(second);
+    cache.Release(node);
+    ExpectLocks(cache, 0, 0);
+}
+
+TEST(TextureCache, NewTextureAndClearDropTheTransform) {
+    Transform transform;
+    const float scale[16] = {3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1};
+    transform.SetForward(scale);
+    TextureCache cache(FakeOwner(), 3);
+    cache.SetTransform(transform);
+    ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(cache.GetSlot(slot).record->transform.forward[5], 1.0f) << "slot " << slot;
+    }
+
+    MessageCapture capture;
+    cache.Clear(true);
+    EXPECT_EQ(cache.GetSlot(0).clone, nullptr);
+    EXPECT_FALSE(cache.GetLockedTextureNode().IsValid());
+    const std::vector<CapturedMessage> expected = {{FakeOwner(), 1,
+                                                    "TextureCache::GetLockedTextureNode()",
+                                                    "Unloaded cache, returning invalid node"}};
+    EXPECT_EQ(capture.Take(), expected);
+    EXPECT_EQ(cache.MasterInfo().name, "shaded") << "the record outlives a clear";
+    ExpectLocks(cache, 0, 0);
+}
+
+TEST(TextureCache, RefreshedMasterCopyReachesLaterClones) {
+    TextureCache cache(FakeOwner(), 2);
+    ASSERT_TRUE(cache.SetTorvelle(test_documents::TweakedShaderDocument()));
+    cache.LockAll();
+    auto* diffuse =
+        TweakAs<QM_Tweak_Percent>(cache.GetSlot(0).clone->Tweaker().FindByName("Diffuse"));
+    ASSERT_NE(diffuse, nullptr);
+    diffuse->SetValue(0.25f);
+    cache.RefreshCopyBuffer();
+    cache.UnlockAll();
+
+    const LockedTextureNode first = cache.GetLockedTextureNode();
+    const LockedTextureNode second = cache.GetLockedTextureNode();
+    ASSERT_EQ(second.slot, 1);
+    auto* copied = TweakAs<QM_Tweak_Percent>(second.clone->Tweaker().FindByName("Diffuse"));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->Value(), 0.25f);
+    cache.Release(second);
+    cache.Release(first);
+}
+
+// Takers racing a thread that clears and sets the texture: each either gets
+// a whole clone or the invalid handle, and no lock is left held.
+TEST(TextureCache, TakersRaceClearAndSet) {
+    TextureCache cache(FakeOwner(), 3);
+    ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> takers;
+    std::atomic<int> valid{0};
+    for (int t = 0; t < 4; ++t) {
+        takers.emplace_back([&] {
+            while (!stop.load()) {
+                const LockedTextureNode node = cache.GetLockedTextureNode();
+                if (node.IsValid()) {
+                    EXPECT_NE(node.clone, nullptr);
+                    EXPECT_EQ(node.clone->FindRoot(), node.root);
+                    ++valid;
+                }
+                cache.Release(node);
+            }
+        });
+    }
+    for (int round = 0; round < 30; ++round) {
+        cache.Clear(true);
+        std::this_thread::yield();
+        EXPECT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stop.store(true);
+    for (std::thread& taker : takers) {
+        taker.join();
+    }
+    EXPECT_GT(valid.load(), 0);
     ExpectLocks(cache, 0, 0);
 }
 

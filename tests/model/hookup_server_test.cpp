@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "model/dataflow.h"
 #include "model/hookups.h"
@@ -95,6 +96,39 @@ TEST(HookupServerTest, WalkingTheHookupList) {
     producer.RemoveHookup(first);
     EXPECT_FALSE(a.IsLinked());
     EXPECT_EQ(producer.FirstHookup(), second);
+}
+
+// Removals from the middle and the end of the list, then an append: the
+// list keeps its order and its ends right.
+TEST(HookupServerTest, ListStaysInOrderThroughRemovalsAndAppends) {
+    TestProducer producer;
+    DFint a;
+    DFint b;
+    DFint c;
+    DFint d;
+    auto consumers = [&producer] {
+        std::vector<DataFlow*> found;
+        for (Hookup_DF* h = producer.FirstHookup(); h != nullptr; h = producer.NextHookup(h)) {
+            found.push_back(h->Consumer());
+        }
+        return found;
+    };
+    ASSERT_EQ(a.Link(&producer, 0, nullptr), 0);
+    ASSERT_EQ(b.Link(&producer, 1, nullptr), 0);
+    ASSERT_EQ(c.Link(&producer, 0, nullptr), 0);
+    b.Unlink();  // the middle
+    EXPECT_EQ(consumers(), (std::vector<DataFlow*>{&a, &c}));
+    c.Unlink();  // the last
+    ASSERT_EQ(d.Link(&producer, 1, nullptr), 0);
+    EXPECT_EQ(consumers(), (std::vector<DataFlow*>{&a, &d}));
+    a.Unlink();  // the first
+    EXPECT_EQ(consumers(), (std::vector<DataFlow*>{&d}));
+    EXPECT_EQ(producer.HookupCount(), 1);
+    d.Unlink();
+    EXPECT_EQ(producer.FirstHookup(), nullptr);
+    EXPECT_EQ(producer.HookupCount(), 0);
+    ASSERT_EQ(a.Link(&producer, 0, nullptr), 0);  // an emptied list takes new ones
+    EXPECT_EQ(consumers(), (std::vector<DataFlow*>{&a}));
 }
 
 TEST(HookupServerTest, BaseServerOffersNothing) {

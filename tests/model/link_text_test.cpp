@@ -286,4 +286,34 @@ TEST_F(LinkTextTest, ProducerOutsideTheTableIsWrittenAsMinusOne) {
     ExpectOnly("Amount, Invalid link target label - -1");
 }
 
+// A text whose value is the word "Link_To" (or begins with it) is a text:
+// only the whole link form links.
+TEST_F(LinkTextTest, TextThatBeginsWithLinkToReadsBackAsText) {
+    for (const char* value : {"Link_To", "Link_To the past", "Link_To 7"}) {
+        SCOPED_TRACE(value);
+        DFstring text;
+        text.SetString(value);
+        std::ostringstream written;
+        EXPECT_EQ(WriteLinkedText(written, "Caption", &text, &table, context), 0);
+        DFstring read;
+        EXPECT_EQ(ReadLinkedText(written.str().c_str(), "Caption", &read, &table, context), 0);
+        EXPECT_FALSE(read.IsLinked());
+        EXPECT_EQ(read.GetString(), value);
+    }
+    ExpectNone();
+}
+
+// A link line never grows past what a reader takes, whatever the name.
+TEST_F(LinkTextTest, LongInterfaceNamesAreCutToFitTheLine) {
+    const std::string name(3000, 'n');
+    document.Offered(InterfaceKind::Float).push_back({101, name});
+    DFfloat holder;
+    ASSERT_EQ(holder.Link(&document, 101, context), 0);
+    std::ostringstream written;
+    EXPECT_EQ(WriteLinkedFloat(written, "Size", &holder, &table, context), 0);
+    const std::string line = written.str();
+    EXPECT_LT(line.size(), 2048u);
+    EXPECT_NE(line.find("Link_To 0 | " + name.substr(0, kNameTextRoom) + "\n"), std::string::npos);
+}
+
 }  // namespace

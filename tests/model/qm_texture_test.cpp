@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "model/control_description.h"
@@ -104,6 +105,77 @@ TEST(QMTextureTest, CombinedTransformIsCachedByTheIncomingStamp) {
     node.CurrentSample() = sample;
     ExpectNear(*node.UpdateTexturePoint(), {7, 0, 0});
     EXPECT_EQ(node.CombineCount(), 3u);
+}
+
+// EnterSample must leave the node exactly as a whole copy of the sample
+// followed by UpdateTexturePoint does, while it reuses the combined transform
+// and skips rewriting matrices that are already in place.
+TEST(QMTextureTest, EnterSampleMatchesCopyAndUpdate) {
+    QMTexture entered(KVE_COLOR, kSourceTexture);
+    QMTexture copied(KVE_COLOR, kSourceTexture);
+    Transform own;
+    QMTexture::ApplyTranslation(&own, 1, 0, 0);
+    entered.SetTransform(own);
+    copied.SetTransform(own);
+
+    SampleRecord a;
+    a.point = {1, 2, 3};
+    a.normal = {0, 0, -1};
+    a.extraA = 4;
+    a.extraB = 5;
+    QMTexture::ApplyScale(&a.transform, 2, 2, 2);
+    SampleRecord b = a;
+    b.point = {-1, 0, 0.5f};
+    QMTexture::ApplyTranslation(&b.transform, 0, 10, 0);
+
+    Transform moved;
+    QMTexture::ApplyTranslation(&moved, 0, 0, 7);
+    struct Step {
+        const char* what;
+        const SampleRecord* sample;
+        const Transform* ownChange;    // set on both nodes first, or none
+        bool replaceCurrentTransform;  // overwrite the current transform first
+        uint32_t combines;             // combine count of each node after the step
+    };
+    const Step steps[] = {
+        {"first sample combines", &a, nullptr, false, 1},
+        {"same incoming stamp reuses the cache", &a, nullptr, false, 1},
+        {"changed incoming transform combines again", &b, nullptr, false, 2},
+        {"back to the first transform", &a, nullptr, false, 3},
+        {"changed own transform combines again", &a, &moved, false, 4},
+        {"current transform overwritten in between", &a, nullptr, true, 4},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.ownChange != nullptr) {
+            entered.SetTransform(*step.ownChange);
+            copied.SetTransform(*step.ownChange);
+        }
+        if (step.replaceCurrentTransform) {
+            entered.CurrentSample().transform = Transform();
+            copied.CurrentSample().transform = Transform();
+        }
+        const Vec3 viaEnter = *entered.EnterSample(*step.sample);
+        copied.CurrentSample() = *step.sample;
+        const Vec3 viaCopy = *copied.UpdateTexturePoint();
+
+        EXPECT_EQ(viaEnter, viaCopy);
+        EXPECT_EQ(entered.CombineCount(), step.combines);
+        EXPECT_EQ(copied.CombineCount(), step.combines);
+        const SampleRecord& e = entered.CurrentSample();
+        const SampleRecord& c = copied.CurrentSample();
+        EXPECT_EQ(e.point, c.point);
+        EXPECT_EQ(e.texturePoint, c.texturePoint);
+        EXPECT_EQ(e.normal, c.normal);
+        EXPECT_EQ(e.extraA, c.extraA);
+        EXPECT_EQ(e.extraB, c.extraB);
+        EXPECT_EQ(std::memcmp(e.transform.forward, c.transform.forward, sizeof c.transform.forward),
+                  0);
+        EXPECT_EQ(std::memcmp(e.transform.inverse, c.transform.inverse, sizeof c.transform.inverse),
+                  0);
+    }
+    // Scale 2, then the moved own transform: (1, 2, 3) -> (2, 4, 13).
+    ExpectNear(entered.CurrentSample().texturePoint, {2, 4, 13});
 }
 
 TEST(QMTextureTest, BumpNormal) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <random>
 
+#include "common/hash.h"
+
 namespace {
 
 using qplug::Distance;
@@ -18,6 +20,34 @@ std::vector<QMVec3> RandomPoints(int n, float extent, unsigned seed = 11) {
         p = {d(g), d(g), d(g)};
     }
     return points;
+}
+
+// The lattice cell is floor, computed without the library call: exact at
+// and next to whole numbers of either sign, and bounded outside the range.
+TEST(Lattice, CellIsFloorWithinRangeAndBoundedOutside) {
+    const struct {
+        float v;
+        int32_t cell;
+    } cases[] = {
+        {0.0f, 0},
+        {-0.0f, 0},
+        {2.5f, 2},
+        {3.0f, 3},
+        {-0.5f, -1},
+        {-1.0f, -1},
+        {std::nextafter(-1.0f, -2.0f), -2},
+        {std::nextafter(5.0f, 0.0f), 4},
+        {-123456.75f, -123457},
+        {9.9e8f, 990000000},
+        {2e9f, 1000000000},
+        {-2e9f, -1000000000},
+        {INFINITY, 1000000000},
+        {-INFINITY, -1000000000},
+        {NAN, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qplug::Cell(c.v), c.cell) << c.v;
+    }
 }
 
 TEST(GradientNoise, ZeroAtLatticePointsAndSmoothAcrossCells) {

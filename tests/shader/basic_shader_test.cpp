@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -324,6 +325,50 @@ TEST(BasicShader, CloneCopiesValuesAndCarriesLinksToCopies) {
     ASSERT_EQ(shallow.Pairs(NodeMap::kSameKind).size(), 1u);
     std::unique_ptr<HookupServer> alone(shallow.Pairs(NodeMap::kSameKind)[0].newObject);
     EXPECT_FALSE(dynamic_cast<Tc_BasicShader*>(alone.get())->surfaceColor.IsLinked());
+}
+
+// Light directions are reused, not recomputed, while their values are
+// unchanged: whatever path a shader took, its directions must be those of
+// its current values once it has been updated or copied.
+TEST(BasicShader, LightDirectionsMatchTheirValuesAfterUpdatesAndCopies) {
+    auto same = [](const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    struct Case {
+        const char* what;
+        void (*prepare)(Tc_BasicShader&);
+    };
+    const Case cases[] = {
+        {"defaults", [](Tc_BasicShader&) {}},
+        {"changed and updated",
+         [](Tc_BasicShader& s) {
+             s.light1Rise = 0.25f;
+             s.light2Rotate = 0.5f;
+             s.UpdateLightDirections();
+         }},
+        {"changed without an update",
+         [](Tc_BasicShader& s) {
+             s.light1Rotate = 0.1f;
+             s.light2Rise = 0.9f;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tc_BasicShader source;
+        c.prepare(source);
+        NodeMap map;
+        ASSERT_EQ(source.Clone(&map, KVE_NONE, 0, 1), 0);
+        std::unique_ptr<HookupServer> owned(map.Pairs(NodeMap::kSameKind)[0].newObject);
+        auto* copy = dynamic_cast<Tc_BasicShader*>(owned.get());
+        ASSERT_NE(copy, nullptr);
+        source.UpdateLightDirections();
+        for (const Tc_BasicShader* shader : {copy, &source}) {
+            EXPECT_TRUE(
+                same(shader->Light1Direction(),
+                     Tc_BasicShader::LightDirection(source.light1Rise, source.light1Rotate)));
+            EXPECT_TRUE(
+                same(shader->Light2Direction(),
+                     Tc_BasicShader::LightDirection(source.light2Rise, source.light2Rotate)));
+        }
+    }
 }
 
 TEST(BasicShader, RedirectLinksMovesOnlyTheOldProducersInputs) {

@@ -197,6 +197,7 @@ enum {
     cProbe,
     cApply,
     cTint,
+    cOffset,
     cControlCount
 };
 
@@ -257,6 +258,8 @@ static void AttachEverything(Probe* p, int32_t outputCode) {
     } else {
         c[cTint] = AttachBump(n, "Tint", 12, 0, 0, 1, 0);
     }
+    /* A linkable float: it can read a bump node's output. */
+    c[cOffset] = AttachFloat(n, "Offset", -1, 0, 0, 1);
     {
         const float lo = -2.0f, hi = 2.0f;
         const int32_t one = 1, eight = 8, zero = 0, five = 5;

@@ -1,0 +1,98 @@
+// Once a slot has its clone, an evaluation allocates nothing: this
+// executable counts every operator new made on the evaluating thread.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "engine/kve_interface.h"
+
+namespace {
+
+thread_local bool g_counting = false;
+thread_local long g_allocations = 0;
+
+}  // namespace
+
+namespace {
+
+void* Allocate(std::size_t size) noexcept {
+    if (g_counting) {
+        ++g_allocations;
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+// Every plain form is replaced, so that each allocation is counted and
+// freed by its own kind. (The aligned forms are left to the library.)
+void* operator new(std::size_t size) {
+    if (void* p = Allocate(size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* p = Allocate(size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+TEST(KveEvaluateAllocation, EvaluationAllocatesNothing) {
+    KVE_Instance* instance = KVE_CreateInstance(2, 2);
+    ASSERT_NE(instance, nullptr);
+    const std::string file = std::string(QUINTREL_TEST_DATA_DIR) + "/engine/tweaked_shader.tdf";
+    ASSERT_EQ(Load(instance, file.c_str()), 1);
+    const int32_t diffuse = Tweak_AccessTag(instance, "Diffuse");
+    const float value = 0.3f;
+    const TweakOverride overrides[] = {{diffuse, &value}};
+    EvalRequest request{};
+    request.normal[1] = 1.0f;
+    request.incident[2] = -1.0f;
+    for (int32_t attribute = 0; attribute < 23; ++attribute) {
+        SCOPED_TRACE(attribute);
+        request.attribute = attribute;
+        Evaluate(instance, &request, overrides, 1);  // the slot is cloned here
+        g_allocations = 0;
+        g_counting = true;
+        for (int i = 0; i < 10; ++i) {
+            request.point[0] = 0.1f * static_cast<float>(i);
+            Evaluate(instance, &request, overrides, 1);
+        }
+        g_counting = false;
+        EXPECT_EQ(g_allocations, 0);
+    }
+    KVE_DestroyInstance(instance);
+}
+
+}  // namespace

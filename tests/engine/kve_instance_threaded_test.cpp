@@ -1,0 +1,95 @@
+// Many threads evaluating one instance while another thread loads files,
+// sets tweaks and the transform and asks for a conversion: no sample may
+// fail or see anything but a whole texture's value.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <bit>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/global_lock.h"
+#include "engine/kve_instance.h"
+#include "tests/engine/message_capture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tweaked shader with its diffuse tweak at value.
+std::string WriteVariant(const std::string& value) {
+    std::ifstream in(std::string(QUINTREL_TEST_DATA_DIR) + "/engine/tweaked_shader.tdf");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string from = "Tweak                : 0.5";
+    text.replace(text.find(from), from.size(), "Tweak                : " + value);
+    const fs::path path = fs::path(testing::TempDir()) / ("quintrel_diffuse_" + value + ".tdf");
+    std::ofstream(path) << text;
+    return path.string();
+}
+
+TEST(KveInstanceThreaded, SamplesSeeWholeTexturesWhileTheyChange) {
+    MessageCapture capture;
+    const std::string first = WriteVariant("0.5");
+    const std::string second = WriteVariant("0.75");
+    KVE_Instance* instance = KVE_CreateInstance(4, 2);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(Load(instance, first.c_str()), 1);
+    const int32_t diffuse = Tweak_AccessTag(instance, "Diffuse");
+    ASSERT_GE(diffuse, 0);
+
+    const std::set<float> allowed = {0.5f, 0.75f, 0.25f};
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::atomic<long> samples{0};
+    std::vector<std::thread> evaluators;
+    for (int t = 0; t < 16; ++t) {
+        evaluators.emplace_back([&] {
+            EvalRequest request{};
+            request.normal[1] = 1.0f;
+            request.attribute = 3;  // the diffuse level, read from the tweak
+            while (!stop.load()) {
+                const EvalResult r = Evaluate(instance, &request, nullptr, 0);
+                if (allowed.count(r.v[0]) == 0 || r.v[1] != 0.0f || r.v[2] != 0.0f) {
+                    if (bad++ == 0) {
+                        ADD_FAILURE() << "sample " << r.v[0] << ", " << r.v[1] << ", " << r.v[2];
+                    }
+                }
+                ++samples;
+            }
+        });
+    }
+    const float matrix[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    for (int round = 0; round < 20; ++round) {
+        EXPECT_EQ(Load(instance, (round % 2 == 0 ? second : first).c_str()), 1);
+        Tweak_Set(instance, diffuse, std::bit_cast<uint32_t>(0.25f));
+        SetTransform(instance, matrix);
+        EXPECT_EQ(ConvertTo(instance, KVE_COLOR), 0);  // a shaded texture stays shaded
+        std::this_thread::yield();
+    }
+    stop.store(true);
+    for (std::thread& thread : evaluators) {
+        thread.join();
+    }
+    EXPECT_EQ(bad.load(), 0);
+    // Only the refused conversions and the reader's notes may be reported.
+    for (const CapturedMessage& m : capture.Take()) {
+        if (m.source != "Torvelle Load" && m.source != "KVE_Instance::ConvertTo()") {
+            ADD_FAILURE() << m;
+            break;
+        }
+    }
+    EXPECT_GT(samples.load(), 0);
+    for (uint32_t slot = 0; slot < instance->cache.SlotCount(); ++slot) {
+        EXPECT_EQ(instance->cache.SlotLockValue(slot), 0u);
+    }
+    EXPECT_EQ(GlobalLock().Value(), 0u);
+    KVE_DestroyInstance(instance);
+}
+
+}  // namespace
