@@ -35,7 +35,12 @@ function(quintrel_add_test name)
   if(ARG_EXPORTS)
     set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON CXX_VISIBILITY_PRESET default)
   endif()
-  set(properties LABELS "${ARG_LABELS}")
+  # An empty value would vanish from the list and shift the next property
+  # into the labels.
+  set(properties)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
   if(ARG_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
