@@ -195,7 +195,8 @@ EvalResult Evaluate(KVE_Instance* instance, const EvalRequest* request,
     // Checked before any lock so that the adapter table is never indexed out
     // of range.
     if (request->attribute < 0 || request->attribute >= kSurfaceAttributeCount) {
-        KVE_ReportDirect(instance, QM_SEVERITY_ERROR, kSource, "Invalid surface attribute specified");
+        KVE_ReportDirect(instance, QM_SEVERITY_ERROR, kSource,
+                         "Invalid surface attribute specified");
         return kFailedEvaluation;
     }
     LockedTextureNode node;

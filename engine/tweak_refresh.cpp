@@ -3,8 +3,8 @@
 #include <memory>
 #include <new>
 
-#include "model/control_description.h"
 #include "document/torvelle.h"
+#include "model/control_description.h"
 #include "model/hookups.h"
 #include "tweaks/tweak.h"
 
