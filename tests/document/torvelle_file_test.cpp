@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "components/component_log.h"
@@ -215,6 +216,34 @@ TEST_F(DocumentFile, ReadsEveryPartOfAFile) {
     EXPECT_FLOAT_EQ(document.TriggerBank()->CurrentFrame(), 12.0f);
     EXPECT_EQ(document.Tweaker().Count(), 1);
     EXPECT_TRUE(gLogged.empty());
+}
+
+// The whole-file example of docs/texture-files.md: tweaks and a trigger
+// reached through id 0, and written back as it stands.
+TEST_F(DocumentFile, TheGuideExampleReadsAndWritesBack) {
+    const std::string file = Fixture("doc_whole_file.tdf");
+    const ReadResult result = ReadDocument(document, file);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(Errors(result), std::vector<std::string>{});
+    EXPECT_EQ(document.Info().name, "Pulsing Lacquer");
+    EXPECT_EQ(document.Tweaker().Count(), 2);
+
+    ASSERT_EQ(document.Nodes().Size(), 3u);
+    auto* root = dynamic_cast<Tc_BasicShader*>(document.FindRoot());
+    auto* shader = dynamic_cast<Tc_BasicShader*>(document.Nodes()[1].node);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(root->surfaceColor.GetLinkServer(), static_cast<HookupServer*>(shader));
+    EXPECT_EQ(shader->surfaceColor.GetColor(), (ColorRGB{230.0f, 120.0f, 40.0f}));
+    EXPECT_FLOAT_EQ(shader->glossiness.GetPercent(), 0.45f);
+    ASSERT_NE(document.TriggerBank(), nullptr);
+    EXPECT_EQ(document.TriggerBank()->LastFrame(), 24u);
+    for (const auto& [frame, glow] : {std::pair{1.0f, 0.0f}, {12.5f, 0.25f}, {30.0f, 0.5f}}) {
+        document.TriggerBank()->SetCurrentFrame(frame);
+        EXPECT_FLOAT_EQ(shader->luminosity.GetPercent(), glow) << frame;
+    }
+
+    EXPECT_EQ(MaskDate(WriteDocument(document)), MaskDate(file));
 }
 
 TEST_F(DocumentFile, WritesTheFileWithNodesNumberedInTableOrder) {

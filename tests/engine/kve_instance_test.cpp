@@ -340,4 +340,33 @@ TEST(KveInstance, LoadReadsFilesAndABadOneLeavesTheTexture) {
     KVE_DestroyInstance(instance);
 }
 
+// A trigger follows the frame of each request: the root's surface colour is
+// the second shader's lit colour, which brightens as its glow (trigger 0)
+// rises. The clones' trigger hookups read their own document's bank.
+TEST(KveInstance, TriggersFollowTheRequestFrame) {
+    KVE_Instance* instance = KVE_CreateInstance(2, 2);
+    ASSERT_NE(instance, nullptr);
+    const std::string file = std::string(QUINTREL_TEST_DATA_DIR) + "/document/doc_whole_file.tdf";
+    ASSERT_EQ(Load(instance, file.c_str()), 1);
+    float previous = -1.0f;
+    for (const float frame : {1.0f, 12.5f, 24.0f}) {
+        EvalRequest request{};
+        request.normal[1] = 1.0f;
+        request.incident[2] = -1.0f;
+        request.attribute = KVE_ATTR_COLOR;
+        request.frame = frame;
+        const float red = Evaluate(instance, &request, nullptr, 0).v[0];
+        EXPECT_GT(red, previous) << frame;
+        previous = red;
+    }
+    EvalRequest again{};
+    again.normal[1] = 1.0f;
+    again.incident[2] = -1.0f;
+    again.frame = 1.0f;
+    const float first = Evaluate(instance, &again, nullptr, 0).v[0];
+    EXPECT_LT(first, previous) << "back at frame 1";
+    ExpectNoLockHeld(instance);
+    KVE_DestroyInstance(instance);
+}
+
 }  // namespace
