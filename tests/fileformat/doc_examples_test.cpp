@@ -118,6 +118,12 @@ TEST(DocExamplesPageTest, EveryFencedBlockIsAnExampleFile) {
          std::filesystem::directory_iterator(data / "fileformat" / "doc_examples")) {
         files.push_back(FileText(entry.path().filename().c_str()));
     }
+    // The whole-file example is read by the document's own tests.
+    std::ifstream whole(data / "document" / "doc_whole_file.tdf", std::ios::binary);
+    ASSERT_TRUE(whole.is_open());
+    std::ostringstream text;
+    text << whole.rdbuf();
+    files.push_back(text.str());
     std::sort(blocks.begin(), blocks.end());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(blocks, files);
