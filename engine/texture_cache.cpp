@@ -1,5 +1,6 @@
 #include "engine/texture_cache.h"
 
+#include <atomic>
 #include <new>
 
 #include "components/component_abi.h"
@@ -14,10 +15,24 @@ constexpr const char* kCloneSource = "TextureCache::CloneTorvelle()";
 constexpr const char* kSetSource = "TextureCache::SetTorvelle()";
 constexpr const char* kRefreshSource = "TextureCache::RefreshCopyBuffer()";
 
+// The slot this thread took last, and in which cache. Trying it first keeps
+// each rendering thread on a slot of its own: scanning from slot 0 on every
+// sample made all threads fight over slot 0's lock word, which cost more than
+// the sample itself. Every slot holds a clone of the same texture. Caches
+// are told apart by a number that is never reused, so a new cache at the
+// address of a destroyed one does not inherit its hints.
+struct SlotHint {
+    uint64_t cache = 0;
+    uint32_t slot = 0;
+};
+thread_local SlotHint tLastSlot;
+std::atomic<uint64_t> gNextCacheNumber{1};
+
 }  // namespace
 
 TextureCache::TextureCache(KVE_Instance* owner, uint32_t slotCount)
     : lockWords_(std::make_unique<LockWord[]>(slotCount)),
+      number_(gNextCacheNumber.fetch_add(1, std::memory_order_relaxed)),
       owner_(owner),
       slotCount_(slotCount),
       masterCopy_(std::make_unique<CopyBuffer>()),
@@ -30,12 +45,18 @@ TextureCache::~TextureCache() {
 }
 
 int32_t TextureCache::LockFirstFreeSlot() {
+    if (tLastSlot.cache == number_ && tLastSlot.slot < slotCount_ &&
+        lockWords_[tLastSlot.slot].TryLock()) {
+        return static_cast<int32_t>(tLastSlot.slot);
+    }
     for (uint32_t slot = 0; slot < slotCount_; ++slot) {
         if (slot + 1 == slotCount_) {
             lockWords_[slot].SpinLock();
+            tLastSlot = {number_, slot};
             return static_cast<int32_t>(slot);
         }
         if (lockWords_[slot].TryLock()) {
+            tLastSlot = {number_, slot};
             return static_cast<int32_t>(slot);
         }
     }

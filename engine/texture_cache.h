@@ -53,7 +53,8 @@ class TextureCache {
     // invalid handle for an index out of range.
     LockedTextureNode GetSlot(int32_t index);
 
-    // Takes a slot: tries each slot once in order, waiting only on the last.
+    // Takes a slot: the one this thread took last when that is free, else
+    // each slot once in order, waiting only on the last.
     // Returns the slot index, or -1 when there are no slots.
     int32_t LockFirstFreeSlot();
 
@@ -102,6 +103,7 @@ class TextureCache {
     void DropClones();
 
     std::unique_ptr<LockWord[]> lockWords_;
+    const uint64_t number_;  // this cache's own, for the threads' slot hints
     KVE_Instance* owner_;
     uint32_t slotCount_;
     std::unique_ptr<CopyBuffer> masterCopy_;

@@ -7,6 +7,7 @@
 #include <bit>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "components/component_registry.h"
@@ -186,7 +187,12 @@ TEST(KveInstanceLoaded, OverridesStayInTheirSlotAndSetsReachEveryClone) {
     EXPECT_EQ(result.v[0], overridden);
     EXPECT_EQ(result.v[1], 0.0f);
     instance->cache.Release(held);
-    EXPECT_EQ(Evaluate(instance, &percent, nullptr, 0).v[0], base) << "slot 0 kept its value";
+    // A thread that has taken no slot yet starts from slot 0.
+    float fresh = -1.0f;
+    std::thread([&] { fresh = Evaluate(instance, &percent, nullptr, 0).v[0]; }).join();
+    EXPECT_EQ(fresh, base) << "slot 0 kept its value";
+    EXPECT_EQ(Evaluate(instance, &percent, nullptr, 0).v[0], overridden)
+        << "this thread is back on slot 1, whose clone keeps the override";
 
     const float set = 0.625f;
     Tweak_Set(instance, diffuse, std::bit_cast<uint32_t>(set));

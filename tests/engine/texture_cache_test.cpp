@@ -171,9 +171,51 @@ TEST(TextureCache, SlotsAreClonedOnFirstUse) {
     cache.Release(second);
     cache.Release(first);
     const LockedTextureNode again = cache.GetLockedTextureNode();
-    EXPECT_EQ(again.clone, first.clone) << "clones are reused";
+    EXPECT_EQ(again.slot, 1) << "the slot this thread took last";
+    EXPECT_EQ(again.clone, second.clone) << "clones are reused";
     cache.Release(again);
     EXPECT_EQ(capture.Take(), std::vector<CapturedMessage>{});
+    ExpectLocks(cache, 0, 0);
+}
+
+// A thread goes back to the slot it took last while that is free, so that
+// rendering threads do not all fight over slot 0; otherwise it takes the
+// lowest free slot, as a thread that has taken none does.
+TEST(TextureCache, AThreadKeepsToItsLastSlotWhileItIsFree) {
+    TextureCache cache(FakeOwner(), 3);
+    ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
+    const auto takeOnNewThread = [&cache](bool release) {
+        LockedTextureNode node;
+        std::thread([&] { node = cache.GetLockedTextureNode(); }).join();
+        if (release) {
+            cache.Release(node);
+        }
+        return node;
+    };
+
+    const LockedTextureNode other = takeOnNewThread(false);
+    EXPECT_EQ(other.slot, 0);
+    const LockedTextureNode mine = cache.GetLockedTextureNode();
+    EXPECT_EQ(mine.slot, 1) << "slot 0 is held";
+    cache.Release(mine);
+    cache.Release(other);
+    EXPECT_EQ(takeOnNewThread(true).slot, 0) << "a new thread starts from slot 0";
+    const LockedTextureNode back = cache.GetLockedTextureNode();
+    EXPECT_EQ(back.slot, 1) << "this thread's last slot, though slot 0 is free";
+    cache.Release(back);
+
+    // Its last slot held by another thread: the lowest free one.
+    const LockedTextureNode taken = takeOnNewThread(false);
+    ASSERT_EQ(taken.slot, 0);
+    const LockedTextureNode second = takeOnNewThread(false);
+    ASSERT_EQ(second.slot, 1);
+    const LockedTextureNode last = cache.GetLockedTextureNode();
+    EXPECT_EQ(last.slot, 2);
+    for (const LockedTextureNode& node : {taken, second, last}) {
+        cache.Release(node);
+    }
+    EXPECT_EQ(cache.GetLockedTextureNode().slot, 2);
+    cache.Release(cache.GetSlot(2));
     ExpectLocks(cache, 0, 0);
 }
 
