@@ -92,6 +92,7 @@ BENCHMARK(BM_CopyPasteChain)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(30000)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_CopyPasteTree(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include "components/component_registry.h"
 #include "components/spline_value.h"
 #include "model/control_description.h"
+#include "model/document_binding.h"
 #include "model/interface_description.h"
 #include "model/sample_record.h"
 
@@ -313,32 +314,12 @@ Hookup_DF* T_DynamicTexture::MakeHookup_Point(DataFlow*, int32_t, void*) {
 }
 
 int32_t T_DynamicTexture::BindDocument(ZephNode* document) {
-    if (document == nullptr) {
-        return 1;
-    }
-    struct Binding {
-        DataFlow* holder;
-        const char* name;
-    };
-    const Binding bindings[] = {
+    const DocumentBinding bindings[] = {
         {&frame, "Current_Frame"},   {&sampleSize, "Sample_Size"},
         {&incident, "Incident_Vec"}, {&cameraDistance, "Camera_Distance_P"},
         {&xGrids, "XGrids"},         {&yGrids, "YGrids"},
     };
-    HookupServer* producer = document;
-    int32_t result = 0;
-    for (const Binding& binding : bindings) {
-        std::unique_ptr<InterfaceList> list(
-            binding.holder->ListInterfaces(producer, LinkContext()));
-        const InterfaceDescription* found =
-            list != nullptr ? FindInterfaceByName(list.get(), binding.name) : nullptr;
-        const int32_t status =
-            found != nullptr ? binding.holder->Link(producer, found->id, LinkContext()) : 1;
-        if (status != 0 && result == 0) {
-            result = status;
-        }
-    }
-    return result;
+    return BindToDocument(*this, document, bindings);
 }
 
 int32_t T_DynamicTexture::RedirectLinks(HookupServer* newProducer, HookupServer* oldProducer) {

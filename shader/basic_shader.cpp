@@ -6,6 +6,7 @@
 #include "fileformat/block_report.h"
 #include "fileformat/message_list.h"
 #include "model/control_copy.h"
+#include "model/document_binding.h"
 #include "model/interface_description.h"
 #include "model/node_map.h"
 #include "model/transform.h"
@@ -135,35 +136,12 @@ NodeList* Tc_BasicShader::ListInputNodes() {
 }
 
 int32_t Tc_BasicShader::BindDocument(ZephNode* document) {
-    if (document == nullptr) {
-        return 1;
-    }
-    struct Binding {
-        DataFlow* holder;
-        const char* name;
-    };
-    const Binding bindings[] = {
+    const DocumentBinding bindings[] = {
         {&incidentVector, "Incident_Vec"}, {&worldPoint, "World_Point"},
         {&cameraPoint, "Camera_Point"},    {&sampleSize, "Sample_Size"},
         {&backgroundA, "Background_A"},    {&backgroundB, "Background_B"},
     };
-    HookupServer* producer = document;
-    int32_t result = 0;
-    for (const Binding& binding : bindings) {
-        InterfaceList* list = binding.holder->ListInterfaces(producer, LinkContext());
-        const InterfaceDescription* found =
-            list != nullptr ? FindInterfaceByName(list, binding.name) : nullptr;
-        const int32_t id = found != nullptr ? found->id : -1;
-        delete list;
-        int32_t status = 1;
-        if (found != nullptr) {
-            status = binding.holder->Link(producer, id, LinkContext());
-        }
-        if (status != 0 && result == 0) {
-            result = status;
-        }
-    }
-    return result;
+    return BindToDocument(*this, document, bindings);
 }
 
 int32_t Tc_BasicShader::Clone(NodeMap* map, int32_t requestedType, int32_t conversionFlag,

@@ -15,6 +15,7 @@
 #include "model/node_map.h"
 #include "model/node_table.h"
 #include "tests/components/component_test_support.h"
+#include "tests/support/link_by_name.h"
 
 namespace {
 
@@ -309,11 +310,7 @@ TEST_F(DynamicTextureTest, ACloneLinksTheCopyOfItsProducer) {
     T_DynamicTexture* consumer = Make("Everything", KVE_COLOR);
     T_DynamicTexture* producer = Make("Constant", KVE_PERCENT);
     DataFlow* input = Control(consumer, "Input").holder.get();
-    std::unique_ptr<InterfaceList> list(input->ListInterfaces(producer, consumer->LinkContext()));
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(input->Link(producer, FindInterfaceByName(list.get(), "Percent")->id,
-                          consumer->LinkContext()),
-              0);
+    ASSERT_GE(quintrel_test::LinkByName(*input, *consumer, *producer, "Percent"), 0);
     EXPECT_TRUE(consumer->IsInputLinked());
     std::unique_ptr<NodeList> inputs(consumer->ListInputNodes());
     ASSERT_EQ(inputs->Count(), 1);
@@ -335,11 +332,7 @@ TEST_F(DynamicTextureTest, AFloatLinkedToABumpNodeKeepsItsProducerInACopy) {
     T_DynamicTexture* consumer = Make("Everything", KVE_COLOR);
     T_DynamicTexture* producer = Make("Everything", KVE_BUMP);
     DataFlow* offset = Control(consumer, "Offset").holder.get();
-    std::unique_ptr<InterfaceList> list(offset->ListInterfaces(producer, consumer->LinkContext()));
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(offset->Link(producer, FindInterfaceByName(list.get(), "Bump")->id,
-                           consumer->LinkContext()),
-              0);
+    ASSERT_GE(quintrel_test::LinkByName(*offset, *consumer, *producer, "Bump"), 0);
     std::unique_ptr<NodeList> inputs(consumer->ListInputNodes());
     ASSERT_EQ(inputs->Count(), 1);
 

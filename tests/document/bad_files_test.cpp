@@ -13,22 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "components/component_log.h"
-#include "components/component_registry.h"
 #include "document/torvelle.h"
 #include "fileformat/message_list.h"
 #include "model/qm_texture.h"
 #include "shader/basic_shader.h"
+#include "tests/document/document_file_test_base.h"
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-    std::ifstream file(std::string(QUINTREL_TEST_DATA_DIR) + "/document/" + name, std::ios::binary);
-    EXPECT_TRUE(file.is_open()) << name;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using quintrel_test::DocumentFixture;
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     const size_t at = text.find(from);
@@ -100,25 +93,9 @@ void ExpectOnlyFiniteValues(Torvelle& document) {
     }
 }
 
-std::vector<std::string> gLogged;
-
-void CaptureLog(int32_t severity, const std::string& source, const std::string& message) {
-    gLogged.push_back(std::to_string(severity) + " " + source + ": " + message);
-}
-
-class BadFiles : public testing::Test {
+class BadFiles : public quintrel_test::LoggedReadTest {
   protected:
-    void SetUp() override {
-        MessageList::EnsureShared();
-        ASSERT_NE(ComponentRegistry::Shared(), nullptr);
-        gLogged.clear();
-        ComponentLogSink sink;
-        sink.log = CaptureLog;
-        SetComponentLogSink(sink);
-    }
-    void TearDown() override { SetComponentLogSink(ComponentLogSink{}); }
-
-    const std::string good = Fixture("two_shaders_ids_7_12.tdf");
+    const std::string good = DocumentFixture("two_shaders_ids_7_12.tdf");
 };
 
 TEST_F(BadFiles, EachIsRefusedWithItsMessage) {
@@ -319,7 +296,7 @@ TEST_F(BadFiles, UnknownClassBecomesAPlaceholder) {
         Replaced(good, "Shader 12 : Torvelle_Shader Color", "Marble 12 : Veined Color");
     const ReadResult result = ReadDocument(document, file);
     EXPECT_EQ(result.errors, std::vector<std::string>{});
-    EXPECT_EQ(gLogged,
+    EXPECT_EQ(logged,
               (std::vector<std::string>{"2 Component: Missing: Marble  - Veined (color)",
                                         "1 Torvelle Load: File contains missing components"}));
     EXPECT_EQ(document.Nodes().Size(), 3u);

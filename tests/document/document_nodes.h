@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers for the document tests: tweaks added to a document, and links made
-// by interface name the way a file's links are.
+// Helpers for the document tests: tweaks added to a document (and, through
+// link_by_name.h, links made by interface name the way a file's links are).
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,7 @@
 #include <utility>
 
 #include "document/torvelle.h"
-#include "model/dataflow.h"
-#include "model/interface_description.h"
-#include "model/zeph_node.h"
+#include "tests/support/link_by_name.h"
 #include "tweaks/tweak.h"
 #include "tweaks/tweak_classes.h"
 
@@ -25,22 +23,6 @@ TweakClass* AddTweak(Torvelle& document, const char* name) {
     auto* kept = TweakAs<TweakClass>(tweak.get());
     EXPECT_TRUE(document.Tweaker().Insert(std::move(tweak), document.Tweaker().Last()));
     return kept;
-}
-
-// Links the holder of consumer to the producer's interface of that name;
-// the id it linked to, or -1.
-inline int32_t LinkByName(DataFlow& holder, ZephNode& consumer, HookupServer& producer,
-                          const char* name) {
-    std::unique_ptr<InterfaceList> list(holder.ListInterfaces(&producer, consumer.LinkContext()));
-    if (list == nullptr) {
-        return -1;
-    }
-    const InterfaceDescription* found = FindInterfaceByName(list.get(), name);
-    if (found == nullptr) {
-        return -1;
-    }
-    const int32_t id = found->id;
-    return holder.Link(&producer, id, consumer.LinkContext()) == 0 && holder.IsLinked() ? id : -1;
 }
 
 }  // namespace quintrel_test

@@ -13,23 +13,16 @@
 #include <utility>
 #include <vector>
 
-#include "components/component_log.h"
-#include "components/component_registry.h"
 #include "components/t_missing.h"
 #include "document/torvelle.h"
 #include "document/torvelle_text.h"
 #include "fileformat/message_list.h"
 #include "shader/basic_shader.h"
+#include "tests/document/document_file_test_base.h"
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-    std::ifstream file(std::string(QUINTREL_TEST_DATA_DIR) + "/document/" + name, std::ios::binary);
-    EXPECT_TRUE(file.is_open()) << name;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using quintrel_test::DocumentFixture;
 
 // The written date is today's: masked, so that texts written on different
 // days (or either side of midnight) compare equal.
@@ -143,29 +136,13 @@ std::string ShaderEntry(int id, const std::string& layout, const std::string& su
     return entry.str();
 }
 
-std::vector<std::string> gLogged;
-
-void CaptureLog(int32_t severity, const std::string& source, const std::string& message) {
-    gLogged.push_back(std::to_string(severity) + " " + source + ": " + message);
-}
-
-class DocumentFile : public testing::Test {
+class DocumentFile : public quintrel_test::LoggedReadTest {
   protected:
-    void SetUp() override {
-        MessageList::EnsureShared();
-        ASSERT_NE(ComponentRegistry::Shared(), nullptr);
-        gLogged.clear();
-        ComponentLogSink sink;
-        sink.log = CaptureLog;
-        SetComponentLogSink(sink);
-    }
-    void TearDown() override { SetComponentLogSink(ComponentLogSink{}); }
-
     Torvelle document;
 };
 
 TEST_F(DocumentFile, ReadsEveryPartOfAFile) {
-    const ReadResult result = ReadDocument(document, Fixture("two_shaders_ids_7_12.tdf"));
+    const ReadResult result = ReadDocument(document, DocumentFixture("two_shaders_ids_7_12.tdf"));
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.records.empty());
 
@@ -215,13 +192,13 @@ TEST_F(DocumentFile, ReadsEveryPartOfAFile) {
     EXPECT_EQ(document.TriggerBank()->LastFrame(), 48u);
     EXPECT_FLOAT_EQ(document.TriggerBank()->CurrentFrame(), 12.0f);
     EXPECT_EQ(document.Tweaker().Count(), 1);
-    EXPECT_TRUE(gLogged.empty());
+    EXPECT_TRUE(logged.empty());
 }
 
 // The whole-file example of docs/texture-files.md: tweaks and a trigger
 // reached through id 0, and written back as it stands.
 TEST_F(DocumentFile, TheGuideExampleReadsAndWritesBack) {
-    const std::string file = Fixture("doc_whole_file.tdf");
+    const std::string file = DocumentFixture("doc_whole_file.tdf");
     const ReadResult result = ReadDocument(document, file);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(Errors(result), std::vector<std::string>{});
@@ -247,9 +224,9 @@ TEST_F(DocumentFile, TheGuideExampleReadsAndWritesBack) {
 }
 
 TEST_F(DocumentFile, WritesTheFileWithNodesNumberedInTableOrder) {
-    ReadDocument(document, Fixture("two_shaders_ids_7_12.tdf"));
+    ReadDocument(document, DocumentFixture("two_shaders_ids_7_12.tdf"));
     const std::string written = WriteDocument(document);
-    EXPECT_EQ(MaskDate(written), Fixture("two_shaders_written.tdf"));
+    EXPECT_EQ(MaskDate(written), DocumentFixture("two_shaders_written.tdf"));
     // The date is today's, as the local calendar gives it.
     EXPECT_NE(written.find("Modified: " + ModifiedDate(std::time(nullptr)) + "\n"),
               std::string::npos);
@@ -260,14 +237,14 @@ TEST_F(DocumentFile, WritesTheFileWithNodesNumberedInTableOrder) {
 TEST_F(DocumentFile, RoundTripsEveryFixture) {
     const std::string reference = [&] {
         Torvelle plain;
-        ReadDocument(plain, Fixture("two_shaders_ids_7_12.tdf"));
+        ReadDocument(plain, DocumentFixture("two_shaders_ids_7_12.tdf"));
         return MaskDate(WriteDocument(plain));
     }();
     for (const char* name : {"two_shaders_ids_7_12.tdf", "two_shaders_ids_7_12_crlf.tdf",
                              "old_format_200.tdf", "minimal_info.tdf"}) {
         SCOPED_TRACE(name);
         Torvelle first;
-        EXPECT_EQ(Errors(ReadDocument(first, Fixture(name))), std::vector<std::string>{});
+        EXPECT_EQ(Errors(ReadDocument(first, DocumentFixture(name))), std::vector<std::string>{});
         const std::string written = WriteDocument(first);
         Torvelle second;
         EXPECT_EQ(Errors(ReadDocument(second, written)), std::vector<std::string>{});
@@ -291,7 +268,7 @@ class RewindOnlyBuffer : public std::stringbuf {
 };
 
 TEST_F(DocumentFile, StreamsThatCannotTellTheirPlaceReadTheSame) {
-    const std::string file = Fixture("two_shaders_ids_7_12.tdf");
+    const std::string file = DocumentFixture("two_shaders_ids_7_12.tdf");
     RewindOnlyBuffer buffer(file);
     std::istream stream(&buffer);
     int32_t mode = 2;
@@ -302,7 +279,7 @@ TEST_F(DocumentFile, StreamsThatCannotTellTheirPlaceReadTheSame) {
 }
 
 TEST_F(DocumentFile, OlderNodeFormatIsWrittenInTheCurrentOne) {
-    ReadDocument(document, Fixture("old_format_200.tdf"));
+    ReadDocument(document, DocumentFixture("old_format_200.tdf"));
     ASSERT_EQ(NodesOf(document).size(), 1u);
     EXPECT_EQ(NodesOf(document)[0]->LayoutValueB(), 200);
     const std::string written = WriteDocument(document);
@@ -311,7 +288,7 @@ TEST_F(DocumentFile, OlderNodeFormatIsWrittenInTheCurrentOne) {
 }
 
 TEST_F(DocumentFile, InformationKeywordsMayStandInAnyOrder) {
-    const std::string file = Fixture("two_shaders_ids_7_12.tdf");
+    const std::string file = DocumentFixture("two_shaders_ids_7_12.tdf");
     const size_t tree = file.find("\n{\n");
     std::istringstream info(file.substr(0, tree));
     std::vector<std::string> lines;
@@ -603,7 +580,7 @@ TEST_F(DocumentFile, MissingComponentsArePlaceholders) {
     EXPECT_EQ(document.Info().type, KVE_PERCENT);
     EXPECT_EQ(document.Info().source, kSourceTexture);
     int placeholderReports = 0;
-    for (const std::string& line : gLogged) {
+    for (const std::string& line : logged) {
         placeholderReports += line == "1 Torvelle Load: File contains missing components";
     }
     EXPECT_EQ(placeholderReports, 1);
@@ -612,7 +589,7 @@ TEST_F(DocumentFile, MissingComponentsArePlaceholders) {
 // Mode 1 reads and writes the tweaks and the tree only; mode 0 the
 // information only.
 TEST_F(DocumentFile, ModesSelectTheParts) {
-    const std::string file = Fixture("two_shaders_ids_7_12.tdf");
+    const std::string file = DocumentFixture("two_shaders_ids_7_12.tdf");
     document.Info().name = "Kept";
     document.Info().repeatFrame = 5;
     ReadDocument(document, file, 1);
@@ -641,10 +618,10 @@ TEST_F(DocumentFile, ModesSelectTheParts) {
 
 // A second read replaces the first: nodes, tweaks and the trigger bank.
 TEST_F(DocumentFile, ReadReplacesWhatTheDocumentHeld) {
-    ReadDocument(document, Fixture("two_shaders_ids_7_12.tdf"));
+    ReadDocument(document, DocumentFixture("two_shaders_ids_7_12.tdf"));
     const QM_TriggerBank* before = document.TriggerBank();
     ASSERT_NE(before, nullptr);
-    EXPECT_EQ(ReadDocument(document, Fixture("old_format_200.tdf")).status, 0);
+    EXPECT_EQ(ReadDocument(document, DocumentFixture("old_format_200.tdf")).status, 0);
     EXPECT_EQ(NodesOf(document).size(), 1u);
     EXPECT_EQ(document.Tweaker().Count(), 0);
     ASSERT_NE(document.TriggerBank(), nullptr);
@@ -655,7 +632,7 @@ TEST_F(DocumentFile, ReadReplacesWhatTheDocumentHeld) {
 // A file cut anywhere before the end of its tree is never taken for a
 // valid one, and junk bytes are read like any other bad line.
 TEST_F(DocumentFile, CutAndDamagedFilesAreInvalid) {
-    const std::string file = Fixture("two_shaders_ids_7_12.tdf");
+    const std::string file = DocumentFixture("two_shaders_ids_7_12.tdf");
     const size_t treeEnd = file.find("\n}\n");
     for (size_t cut = 0; cut < treeEnd; cut += 53) {
         SCOPED_TRACE(cut);
