@@ -98,8 +98,9 @@ LockedTextureNode TextureCache::GetLockedTextureNode() {
 }
 
 void TextureCache::Release(const LockedTextureNode& handle) {
+    // A handle is released by the thread that took it, so the word is held.
     if (handle.slot >= 0 && static_cast<uint32_t>(handle.slot) < slotCount_) {
-        lockWords_[handle.slot].Unlock();
+        lockWords_[handle.slot].Release();
     }
 }
 

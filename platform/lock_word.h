@@ -25,6 +25,9 @@ class alignas(64) LockWord {
 
     // One exchange of held for free; true when the word was held.
     bool Unlock();
+    // For the holder only: frees the word with a plain release store, which
+    // costs a fraction of the exchange on the per-sample path.
+    void Release() { word_.store(kFree, std::memory_order_release); }
 
     uint32_t Value() const { return word_.load(); }
 
