@@ -32,7 +32,12 @@ TEST(LockWord, SpinLockExcludesOtherThreads) {
             for (int i = 0; i < kRounds; ++i) {
                 word.SpinLock();
                 ++counter;
-                EXPECT_TRUE(word.Unlock());
+                // Both ways of freeing the word must publish the counter.
+                if (i % 2 == 0) {
+                    EXPECT_TRUE(word.Unlock());
+                } else {
+                    word.Release();
+                }
             }
         });
     }
