@@ -5,6 +5,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,35 +33,34 @@ Lines Concat(std::initializer_list<Lines> parts) {
 
 using ScriptedSetUpTest = ScriptedTest;
 
+// An expected listing kept as a file in tests/data/frontend: one line per
+// printed line, "info: " or "warning: " and the text.
+Lines ReadListing(const std::string& name) {
+    std::ifstream file(std::string(QUINTREL_TEST_DATA_DIR) + "/frontend/" + name);
+    EXPECT_TRUE(file.is_open()) << name;
+    Lines lines;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind("info: ", 0) == 0) {
+            lines.push_back(I(line.substr(6)));
+        } else if (line.rfind("warning: ", 0) == 0) {
+            lines.push_back(W(line.substr(9)));
+        } else {
+            ADD_FAILURE() << name << ": " << line;
+        }
+    }
+    return lines;
+}
+
 TEST_F(ScriptedSetUpTest, LoadedColorTextureAtEveryVerbosity) {
     for (int32_t verbose = 0; verbose <= 4; ++verbose) {
         SCOPED_TRACE("verbose " + std::to_string(verbose));
         scripted_engine::Reset();
         parameters()->verbose = verbose;
         const Lines lines = SetUpInstance();
-        Lines expected;
-        if (verbose != 0) {
-            expected = {I(kSep), I(kSep), I("KVEngine initialized")};
-        }
-        if (verbose == 3) {
-            expected.insert(expected.end(), {I("..... version:: 253"), I(kSep),
-                                             I("KVEcomponents loaded"), I(kSep)});
-        }
-        if (verbose != 0) {
-            expected.insert(expected.end(), {I(kSep), I("KVEinstance created"), I(kSep),
-                                             I("KVEtexture loaded:: scripted")});
-        }
-        if (verbose > 1) {
-            expected.push_back(I("..... type:: Color"));
-        }
-        if (verbose == 3) {
-            expected.insert(expected.end(), {I("..... anim:: no"), I(".... scale:: 1.000000"),
-                                             I("..... desc:: a scripted texture"), I(kSep), I(kSep),
-                                             I("KVEtweak n:: 0"), I(kSep)});
-        }
-        if (verbose != 0) {
-            expected.push_back(I(kClosing));
-        }
+        const Lines expected =
+            ReadListing("scripted_setup_verbose" + std::to_string(verbose) + ".txt");
+        ASSERT_EQ(expected.empty(), verbose == 0) << "listing file";
         EXPECT_EQ(lines, expected);
         EXPECT_EQ(calls().operations,
                   (std::vector<std::string>{"KVE_LoadComponents(C:/KVE/components/windows/)",

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "document/torvelle.h"
 #include "model/control_description.h"
 #include "model/node_map.h"
+#include "model/node_table.h"
 #include "shader/builtin_factory.h"
 #include "tests/shader/shader_test_nodes.h"
 #include "tests/support/test_producer.h"
@@ -77,6 +82,41 @@ TEST(BasicShader, FactoryMakesShadersOnlyForItsNamesAndColor) {
     }
 }
 
+// One row of tests/data/shader/description.txt.
+struct DescriptionRow {
+    int index = 0;
+    std::string name;
+    std::string kind;
+    int32_t layoutId = 0;
+    std::string linkable;
+    std::string described;
+    float minimum = 0;
+    float maximum = 0;
+    uint32_t flags = 0;
+};
+
+std::vector<DescriptionRow> DescriptionRows() {
+    std::ifstream file(std::string(QUINTREL_TEST_DATA_DIR) + "/shader/description.txt");
+    EXPECT_TRUE(file.is_open());
+    std::vector<DescriptionRow> rows;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        DescriptionRow row;
+        fields >> row.index >> row.name >> row.kind >> row.layoutId >> row.linkable >>
+            row.described >> row.minimum >> row.maximum >> row.flags;
+        EXPECT_FALSE(fields.fail()) << line;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The description's rows are kept as a file; each entry's handle must be the
+// value that the block line of its name writes, which a distinct value put
+// through the handle shows.
 TEST(BasicShader, DescriptionListsTransformThenTheTwentySixControls) {
     Tc_BasicShader shader;
     std::unique_ptr<ControlDescription> description(shader.DescribeControls(nullptr));
@@ -85,67 +125,71 @@ TEST(BasicShader, DescriptionListsTransformThenTheTwentySixControls) {
     ASSERT_EQ(description->EntryCount(), 27);
     EXPECT_EQ(description->Entry(0)->name, "Transform ");
 
-    struct Row {
-        int index;
-        const char* name;
-        int32_t kind;
-        int32_t layoutId;
-        bool linkable;
-        bool descriptionFlag;
-        float minimum;
-        float maximum;
-        uint32_t flags;
-        void* handle;
-    };
-    const Row rows[] = {
-        {1, "Light1_Color", kValueColor, 0, false, false, 0, 255, 0, &shader.light1Color},
-        {2, "Light1_Rise", kValuePercent, 2, false, true, 0, 100, 0, &shader.light1Rise},
-        {3, "Light1_Rotate", kValuePercent, 4, false, true, 0, 100, 0, &shader.light1Rotate},
-        {4, "Light2_Color", kValueColor, 1, false, false, 0, 255, 0, &shader.light2Color},
-        {5, "Light2_Rise", kValuePercent, 3, false, true, 0, 100, 0, &shader.light2Rise},
-        {6, "Light2_Rotate", kValuePercent, 5, false, true, 0, 100, 0, &shader.light2Rotate},
-        {7, "Surface_Color", kValueColor, 8, true, false, 0, 255, 0, &shader.surfaceColor},
-        {8, "Diffuse_Level", kValuePercent, 9, true, false, 0, 100, 0, &shader.diffuseLevel},
-        {9, "Diffuse_Function", kValuePercent, -1, true, false, 0, 100, 32,
-         &shader.diffuseFunction},
-        {10, "Luminosity", kValuePercent, 11, true, false, 0, 100, 0, &shader.luminosity},
-        {11, "Specular_Level", kValuePercent, 12, true, false, 0, 100, 0, &shader.specularLevel},
-        {12, "Specular_Function", kValuePercent, -1, true, false, 0, 100, 32,
-         &shader.specularFunction},
-        {13, "Glossiness", kValuePercent, 13, true, false, 0, 100, 0, &shader.glossiness},
-        {14, "Metal_Highlight", kValuePercent, 14, true, false, 0, 100, 0, &shader.metalHighlight},
-        {15, "Anisotropy", kValuePercent, 15, true, false, 0, 100, 0, &shader.anisotropy},
-        {16, "Anisotropic_Direction", kValueBump, -1, true, false, -10000, 10000, 0,
-         &shader.anisotropicDirection},
-        {17, "Reflectivity", kValuePercent, 16, true, false, 0, 100, 0, &shader.reflectivity},
-        {18, "Environment", kValueColor, 17, true, false, 0, 255, 0, &shader.environment},
-        {19, "Transparency", kValuePercent, 18, true, false, 0, 100, 0, &shader.transparency},
-        {20, "Refraction", kValueBump, 19, true, false, 0.2f, 5.0f, 0, &shader.refraction},
-        {21, "Clear_Coat_Level", kValuePercent, 20, true, false, 0, 100, 0, &shader.clearCoatLevel},
-        {22, "Clear_Coat_Glossiness", kValuePercent, 21, true, false, 0, 100, 0,
-         &shader.clearCoatGlossiness},
-        {23, "Clear_Coat_Thickness", kValueBump, 22, true, false, -10000, 10000, 0,
-         &shader.clearCoatThickness},
-        {24, "Clear_Coat_Smoothing", kValuePercent, 23, true, false, 0, 100, 0,
-         &shader.clearCoatSmoothing},
-        {25, "Surface_Bump", kValueBump, -1, true, false, -10000, 10000, 0, &shader.surfaceBump},
-        {26, "Alpha", kValuePercent, -1, true, false, 0, 100, 0, &shader.alpha},
-    };
-    for (const Row& row : rows) {
+    const std::vector<DescriptionRow> rows = DescriptionRows();
+    ASSERT_EQ(rows.size(), 26u);
+    std::vector<std::string> expectedLines;
+    for (const DescriptionRow& row : rows) {
         SCOPED_TRACE(row.name);
         const ControlDescriptionEntry* entry = description->Entry(row.index);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->name, row.name);
-        EXPECT_EQ(entry->kind, row.kind);
         EXPECT_EQ(entry->layoutId, row.layoutId);
-        EXPECT_EQ(entry->linkable, row.linkable);
-        EXPECT_EQ(entry->descriptionFlag, row.descriptionFlag);
+        EXPECT_EQ(entry->linkable, row.linkable == "yes");
+        EXPECT_EQ(entry->descriptionFlag, row.described == "yes");
         EXPECT_TRUE(entry->enabled);
         EXPECT_FLOAT_EQ(entry->minimum, row.minimum);
         EXPECT_FLOAT_EQ(entry->maximum, row.maximum);
         EXPECT_EQ(entry->flags, row.flags);
-        EXPECT_EQ(entry->handle, row.handle);
+
+        const float n = static_cast<float>(row.index);
+        std::string value;
+        if (row.kind == "color") {
+            EXPECT_EQ(entry->kind, kValueColor);
+            const ColorRGB color{n, 2 * n, 3};
+            if (entry->linkable) {
+                static_cast<DFcolor*>(entry->handle)->SetColor(color);
+            } else {
+                *static_cast<ColorRGB*>(entry->handle) = color;
+            }
+            value = std::to_string(row.index) + ", " + std::to_string(2 * row.index) + ", 3";
+        } else if (row.kind == "percent") {
+            EXPECT_EQ(entry->kind, kValuePercent);
+            const float fraction = n / 100.0f;
+            if (entry->linkable) {
+                static_cast<DFpercent*>(entry->handle)->SetPercent(fraction);
+            } else {
+                *static_cast<float*>(entry->handle) = fraction;
+            }
+            // Six significant digits, trailing zeros dropped: 0.02, 0.1, 0.26.
+            value = row.index < 10        ? "0.0" + std::to_string(row.index)
+                    : row.index % 10 == 0 ? "0." + std::to_string(row.index / 10)
+                                          : "0." + std::to_string(row.index);
+        } else {
+            ASSERT_EQ(row.kind, "bump");
+            EXPECT_EQ(entry->kind, kValueBump);
+            static_cast<DFfloat*>(entry->handle)->SetFloat(n + 0.25f);
+            value = std::to_string(row.index) + ".25";
+        }
+        std::string padded = row.name;
+        padded.resize(std::max<size_t>(padded.size(), 20), ' ');
+        expectedLines.push_back("            " + padded + " : " + value);
     }
+
+    NodeTable table;
+    table.Append(&shader, 1, 0);
+    std::ostringstream written;
+    ASSERT_EQ(shader.Write(written, &table), 0);
+    std::vector<std::string> colorLines;
+    std::istringstream lines(written.str());
+    bool inColor = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "        Color:") {
+            inColor = true;
+        } else if (inColor && line.rfind("            ", 0) == 0) {
+            colorLines.push_back(line);
+        }
+    }
+    EXPECT_EQ(colorLines, expectedLines);
 }
 
 TEST(BasicShader, InputNodesAreListedInTheirOwnOrderOncePerInput) {
