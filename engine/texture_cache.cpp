@@ -47,7 +47,12 @@ TextureCache::~TextureCache() {
 int32_t TextureCache::LockFirstFreeSlot() {
     if (tLastSlot.cache == number_ && tLastSlot.slot < slotCount_ &&
         lockWords_[tLastSlot.slot].TryLock()) {
-        return static_cast<int32_t>(tLastSlot.slot);
+        // A slot emptied by a new texture is not worth a clone of its own
+        // while a lower one may be free: then the usual order decides.
+        if (clones_[tLastSlot.slot] != nullptr) {
+            return static_cast<int32_t>(tLastSlot.slot);
+        }
+        lockWords_[tLastSlot.slot].Release();
     }
     for (uint32_t slot = 0; slot < slotCount_; ++slot) {
         if (slot + 1 == slotCount_) {

@@ -216,6 +216,13 @@ TEST(TextureCache, AThreadKeepsToItsLastSlotWhileItIsFree) {
     }
     EXPECT_EQ(cache.GetLockedTextureNode().slot, 2);
     cache.Release(cache.GetSlot(2));
+
+    // A new texture leaves only slot 0 cloned: this thread does not clone
+    // its old slot while slot 0 is free.
+    ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
+    EXPECT_EQ(cache.GetLockedTextureNode().slot, 0);
+    cache.Release(cache.GetSlot(0));
+    EXPECT_EQ(cache.GetSlot(2).clone, nullptr);
     ExpectLocks(cache, 0, 0);
 }
 
