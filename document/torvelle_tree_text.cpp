@@ -25,6 +25,7 @@
 #include "document/torvelle.h"
 #include "document/torvelle_text.h"
 #include "fileformat/block_report.h"
+#include "fileformat/line_position.h"
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
 
@@ -39,11 +40,13 @@ struct NodeLine {
 };
 
 // Where a node's entry starts: just after its node line, which is line
-// `line` of the tree section and starts at nodeLine.
+// `line` of the tree section and starts at nodeLine; linesBefore lines of
+// the file lie before position.
 struct EntryStart {
     int32_t line;
     std::streampos position;
     std::streampos nodeLine;
+    int64_t linesBefore;
 };
 
 // The word at p, moving p past it; empty when none.
@@ -110,6 +113,7 @@ int32_t SeekEntry(std::istream& stream, const NodeEntry& entry, const EntryStart
         stream.clear();
         stream.seekg(start->position);
         if (!stream.fail()) {
+            SetLinePosition(start->linesBefore);
             return 0;
         }
     }
@@ -140,6 +144,11 @@ class TreeReader {
         return posted == kStatusFatal ? kStatusFatal : kAbandoned;
     }
     int32_t Post(const std::string& detail) { return PostMessage(kCodeRead, detail); }
+    // For what is wrong with the tree as a whole, not with one of its lines.
+    int32_t PostAboutTree(const std::string& detail) {
+        ForgetCurrentLine();
+        return Post(detail);
+    }
 
     // 0 when every node line made a node, else Abandon's result.
     int32_t CreateNodes();
@@ -215,7 +224,7 @@ int32_t TreeReader::CreateNodes() {
         const std::streampos position = stream_.tellg();
         const std::streampos nodeLine =
             position != std::streampos(-1) ? position - stream_.gcount() : std::streampos(-1);
-        starts_.push_back(EntryStart{counter, position, nodeLine});
+        starts_.push_back(EntryStart{counter, position, nodeLine, LinesRead()});
         if (!document_.AdoptNode(std::move(node), parts.id, counter)) {
             document_.DeleteAllNodes();
             return kStatusFatal;
@@ -225,7 +234,8 @@ int32_t TreeReader::CreateNodes() {
         return Abandon(Post("Mismatched braces around Torvelle definition"));
     }
     if (document_.Nodes().Empty()) {
-        return Abandon(Post(std::string("Unable to create Torvelle : ") + "no textures defined"));
+        return Abandon(
+            PostAboutTree(std::string("Unable to create Torvelle : ") + "no textures defined"));
     }
     return 0;
 }
@@ -272,8 +282,8 @@ int32_t TreeReader::FindRootAndBind() {
         }
     }
     if (!rootFound) {
-        const int32_t posted =
-            Post(std::string("Unable to create Torvelle : ") + "no root or root is not a texture");
+        const int32_t posted = PostAboutTree(std::string("Unable to create Torvelle : ") +
+                                             "no root or root is not a texture");
         if (posted == kStatusFatal) {
             return kStatusFatal;
         }
@@ -284,9 +294,9 @@ int32_t TreeReader::FindRootAndBind() {
     const int64_t onLoop = FindEntryOnLoop(document_.Nodes(), &document_);
     if (onLoop >= 0) {
         const int32_t posted =
-            Post(std::string("Unable to create Torvelle : ") +
-                 "the links of its nodes form a loop through node " +
-                 std::to_string(document_.Nodes()[static_cast<size_t>(onLoop)].id));
+            PostAboutTree(std::string("Unable to create Torvelle : ") +
+                          "the links of its nodes form a loop through node " +
+                          std::to_string(document_.Nodes()[static_cast<size_t>(onLoop)].id));
         if (posted == kStatusFatal) {
             return kStatusFatal;
         }

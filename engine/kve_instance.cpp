@@ -77,7 +77,10 @@ class ReadMessages {
         }
         for (uint32_t group : groups) {
             for (const MessageRecord& record : SelectGroup(group)) {
-                const std::string& text = record.detail.empty() ? record.text : record.detail;
+                std::string text = record.detail.empty() ? record.text : record.detail;
+                if (record.line > 0) {
+                    text += " (line " + std::to_string(record.line) + ")";
+                }
                 Report(instance, record.level, kReaderSource, text);
             }
             RemoveMessages(group, 0);

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "fileformat/line_position.h"
 #include "fileformat/message_list.h"
 
 namespace {
@@ -22,11 +23,13 @@ bool ReadLine(std::istream& stream, char* buffer) {
     // set, so the stream reads as ended from then on.
     stream.getline(buffer, static_cast<std::streamsize>(kLineBufferSize));
     if (!stream.fail()) {
+        CountLineRead();
         return true;
     }
     if (!stream.eof() && stream.gcount() == static_cast<std::streamsize>(kLineBufferSize - 1)) {
         gOverlongLine = true;
     }
+    ForgetCurrentLine();
     return false;
 }
 
@@ -99,6 +102,7 @@ int32_t FindKeyword(std::istream& stream, char** line, const char* keyword, int3
     *line = gSharedLine;
     stream.clear();
     stream.seekg(0);
+    SetLinePosition(0);
     while (ReadLine(stream, gSharedLine)) {
         if (FirstWordIs(gSharedLine, keyword)) {
             return 0;

@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "fileformat/line_position.h"
+
 namespace {
 
 // A plain pointer, not a static object: posts that come during the
@@ -84,6 +86,7 @@ int32_t MessageList::PostAt(int32_t code, int32_t level, std::string_view text,
         record.text.assign(text);
         record.detail.assign(detail);
         record.time = std::time(nullptr);
+        record.line = level == kLevelError ? CurrentLine() : 0;
         records_.push_back(std::move(record));
     } catch (const std::bad_alloc&) {
         return kStatusFatal;

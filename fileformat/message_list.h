@@ -32,6 +32,7 @@ struct MessageRecord {
     std::string text;
     std::string detail;
     std::time_t time = 0;
+    int64_t line = 0;  // an error's line in the file being read, 0 when none
 };
 
 class MessageList {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fileformat/block_report.h"
+#include "fileformat/line_position.h"
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
 #include "fileformat/value_text.h"
@@ -35,6 +36,11 @@ void NextShaderLine(std::istream& stream, char* line) {
         // The line went on past the buffer: drop the rest of it.
         stream.clear();
         stream.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    if (!stream.fail() || stream.gcount() > 0) {
+        CountLineRead();
+    } else {
+        ForgetCurrentLine();
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fileformat/block_report.h"
+#include "fileformat/line_position.h"
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
 #include "fileformat/number_text.h"
@@ -117,6 +118,7 @@ namespace {
 void ScanBlockLines(std::istream& stream, QM_TriggerBank::BlockLines* lines) {
     stream.clear();
     stream.seekg(0);
+    SetLinePosition(0);
     char line[kLineBufferSize];
     int64_t number = 0;
     for (; ReadLine(stream, line); ++number) {
@@ -146,9 +148,11 @@ bool SeekAfter(std::istream& stream, const GeneratorLine& generator) {
     stream.clear();
     if (generator.after != std::istream::pos_type(-1)) {
         stream.seekg(generator.after);
+        SetLinePosition(generator.line + 1);
         return !stream.fail();
     }
     stream.seekg(0);
+    SetLinePosition(0);
     char line[kLineBufferSize];
     for (int64_t i = 0; i <= generator.line; ++i) {
         if (!ReadLine(stream, line)) {

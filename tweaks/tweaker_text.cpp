@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "fileformat/block_report.h"
+#include "fileformat/line_position.h"
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
 #include "fileformat/value_text.h"
@@ -51,6 +52,7 @@ int32_t QM_Tweaker::Read(std::istream& stream, void*) {
     char line[kLineBufferSize];
     stream.clear();
     stream.seekg(0);
+    SetLinePosition(0);
     bool found = false;
     while (ReadLine(stream, line)) {
         if (FirstWordIs(line, kBlockLabel)) {

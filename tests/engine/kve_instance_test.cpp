@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -329,7 +330,7 @@ TEST(KveInstance, LoadReadsFilesAndABadOneLeavesTheTexture) {
     ASSERT_FALSE(refused.empty());
     EXPECT_NE(std::find(refused.begin(), refused.end(),
                         CapturedMessage{instance, 2, "Torvelle Load",
-                                        "Invalid component specification: "}),
+                                        "Invalid component specification:  (line 93)"}),
               refused.end());
     EXPECT_EQ(refused.back(), (CapturedMessage{instance, 2, "KVE_Instance::Load()",
                                                "Invalid Torvelle file: " + bad}));
@@ -367,6 +368,84 @@ TEST(KveInstance, TriggersFollowTheRequestFrame) {
     EXPECT_LT(first, previous) << "back at frame 1";
     ExpectNoLockHeld(instance);
     KVE_DestroyInstance(instance);
+}
+
+// An error says on which line of the file it arose, wherever the readers
+// found that line: in the first entry, in one reached again by its remembered
+// place, in the tweaker, and the same with carriage returns. Errors about the
+// file as a whole carry no line.
+TEST(KveInstance, ReaderErrorsNameTheirLine) {
+    std::ifstream in(std::string(QUINTREL_TEST_DATA_DIR) + "/document/doc_whole_file.tdf",
+                     std::ios::binary);
+    std::ostringstream read;
+    read << in.rdbuf();
+    const std::string good = read.str();
+    struct Case {
+        const char* what;
+        std::string from;
+        std::string to;
+        std::string detail;  // without the line
+        bool hasLine;
+        std::string beforeSecond = "";  // lines put before the second entry
+    };
+    const Case cases[] = {
+        {"first entry", "            Trans_1              : 0, 1, 0, 0\n",
+         "            Trans_1              : bad\n", "Trans_1, Expecting 'x, y, z, and w values.'",
+         true},
+        {"second entry", "            Glossiness           : Link_To 0 | Shine\n",
+         "            Glossiness           : shiny\n",
+         "Glossiness, Expecting a number between 0.0 and 1.0", true},
+        // A block between the entries makes the reader go back to where the
+        // second entry starts.
+        {"second entry, reached again", "            Glossiness           : Link_To 0 | Shine\n",
+         "            Glossiness           : shiny\n",
+         "Glossiness, Expecting a number between 0.0 and 1.0", true, "    {\n    }\n"},
+        {"tweaker", "    Tweak                : 0.45\n", "    Tweak                : lots\n",
+         "Tweak, Expecting a number between 0.0 and 1.0", true},
+        {"no root", "        ZephData: 0, 0, 250\n", "        ZephData: 2, 0, 250\n",
+         "Unable to create Torvelle : no root or root is not a texture", false},
+    };
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "quintrel_reader_errors.tdf";
+    for (const Case& c : cases) {
+        for (const bool crlf : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (crlf ? " with carriage returns" : ""));
+            std::string text = good;
+            const std::string second = "    Shader 2 : Torvelle_Shader Color\n";
+            ASSERT_NE(text.find(second), std::string::npos);
+            text.insert(text.find(second), c.beforeSecond);
+            // The last occurrence: in the second entry where there are two.
+            const size_t at = text.rfind(c.from);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, c.from.size(), c.to);
+            const int64_t line = 1 + std::count(text.begin(), text.begin() + at, '\n');
+            if (crlf) {
+                std::string withReturns;
+                for (const char ch : text) {
+                    if (ch == '\n') {
+                        withReturns += '\r';
+                    }
+                    withReturns += ch;
+                }
+                text = withReturns;
+            }
+            std::ofstream(path, std::ios::binary) << text;
+
+            MessageCapture capture;
+            KVE_Instance* instance = KVE_CreateInstance(1, 2);
+            ASSERT_NE(instance, nullptr);
+            EXPECT_EQ(Load(instance, path.string().c_str()), 0);
+            const std::string expected =
+                c.detail + (c.hasLine ? " (line " + std::to_string(line) + ")" : "");
+            const std::vector<CapturedMessage> messages = capture.Take();
+            EXPECT_NE(std::find(messages.begin(), messages.end(),
+                                CapturedMessage{instance, 2, "Torvelle Load", expected}),
+                      messages.end())
+                << testing::PrintToString(messages);
+            KVE_DestroyInstance(instance);
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace
