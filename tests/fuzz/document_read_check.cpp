@@ -145,7 +145,11 @@ std::string CheckDocumentRead(const uint8_t* data, size_t size) {
             return false;
         }
         if (const char* directory = std::getenv("QUINTREL_FUZZ_COMPONENTS")) {
-            registry->LoadLibrariesFromDirectory(directory);
+            // Nodes are made from the catalogue, which the libraries only
+            // enter when it is built anew.
+            if (registry->LoadLibrariesFromDirectory(directory)) {
+                registry->RebuildCatalogue();
+            }
         }
         return true;
     }();
@@ -166,6 +170,26 @@ std::string CheckDocumentRead(const uint8_t* data, size_t size) {
     if (read.status == kStatusFatal || read.errors || HoldsPlaceholder(first)) {
         return {};  // a placeholder writes nothing: its node is not written back
     }
+    Torvelle second;
+    if (Read(second, written).errors) {
+        return "the written file does not read back without errors:\n" + written;
+    }
+    const std::string again = Write(second);
+    if (again != written) {
+        return "the written file reads back to another text:\n" + written + "\n----\n" + again;
+    }
+    return {};
+}
+
+std::string CheckGoodFile(const std::string& text) {
+    Torvelle first;
+    if (Read(first, text).errors) {
+        return "the file reads with errors";
+    }
+    if (HoldsPlaceholder(first)) {
+        return "the file names a component that is not installed";
+    }
+    const std::string written = Write(first);
     Torvelle second;
     if (Read(second, written).errors) {
         return "the written file does not read back without errors:\n" + written;

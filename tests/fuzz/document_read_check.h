@@ -11,3 +11,8 @@
 // back, without errors, to the same text. Returns the first broken rule, or
 // nothing.
 std::string CheckDocumentRead(const uint8_t* data, size_t size);
+
+// For a file that must be good: it reads without errors and without a
+// missing component, and what is written reads back to the same text.
+// Returns what broke, or nothing.
+std::string CheckGoodFile(const std::string& text);
