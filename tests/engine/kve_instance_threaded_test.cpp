@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -87,6 +88,67 @@ TEST(KveInstanceThreaded, SamplesSeeWholeTexturesWhileTheyChange) {
     EXPECT_GT(samples.load(), 0);
     for (uint32_t slot = 0; slot < instance->cache.SlotCount(); ++slot) {
         EXPECT_EQ(instance->cache.SlotLockValue(slot), 0u);
+    }
+    EXPECT_EQ(GlobalLock().Value(), 0u);
+    KVE_DestroyInstance(instance);
+}
+
+// A conversion that succeeds, while samples are taken: each sample answers
+// the colour texture as loaded or its converted grey copy, never a mix.
+TEST(KveInstanceThreaded, SamplesSeeWholeTexturesWhileTheyAreConverted) {
+    setenv("QUINTREL_DRIVE_C", QUINTREL_DRIVE_C_DIR, 1);
+    ASSERT_EQ(KVE_LoadComponents("C:/KVE/components/windows/"), 1);
+    KVE_RebuildCatalogue();
+    MessageCapture capture;
+    const std::string file = std::string(QUINTREL_TEST_DATA_DIR) + "/engine/mix_color.tdf";
+    KVE_Instance* instance = KVE_CreateInstance(4, 2);
+    ASSERT_NE(instance, nullptr);
+
+    EvalRequest request{};
+    request.normal[1] = 1.0f;
+    request.attribute = KVE_ATTR_COLOR;
+    ASSERT_EQ(Load(instance, file.c_str()), 1);
+    const EvalResult loaded = Evaluate(instance, &request, nullptr, 0);
+    ASSERT_EQ(ConvertTo(instance, KVE_PERCENT), 1);
+    ASSERT_EQ(GetTextureKind(instance), KVE_PERCENT);
+    const EvalResult converted = Evaluate(instance, &request, nullptr, 0);
+    ASSERT_NE(loaded.v[1], converted.v[1]) << "the two textures must be told apart";
+    const auto same = [](const EvalResult& a, const EvalResult& b) {
+        return a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2];
+    };
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::atomic<long> samples{0};
+    std::vector<std::thread> evaluators;
+    for (int t = 0; t < 16; ++t) {
+        evaluators.emplace_back([&] {
+            while (!stop.load()) {
+                const EvalResult r = Evaluate(instance, &request, nullptr, 0);
+                if (!same(r, loaded) && !same(r, converted) && bad++ == 0) {
+                    ADD_FAILURE() << "sample " << r.v[0] << ", " << r.v[1] << ", " << r.v[2];
+                }
+                ++samples;
+            }
+        });
+    }
+    for (int round = 0; round < 20; ++round) {
+        EXPECT_EQ(Load(instance, file.c_str()), 1);
+        EXPECT_EQ(ConvertTo(instance, KVE_PERCENT), 1);
+        std::this_thread::yield();
+    }
+    stop.store(true);
+    for (std::thread& thread : evaluators) {
+        thread.join();
+    }
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_GT(samples.load(), 0);
+    // The short information block's warnings only: no conversion failed.
+    for (const CapturedMessage& m : capture.Take()) {
+        if (m.source != "Torvelle Load" || m.severity != 3) {
+            ADD_FAILURE() << m;
+            break;
+        }
     }
     EXPECT_EQ(GlobalLock().Value(), 0u);
     KVE_DestroyInstance(instance);
