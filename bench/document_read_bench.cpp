@@ -15,7 +15,8 @@
 
 namespace {
 
-// A chain of shaders, each taking its surface colour from the next one.
+// Chains of 100 shaders, each taking its surface colour from the next one
+// (a file may not link deeper than kMaxLinkDepth).
 std::string ChainFile(int nodes) {
     std::ostringstream file;
     file << "Torvelle Chain\n\nVersion: 2.50\nAuthor: bench\n\n// Generated. \n\n"
@@ -36,7 +37,7 @@ std::string ChainFile(int nodes) {
                 "            Light2_Color         : 0, 0, 0\n"
                 "            Light2_Rise          : 0.5\n"
                 "            Light2_Rotate        : 0.5\n";
-        if (id < nodes) {
+        if (id < nodes && id % 100 != 0) {
             file << "            Surface_Color        : Link_To " << id + 1 << " | Color\n";
         } else {
             file << "            Surface_Color        : 63, 146, 237\n";

@@ -1,5 +1,6 @@
 #include "document/link_loops.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,15 +30,29 @@ void InputsOf(NodeTable& table, ZephNode* node, const ZephNode* document,
 
 }  // namespace
 
-int64_t FindEntryOnLoop(NodeTable& table, const ZephNode* document) {
+LinkWalk WalkLinks(NodeTable& table, const ZephNode* document) {
     enum : uint8_t { kNew, kOpen, kDone };
     struct Frame {
         size_t entry;
         std::vector<size_t> inputs;
         size_t next = 0;
     };
+    LinkWalk walk;
     std::vector<uint8_t> state(table.Size(), kNew);
+    std::vector<size_t> depth(table.Size(), 0);
     std::vector<Frame> stack;
+    const auto finish = [&](const Frame& frame) {
+        size_t deepest = 0;
+        for (const size_t input : frame.inputs) {
+            deepest = std::max(deepest, depth[input]);
+        }
+        depth[frame.entry] = deepest + 1;
+        state[frame.entry] = kDone;
+        if (depth[frame.entry] > walk.depth) {
+            walk.depth = depth[frame.entry];
+            walk.deepestEntry = static_cast<int64_t>(frame.entry);
+        }
+    };
     for (size_t start = 0; start < table.Size(); ++start) {
         if (state[start] != kNew || table[start].node == document) {
             continue;
@@ -48,13 +63,14 @@ int64_t FindEntryOnLoop(NodeTable& table, const ZephNode* document) {
         while (!stack.empty()) {
             Frame& top = stack.back();
             if (top.next == top.inputs.size()) {
-                state[top.entry] = kDone;
+                finish(top);
                 stack.pop_back();
                 continue;
             }
             const size_t input = top.inputs[top.next++];
             if (state[input] == kOpen) {
-                return static_cast<int64_t>(input);
+                walk.loopEntry = static_cast<int64_t>(input);
+                return walk;
             }
             if (state[input] == kDone) {
                 continue;
@@ -65,5 +81,5 @@ int64_t FindEntryOnLoop(NodeTable& table, const ZephNode* document) {
             stack.push_back(std::move(frame));
         }
     }
-    return -1;
+    return walk;
 }

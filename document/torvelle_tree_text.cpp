@@ -289,14 +289,22 @@ int32_t TreeReader::FindRootAndBind() {
         }
         report_.Count(posted);
     }
-    // Evaluating a loop of links would come back to where it started: the
-    // file is refused here rather than answered with neutral values later.
-    const int64_t onLoop = FindEntryOnLoop(document_.Nodes(), &document_);
-    if (onLoop >= 0) {
-        const int32_t posted =
-            PostAboutTree(std::string("Unable to create Torvelle : ") +
-                          "the links of its nodes form a loop through node " +
-                          std::to_string(document_.Nodes()[static_cast<size_t>(onLoop)].id));
+    // Evaluating a loop of links would come back to where it started, and a
+    // chain too deep would run out of stack: such a file is refused here
+    // rather than answered with neutral values, or a crash, later.
+    const LinkWalk walk = WalkLinks(document_.Nodes(), &document_);
+    std::string refusal;
+    if (walk.loopEntry >= 0) {
+        refusal = "the links of its nodes form a loop through node " +
+                  std::to_string(document_.Nodes()[static_cast<size_t>(walk.loopEntry)].id);
+    } else if (walk.depth > kMaxLinkDepth) {
+        refusal = "the links of its nodes run " + std::to_string(walk.depth) +
+                  " nodes deep from node " +
+                  std::to_string(document_.Nodes()[static_cast<size_t>(walk.deepestEntry)].id) +
+                  ", more than " + std::to_string(kMaxLinkDepth);
+    }
+    if (!refusal.empty()) {
+        const int32_t posted = PostAboutTree("Unable to create Torvelle : " + refusal);
         if (posted == kStatusFatal) {
             return kStatusFatal;
         }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "components/t_missing.h"
+#include "document/link_loops.h"
 #include "document/torvelle.h"
 #include "document/torvelle_text.h"
 #include "fileformat/message_list.h"
@@ -540,6 +541,30 @@ TEST_F(DocumentFile, BadTrees) {
             EXPECT_EQ(record.code, kCodeRead);
         }
     }
+}
+
+// Evaluating or copying a chain of links takes stack per node: a file whose
+// links run deeper than the limit is refused, one at the limit loads.
+TEST_F(DocumentFile, ChainsDeeperThanTheLimitAreRefused) {
+    const auto chain = [](size_t length) {
+        std::string tree = "{\n";
+        for (size_t id = 1; id <= length; ++id) {
+            const std::string layout = id == 1 ? "0, 0, 250" : "1, " + std::to_string(id) + ", 250";
+            const std::string surface =
+                id < length ? "Link_To " + std::to_string(id + 1) + " | Color" : "1, 2, 3";
+            tree += ShaderEntry(static_cast<int>(id), layout, surface);
+        }
+        return tree + "}\n";
+    };
+    Torvelle atLimit;
+    EXPECT_EQ(Errors(ReadDocument(atLimit, FileWithTree(chain(kMaxLinkDepth)))),
+              std::vector<std::string>{});
+    Torvelle beyond;
+    EXPECT_EQ(Errors(ReadDocument(beyond, FileWithTree(chain(kMaxLinkDepth + 1)))),
+              std::vector<std::string>{"Unable to create Torvelle : the links of its nodes run " +
+                                       std::to_string(kMaxLinkDepth + 1) +
+                                       " nodes deep from node 1, more than " +
+                                       std::to_string(kMaxLinkDepth)});
 }
 
 // A bad line in one entry is that entry's problem: the entries after it are
