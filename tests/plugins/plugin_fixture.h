@@ -32,7 +32,7 @@ inline void ExpectColor(QMColor got, QMColor want, float tolerance = 1e-6f) {
 
 // Each component's controls, in attach order: names, and for each whether
 // editors get a range.
-struct ControlSpec {
+struct DeclaredControls {
     const char* component;
     std::vector<std::string> controls;
 };
@@ -40,12 +40,12 @@ struct ControlSpec {
 // Every control is there, in order, linkable except the spline, with a
 // range for numbers; the host saw no misuse.
 inline void ExpectControls(mock::Library& library, const char* className,
-                           const std::vector<ControlSpec>& specs) {
+                           const std::vector<DeclaredControls>& expected) {
     mock::ClearLog();
-    for (const ControlSpec& spec : specs) {
-        SCOPED_TRACE(spec.component);
+    for (const DeclaredControls& component : expected) {
+        SCOPED_TRACE(component.component);
         for (int32_t output : {QM_OUTPUT_COLOR, QM_OUTPUT_PERCENT}) {
-            mock::Instance node(library, className, spec.component, output);
+            mock::Instance node(library, className, component.component, output);
             ASSERT_NE(node.instance(), nullptr);
             std::vector<std::string> names;
             for (const mock::Control& c : node.node().controls) {
@@ -55,7 +55,7 @@ inline void ExpectControls(mock::Library& library, const char* className,
                     EXPECT_LT(c.minimum, c.maximum) << c.name;
                 }
             }
-            EXPECT_EQ(names, spec.controls);
+            EXPECT_EQ(names, component.controls);
             for (int i = 0; i < 20; ++i) {
                 const QMColor c = node.Evaluate({i * 0.37f - 3.0f, i * 0.11f, i * -0.53f});
                 for (float v : {c.r, c.g, c.b}) {
