@@ -10,6 +10,7 @@
 #include "document/torvelle.h"
 #include "document/torvelle_text.h"
 #include "fileformat/block_report.h"
+#include "fileformat/line_position.h"
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
 
@@ -71,6 +72,7 @@ int32_t Fatal(BlockReport& report, uint32_t group) {
 
 int32_t Torvelle::Read(std::istream& stream, void* context) {
     const int32_t mode = ModeOf(context);
+    const LinePositionScope lines;
     const uint32_t group = BeginGroup();
     BlockReport report;
     if (report.Open(BlockReport::kRead, this, "Torvelle", -1) == kStatusFatal) {

@@ -22,3 +22,13 @@ int64_t LinesRead();
 
 // The number (from 1) of the line read last, 0 when there is none.
 int64_t CurrentLine();
+
+// For the length of one file's read: counting starts at the top, and no line
+// of it is left current for messages posted after the read.
+class LinePositionScope {
+  public:
+    LinePositionScope() { SetLinePosition(0); }
+    ~LinePositionScope() { ForgetCurrentLine(); }
+    LinePositionScope(const LinePositionScope&) = delete;
+    LinePositionScope& operator=(const LinePositionScope&) = delete;
+};

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "fileformat/line_position.h"
+#include "fileformat/message_list.h"
 #include "tests/support/message_fixture.h"
 
 namespace {
@@ -132,6 +134,40 @@ TEST_F(FindKeywordTest, OverLongLineEndsTheSearch) {
     char* line = nullptr;
     EXPECT_EQ(FindKeyword(in, &line, "Scale:", 3), Group());
     ExpectOnly("Could not find: Scale:", 3);
+}
+
+}  // namespace
+
+namespace {
+
+using LinePositionTest = MessageGroupTest;
+
+// An error keeps the line it arose on: counted by every read, set by a
+// rewind, and none at the end of the stream or after the file's read.
+TEST_F(LinePositionTest, ErrorsKeepTheLineTheyAroseOn) {
+    std::istringstream in("Torvelle x\nScale: 1\nColour : 2\n");
+    char buffer[kLineBufferSize];
+    {
+        const LinePositionScope lines;
+        ReadLine(in, buffer);
+        ReadLine(in, buffer);
+        ReadLine(in, buffer);
+        MatchWord(buffer, "Color", 1);  // error on line 3
+        PostMessageAt(kCodeRead, 3, "a warning", "a warning");
+        char* found = nullptr;
+        ASSERT_EQ(FindKeyword(in, &found, "Scale:", 3), 0);
+        MatchWord(found, "Pitch:", 1);  // line 2, after the rewind
+        EXPECT_FALSE(ReadLine(in, buffer) && ReadLine(in, buffer));
+        MatchWord("x", "Pitch:", 1);  // the stream has ended
+    }
+    MatchWord("x", "Pitch:", 1);  // after the read
+    const auto records = Records();
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[0].line, 3);
+    EXPECT_EQ(records[1].line, 0) << "warnings keep no line";
+    EXPECT_EQ(records[2].line, 2);
+    EXPECT_EQ(records[3].line, 0);
+    EXPECT_EQ(records[4].line, 0);
 }
 
 }  // namespace
