@@ -305,6 +305,26 @@ TEST_F(DynamicTextureTest, ACloneToATypeTheComponentRefusesIsReported) {
     EXPECT_EQ(Library("working", "test_probe.dll")->UseCount(), 1);
 }
 
+// The copies that cloning consumer made of itself and of producer, owned
+// here; copy is the consumer's copy, or none when a copy is missing.
+struct ClonedPair {
+    std::unique_ptr<ZephNode> producer;
+    std::unique_ptr<ZephNode> consumer;
+    T_DynamicTexture* copy = nullptr;
+};
+
+ClonedPair CloneWithProducer(T_DynamicTexture* consumer, T_DynamicTexture* producer) {
+    NodeMap map;
+    EXPECT_EQ(consumer->Clone(&map, KVE_COLOR, 0, 0), 0);
+    ClonedPair cloned;
+    cloned.producer.reset(dynamic_cast<ZephNode*>(map.Peek(NodeMap::kSameKind, producer)));
+    cloned.consumer.reset(dynamic_cast<ZephNode*>(map.Peek(NodeMap::kSameKind, consumer)));
+    if (cloned.producer != nullptr) {
+        cloned.copy = dynamic_cast<T_DynamicTexture*>(cloned.consumer.get());
+    }
+    return cloned;
+}
+
 // A clone takes the linked producer along and links its copy.
 TEST_F(DynamicTextureTest, ACloneLinksTheCopyOfItsProducer) {
     T_DynamicTexture* consumer = Make("Everything", KVE_COLOR);
@@ -315,16 +335,10 @@ TEST_F(DynamicTextureTest, ACloneLinksTheCopyOfItsProducer) {
     std::unique_ptr<NodeList> inputs(consumer->ListInputNodes());
     ASSERT_EQ(inputs->Count(), 1);
 
-    NodeMap map;
-    ASSERT_EQ(consumer->Clone(&map, KVE_COLOR, 0, 0), 0);
-    std::unique_ptr<ZephNode> producerCopy(
-        dynamic_cast<ZephNode*>(map.Peek(NodeMap::kSameKind, producer)));
-    std::unique_ptr<ZephNode> consumerCopy(
-        dynamic_cast<ZephNode*>(map.Peek(NodeMap::kSameKind, consumer)));
-    ASSERT_NE(producerCopy, nullptr);
-    auto* copy = dynamic_cast<T_DynamicTexture*>(consumerCopy.get());
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(Control(copy, "Input").holder->GetLinkServer(), producerCopy.get());
+    const ClonedPair cloned = CloneWithProducer(consumer, producer);
+    ASSERT_NE(cloned.producer, nullptr);
+    ASSERT_NE(cloned.copy, nullptr);
+    EXPECT_EQ(Control(cloned.copy, "Input").holder->GetLinkServer(), cloned.producer.get());
     EXPECT_EQ(Library("working", "test_probe.dll")->UseCount(), 4);
 }
 
@@ -336,17 +350,11 @@ TEST_F(DynamicTextureTest, AFloatLinkedToABumpNodeKeepsItsProducerInACopy) {
     std::unique_ptr<NodeList> inputs(consumer->ListInputNodes());
     ASSERT_EQ(inputs->Count(), 1);
 
-    NodeMap map;
-    ASSERT_EQ(consumer->Clone(&map, KVE_COLOR, 0, 0), 0);
-    std::unique_ptr<ZephNode> producerCopy(
-        dynamic_cast<ZephNode*>(map.Peek(NodeMap::kSameKind, producer)));
-    std::unique_ptr<ZephNode> consumerCopy(
-        dynamic_cast<ZephNode*>(map.Peek(NodeMap::kSameKind, consumer)));
-    ASSERT_NE(producerCopy, nullptr);
-    auto* copy = dynamic_cast<T_DynamicTexture*>(consumerCopy.get());
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(Control(copy, "Offset").holder->GetLinkServer(), producerCopy.get());
-    std::unique_ptr<NodeList> copyInputs(copy->ListInputNodes());
+    const ClonedPair cloned = CloneWithProducer(consumer, producer);
+    ASSERT_NE(cloned.producer, nullptr);
+    ASSERT_NE(cloned.copy, nullptr);
+    EXPECT_EQ(Control(cloned.copy, "Offset").holder->GetLinkServer(), cloned.producer.get());
+    std::unique_ptr<NodeList> copyInputs(cloned.copy->ListInputNodes());
     EXPECT_EQ(copyInputs->Count(), 1);
 }
 
