@@ -220,8 +220,9 @@ TEST(RenderProbe, RendererFunctionsAsTheLibrarySeesThem) {
     }
 }
 
-// Every option lands in its field of the parameter block, and tweak
-// overrides take the slots in the order their names first appear.
+// Every option lands in its field of the parameter block, the last of a
+// repeated option counts, and tweak overrides take the slots in the order
+// their names first appear.
 TEST(RenderProbe, OptionsFillTheParameterBlock) {
     ScratchDirectory scratch;
     const ProcessResult run = RunProgram(kRender, {"--library",
@@ -247,6 +248,9 @@ TEST(RenderProbe, OptionsFillTheParameterBlock) {
                                                    "2",
                                                    "0.5",
                                                    "1e3",
+                                                   "--space",
+                                                   "world",
+                                                   "--point",
                                                    "--coordinate",
                                                    "1",
                                                    "-2",
