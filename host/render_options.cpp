@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/help_formatter.h"
+#include "host/image_format.h"
 #include "host/option_values.h"
 
 namespace host {
@@ -142,7 +143,20 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
     ordered.texture = app.add_option("TEXTURE", o.texture, "texture definition file");
 
     app.option_defaults()->group("Image");
-    AddFileName(app, "-o,--output", "FILE", &o.output, "image to write (default quintrel.png)");
+    AddValues(app, "-o,--output", "FILE", 1,
+              "image to write (default quintrel.png); its extension\n"
+              "gives the format: .png",
+              [&o](const std::string& name, const CLI::results_t& values) {
+                  if (values[0].empty()) {
+                      throw CLI::ValidationError(name, "empty file name");
+                  }
+                  if (FindImageFormat(values[0]) == ImageFormat::kUnknown) {
+                      throw CLI::ValidationError(name, Quoted(values[0]) +
+                                                           " is not an image format written (" +
+                                                           WrittenImageExtensions() + ")");
+                  }
+                  o.output = values[0];
+              });
     AddValues(app, "--res", "W H", 2, "image size in pixels (default 512 512)",
               [&o](const std::string& name, const CLI::results_t& values) {
                   o.width = ReadWholeNumber(name, values[0], 1, kMaxResolution);

@@ -292,6 +292,7 @@ TEST(RenderSequence, EachFrameGetsItsOwnSetUpAndFile) {
          "f.##.png",
          {{"f.##.png", 153}},
          {"f.06.png"}},
+        {"an upper-case extension is PNG too", {"--frame", "6"}, "f.PNG", {{"f.PNG", 153}}, {}},
         {"hashes take the padded number",
          {"--frames", "3-4"},
          "f.##.png",
