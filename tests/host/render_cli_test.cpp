@@ -14,6 +14,7 @@
 namespace {
 
 using host_test::DecodedImage;
+using host_test::EnvironmentChanges;
 using host_test::ProcessResult;
 using host_test::ReadPng;
 using host_test::ReadTextFile;
@@ -401,6 +402,43 @@ TEST(RenderShaderLibrary, ChoiceNamesReachTheShader) {
         }
         EXPECT_TRUE(reports(run.err, alpha, true)) << run.err;
     }
+}
+
+// QUINTREL_COMPONENTS supplies component directories after the fixed one:
+// with drive C empty, the build's components found through it render as
+// they do from the fixed directory, and each directory that holds no
+// library is warned about.
+TEST(RenderShaderLibrary, ComponentsPathFindsComponents) {
+    const std::string wood = std::string(QUINTREL_EXAMPLES_DIR) + "/wood.tdf";
+    const std::string components = std::string(QUINTREL_DRIVE_C_DIR) + "/KVE/components/windows";
+    ScratchDirectory scratch;
+    const auto render = [&](const std::string& output, const EnvironmentChanges& environment) {
+        return RunProgram(kRender, {wood, "--res", "24", "24", "-t", "2", "-o", output},
+                          environment);
+    };
+    const ProcessResult fixed = render(scratch.File("fixed.png"), {});
+    ASSERT_EQ(fixed.exitCode, 0) << fixed.err;
+    EXPECT_EQ(fixed.err, "");
+    const ProcessResult searched =
+        render(scratch.File("searched.png"),
+               {{"QUINTREL_DRIVE_C", scratch.Path()},
+                {"QUINTREL_COMPONENTS", scratch.File("none") + "::" + components}});
+    ASSERT_EQ(searched.exitCode, 0) << searched.err;
+    EXPECT_EQ(searched.err,
+              "warning: ------------------------------------\n"
+              "warning: KVE failed to load libraries\n"
+              "warning: KVE components path failed:: C:/KVE/components/windows/\n"
+              "warning: ------------------------------------\n"
+              "warning: ------------------------------------\n"
+              "warning: KVE failed to load libraries\n"
+              "warning: KVE components path failed:: " +
+                  scratch.File("none") +
+                  "\n"
+                  "warning: ------------------------------------\n");
+    const DecodedImage expected = ReadPng(scratch.File("fixed.png"));
+    const DecodedImage actual = ReadPng(scratch.File("searched.png"));
+    ASSERT_TRUE(expected.valid && actual.valid);
+    EXPECT_TRUE(expected.rgba == actual.rgba);
 }
 
 // A texture file that does not exist, at verbosity 0: the shader prints its
