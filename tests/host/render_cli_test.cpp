@@ -441,6 +441,46 @@ TEST(RenderShaderLibrary, ComponentsPathFindsComponents) {
     EXPECT_TRUE(expected.rgba == actual.rgba);
 }
 
+// A component that answers NaN where the texture point's x is above 0 (red
+// and blue; green stays): through QUINTREL_COMPONENTS, rendered on four
+// threads at verbosity 4, those values read as 0 and the node reports them
+// once.
+TEST(RenderShaderLibrary, ANonFiniteComponentValueIsZeroAndReportedOnce) {
+    ScratchDirectory scratch;
+    const ProcessResult run = RunProgram(
+        kRender,
+        {kData + "not_a_number.tdf", "--res", "32", "32", "-t", "4", "-v", "4", "--object", "plane",
+         "-o", scratch.File("nan.png")},
+        {{"QUINTREL_COMPONENTS", std::string(QUINTREL_TEST_COMPONENTS_DIR) + "/not_a_number"}});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string report =
+        "warning: KVEsource   :: Component  Broken - Own (color)\n"
+        "warning: KVEseverity :: 2\n"
+        "warning: KVEmessage  :: Evaluate returned a value that is not a finite number; it reads "
+        "as 0\n";
+    const size_t first = run.err.find(report);
+    EXPECT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(report, first + 1), std::string::npos) << run.err;
+    const DecodedImage image = ReadPng(scratch.File("nan.png"));
+    ASSERT_TRUE(image.valid) << image.error;
+    int given = 0;
+    int zeroed = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = image.Pixel(x, y);
+            if (IsBackground(p)) {
+                continue;
+            }
+            ASSERT_EQ(p[1], 128) << "pixel " << x << "," << y;
+            ASSERT_EQ(p[0], p[2]) << "pixel " << x << "," << y;
+            given += p[0] == 255;
+            zeroed += p[0] == 0;
+        }
+    }
+    EXPECT_GT(given, 0);
+    EXPECT_GT(zeroed, 0);
+}
+
 // A texture file that does not exist, at verbosity 0: the shader prints its
 // warning blocks and every sample gets the not-loaded green.
 TEST(RenderShaderLibrary, MissingTextureIsGreen) {

@@ -11,8 +11,11 @@
  *   LONG_CLASS_NAME          the class name is 300 characters long
  *   NULL_COMPONENT_NAME      the second component's name is null
  *   LIBRARY_COMPONENT=name   the second component's name ("Own" by default)
- *   LIBRARY_CLASS=name       the class name ("Broken" by default) */
+ *   LIBRARY_CLASS=name       the class name ("Broken" by default)
+ *   NOT_A_NUMBER             evaluate answers red NaN and blue -infinity
+ *                            where the texture point's x is above 0 */
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -144,8 +147,16 @@ void QMComp_CopyComponent(QMInstance destination, QMInstance source) {
 
 #ifndef OMIT_QMComp_Evaluate
 QMColor QMComp_Evaluate(QMInstance instance, QMSampleRecord* sample) {
+    QMColor result = GetColor(((Instance*)instance)->color, 1);
+#ifdef NOT_A_NUMBER
+    if (sample->texturePoint.x > 0.0f) {
+        result.r = NAN;
+        result.b = -INFINITY;
+    }
+#else
     (void)sample;
-    return GetColor(((Instance*)instance)->color, 1);
+#endif
+    return result;
 }
 #endif
 
