@@ -40,18 +40,17 @@ void CheckMissing(const NodeTable& table, const TextureText& text, const NodeEnt
         }
     }
     const std::string className = FileClassName(storedClass);
-    std::string message = "component \"" + className + " " + component +
-                          "\" is not installed; " + NodeLabel(*entry.node, table) +
-                          " renders as a placeholder and is not written back";
+    std::string message = "component \"" + className + " " + component + "\" is not installed" +
+                          DidYouMean(component, installed) + "; " + NodeLabel(*entry.node, table) +
+                          " renders as a placeholder and is not written back; ";
     if (installed.empty()) {
-        message += " (no installed component has the class " + className + ")";
+        message += "no installed component has the class " + className;
     } else {
         std::string list;
         for (const std::string& name : installed) {
             list += (list.empty() ? "" : ", ") + name;
         }
-        message += " (installed in " + className + ": " + list + ")" +
-                   DidYouMean(component, installed);
+        message += "installed in " + className + ": " + list;
     }
     problems->push_back({NodeLine(text, entry), Severity::kWarning, message});
 }
