@@ -23,6 +23,7 @@
 #include "host/shader_instance.h"
 #include "host/shader_library.h"
 #include "host/tag_database.h"
+#include "host/texture_load_report.h"
 
 namespace {
 
@@ -214,6 +215,12 @@ int Render(const host::RenderOptions& o) {
     }
 
     library.exit(&setupState.state, nullptr);
+    // The image of a texture that did not load is the not-loaded result:
+    // written, but no success.
+    if (host::ReportTextureLoad(libraryPath, o.texture) == host::TextureLoad::kNotLoaded &&
+        status == 0) {
+        status = kExitFailed;
+    }
     const size_t heldBlocks = host::HostMemory::Shared().LiveBlocks();
     if (heldBlocks != 0) {
         PrintMessage(MessageKind::kHost, "the shader still holds " + std::to_string(heldBlocks) +

@@ -343,6 +343,13 @@ TEST(RenderSequence, EachFrameGetsItsOwnSetUpAndFile) {
     }
 }
 
+// What quintrel-render adds after the shader's own lines when the texture
+// file it was given does not exist.
+std::string NotLoaded(const std::string& file) {
+    return file + ": error: Unable to open file: " + file + "\nquintrel-render: " + file +
+           ": not loaded\n";
+}
+
 // libquintrelMR set up and torn down once per frame in one process: the same
 // warnings each time, nothing left held, the same not-loaded image.
 TEST(RenderSequence, ShaderLibrarySetsUpAgainPerFrame) {
@@ -353,8 +360,8 @@ TEST(RenderSequence, ShaderLibrarySetsUpAgainPerFrame) {
                                          {scratch.File("missing.tdf"), "--res", "24", "24",
                                           "--frames", "1-2", "-o", scratch.File("m.png")},
                                          {{"QUINTREL_DRIVE_C", scratch.Path()}});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, expected + expected);
+    ASSERT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err, expected + expected + NotLoaded(scratch.File("missing.tdf")));
     const DecodedImage first = ReadPng(scratch.File("m.0001.png"));
     const DecodedImage second = ReadPng(scratch.File("m.0002.png"));
     ASSERT_TRUE(first.valid) << first.error;
@@ -422,8 +429,8 @@ TEST(RenderShaderLibrary, MissingTextureIsGreen) {
             {scratch.File("missing.tdf"), "--object", k.object, "--res", std::to_string(k.width),
              std::to_string(k.height), "-t", "50", "-o", scratch.File("out.png")},
             {{"QUINTREL_DRIVE_C", scratch.Path()}});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, expected);
+        ASSERT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(run.err, expected + NotLoaded(scratch.File("missing.tdf")));
         EXPECT_EQ(run.out.rfind("quintrel-render: wrote " + scratch.File("out.png"), 0), 0u)
             << run.out;
         EXPECT_NE(run.out.find(" samples/s\n"), std::string::npos) << run.out;
