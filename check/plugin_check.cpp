@@ -20,6 +20,7 @@
 #include "model/control_description.h"
 #include "model/sample_record.h"
 #include "platform/dynamic_library.h"
+#include "platform/windows_path.h"
 
 namespace check {
 namespace {
@@ -340,7 +341,7 @@ bool PluginCheckReport::Passed() const {
 }
 
 std::string WhyNotAdded(const std::string& path) {
-    OwnLoad library(path);
+    const OwnLoad library(platform::ToHostPath(path));
     if (library.Handle() == nullptr) {
         return "does not load as a shared library (or a library it needs is missing)";
     }

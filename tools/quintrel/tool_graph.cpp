@@ -76,6 +76,8 @@ const char* KindWord(int32_t type) {
             return "Percent";
         case 3:
             return "Bump";
+        case 4:
+            return "Shaded";
         default:
             return "UNKNOWN";
     }
