@@ -32,10 +32,10 @@ LoadedTexture LoadTexture(const std::string& path) {
         const int32_t status = document->Read(stream, &mode);
         records.Take(status);
         for (const ReadProblem& problem : records.Problems()) {
-            result.problems.push_back({problem.line,
-                                       problem.level == kLevelWarning ? Severity::kWarning
-                                                                      : Severity::kError,
-                                       problem.text});
+            result.problems.push_back(
+                {problem.line,
+                 problem.level == kLevelWarning ? Severity::kWarning : Severity::kError,
+                 problem.text});
         }
         // The judgement Load makes.
         result.loaded = records.Errors() == 0;

@@ -11,15 +11,15 @@ TEST(ClosestName, SuggestsOnlyLikelySlips) {
         const char* expected;
     };
     const Case cases[] = {
-        {"Scael", "Scale"},        // two letters swapped
-        {"scale", "Scale"},        // case
-        {"Scal", "Scale"},         // one letter short
-        {"Colour_A", "Color_A"},   // one letter more
-        {"Octave", "Octaves"},     // plural
-        {"Color_C", "Color_A"},    // the first of two equally close
-        {"Sc", ""},                // too short to say
-        {"Frequency", ""},         // nothing near
-        {"Scale", ""},             // itself is no suggestion
+        {"Scael", "Scale"},       // two letters swapped
+        {"scale", "Scale"},       // case
+        {"Scal", "Scale"},        // one letter short
+        {"Colour_A", "Color_A"},  // one letter more
+        {"Octave", "Octaves"},    // plural
+        {"Color_C", "Color_A"},   // the first of two equally close
+        {"Sc", ""},               // too short to say
+        {"Frequency", ""},        // nothing near
+        {"Scale", ""},            // itself is no suggestion
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);

@@ -92,8 +92,9 @@ TEST_F(TextureCheckTest, AChainTooDeepIsRefusedAtItsFirstNode) {
     const check::TextureCheck result = check::CheckTexture(path.string());
     fs::remove(path);
     EXPECT_FALSE(result.loaded);
-    const std::string refusal = "Unable to create Torvelle : the links of its nodes run 1002 "
-                                "nodes deep from node 1, more than 1000";
+    const std::string refusal =
+        "Unable to create Torvelle : the links of its nodes run 1002 "
+        "nodes deep from node 1, more than 1000";
     bool found = false;
     for (const check::Problem& problem : result.problems) {
         if (problem.message == refusal) {

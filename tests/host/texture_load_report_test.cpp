@@ -37,8 +37,8 @@ TEST(RenderTextureLoad, ExitsOneWhenTheTextureDidNotLoad) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const ProcessResult run = RunProgram(
-            QUINTREL_RENDER, {c.file, "--res", "8", "8", "-o", scratch.File("out.png")});
+        const ProcessResult run =
+            RunProgram(QUINTREL_RENDER, {c.file, "--res", "8", "8", "-o", scratch.File("out.png")});
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         ASSERT_GE(run.err.size(), c.endOfErr.size()) << run.err;
         EXPECT_EQ(run.err.substr(run.err.size() - c.endOfErr.size()), c.endOfErr) << run.err;

@@ -87,8 +87,7 @@ TEST(QuintrelCheck, LinesAreTheLinesOfTheFile) {
     const std::regex node("^(node|Unable to create Torvelle : .* node) ([0-9]+)");
     size_t placed = 0;
     for (const std::string& name : CheckCases()) {
-        const std::vector<std::string> file =
-            Lines(ReadTextFile(kData + "check/" + name + ".tdf"));
+        const std::vector<std::string> file = Lines(ReadTextFile(kData + "check/" + name + ".tdf"));
         for (const std::string& line : Lines(ReadTextFile(kData + "check/" + name + ".expected"))) {
             std::smatch match;
             if (!std::regex_match(line, match, located)) {
@@ -100,8 +99,7 @@ TEST(QuintrelCheck, LinesAreTheLinesOfTheFile) {
             const std::string& text = file[number - 1];
             const std::string message = match[3];
             std::smatch part;
-            if (message.rfind("component \"", 0) == 0 ||
-                std::regex_search(message, part, node)) {
+            if (message.rfind("component \"", 0) == 0 || std::regex_search(message, part, node)) {
                 // A node: its node line, with its id.
                 EXPECT_EQ(text.rfind("    ", 0), 0u);
                 EXPECT_NE(text.find(" : "), std::string::npos);
@@ -125,7 +123,8 @@ TEST(QuintrelCheck, JsonHoldsTheSameProblems) {
     const std::string b = kData + "check/bad_value_without_search.tdf";
     const ProcessResult run = RunProgram(kTool, {"check", "--json", a, b});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(WithFile(WithFile(run.out, a, "A"), b, "B"), ReadTextFile(kData + "check_json.expected"));
+    EXPECT_EQ(WithFile(WithFile(run.out, a, "A"), b, "B"),
+              ReadTextFile(kData + "check_json.expected"));
     const ProcessResult clean = RunProgram(kTool, {"check", "--json", kData + "check/clean.tdf"});
     EXPECT_EQ(clean.exitCode, 0);
     EXPECT_EQ(clean.out, "[]\n");
@@ -141,7 +140,8 @@ TEST(QuintrelCheck, TheExamplesHaveNoErrors) {
     std::sort(argv.begin() + 1, argv.end());
     const ProcessResult run = RunProgram(kTool, argv);
     EXPECT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_EQ(WithFile(run.out, kExamples, "examples"), ReadTextFile(kData + "check_examples.expected"));
+    EXPECT_EQ(WithFile(run.out, kExamples, "examples"),
+              ReadTextFile(kData + "check_examples.expected"));
 }
 
 // A component that answers NaN is named, once, at its node's line; the node
@@ -152,12 +152,15 @@ TEST(QuintrelCheck, NonFiniteValuesAreReported) {
     fs::create_directories(components);
     fs::create_symlink(std::string(QUINTREL_TEST_COMPONENTS_DIR) + "/nan_value/test_nan_value.dll",
                        components / "test_nan_value.dll");
-    fs::create_symlink(std::string(QUINTREL_DRIVE_C_DIR) + "/KVE/components/windows/quintrel_color.dll",
-                       components / "quintrel_color.dll");
+    fs::create_symlink(
+        std::string(QUINTREL_DRIVE_C_DIR) + "/KVE/components/windows/quintrel_color.dll",
+        components / "quintrel_color.dll");
     const std::string file = kData + "non_finite/nan_component.tdf";
-    const ProcessResult run = RunProgram(kTool, {"check", file}, {{"QUINTREL_DRIVE_C", drive.Path()}});
+    const ProcessResult run =
+        RunProgram(kTool, {"check", file}, {{"QUINTREL_DRIVE_C", drive.Path()}});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(WithFile(run.out, file, "FILE"), ReadTextFile(kData + "non_finite/nan_component.expected"));
+    EXPECT_EQ(WithFile(run.out, file, "FILE"),
+              ReadTextFile(kData + "non_finite/nan_component.expected"));
     const ProcessResult strict =
         RunProgram(kTool, {"check", "--werror", file}, {{"QUINTREL_DRIVE_C", drive.Path()}});
     EXPECT_EQ(strict.exitCode, 1);
@@ -212,7 +215,8 @@ TEST(QuintrelFmt, WritesTheDocumentsOwnText) {
     const ProcessResult run = RunProgram(kTool, {"fmt", file});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, ReadTextFile(kData + "fmt/comment_and_spacing.expected"));
-    const ProcessResult checked = RunProgram(kTool, {"fmt", "--check", file, kData + "fmt/comment_and_spacing.expected"});
+    const ProcessResult checked =
+        RunProgram(kTool, {"fmt", "--check", file, kData + "fmt/comment_and_spacing.expected"});
     EXPECT_EQ(checked.exitCode, 1);
     EXPECT_EQ(WithFile(checked.out, file, "FILE"), "FILE: not canonical\n");
 }
@@ -231,14 +235,16 @@ TEST(QuintrelFmt, InPlaceRewritesOnlyWhatLoads) {
     // Nothing is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path()), fs::directory_iterator()), 1);
 
-    for (const std::string bad : {"check/bad_value_with_search.tdf", "check/component_not_installed.tdf"}) {
+    for (const std::string bad :
+         {"check/bad_value_with_search.tdf", "check/component_not_installed.tdf"}) {
         SCOPED_TRACE(bad);
         const std::string target = scratch.File("bad.tdf");
         fs::copy_file(kData + bad, target, fs::copy_options::overwrite_existing);
         run = RunProgram(kTool, {"fmt", "--in-place", target});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(ReadTextFile(target), ReadTextFile(kData + bad));
-        EXPECT_EQ(WithFile(run.err, target, "FILE"), ReadTextFile(kData + "fmt/" + fs::path(bad).stem().string() + ".err"));
+        EXPECT_EQ(WithFile(run.err, target, "FILE"),
+                  ReadTextFile(kData + "fmt/" + fs::path(bad).stem().string() + ".err"));
     }
 }
 
@@ -267,12 +273,14 @@ TEST(QuintrelInfo, DescribesTheTexture) {
     const ProcessResult run = RunProgram(kTool, {"info", bad});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(WithFile(run.err, bad, "FILE"),
-              "FILE:44: error: Scale, Expecting a decimal number\nquintrel info: FILE: not loaded\n");
+    EXPECT_EQ(
+        WithFile(run.err, bad, "FILE"),
+        "FILE:44: error: Scale, Expecting a decimal number\nquintrel info: FILE: not loaded\n");
 }
 
 TEST(QuintrelGraph, DrawsNodesLinksTweaksAndTriggers) {
-    for (const std::string& name : {std::string("brick_wall"), std::string("tweaks_and_triggers")}) {
+    for (const std::string& name :
+         {std::string("brick_wall"), std::string("tweaks_and_triggers")}) {
         SCOPED_TRACE(name);
         const std::string file = name == "brick_wall" ? kExamples + "/brick_wall.tdf"
                                                       : kData + "info/tweaks_and_triggers.tdf";
@@ -280,7 +288,8 @@ TEST(QuintrelGraph, DrawsNodesLinksTweaksAndTriggers) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, ReadTextFile(kData + "graph/" + name + ".dot"));
         ScratchDirectory scratch;
-        const ProcessResult written = RunProgram(kTool, {"graph", file, "-o", scratch.File("g.dot")});
+        const ProcessResult written =
+            RunProgram(kTool, {"graph", file, "-o", scratch.File("g.dot")});
         EXPECT_EQ(written.exitCode, 0);
         EXPECT_EQ(ReadTextFile(scratch.File("g.dot")), run.out);
     }
@@ -298,11 +307,12 @@ TEST(QuintrelGraph, PicturesGoThroughGraphviz) {
         EXPECT_EQ(ReadTextFile(scratch.File("g.png")).substr(1, 3), "PNG");
     }
     // Without dot on the path: a clear reason, no picture, no leftovers.
-    const ProcessResult missing =
-        RunProgram(kTool, {"graph", file, "-o", scratch.File("none.svg")}, {{"PATH", scratch.Path()}});
+    const ProcessResult missing = RunProgram(kTool, {"graph", file, "-o", scratch.File("none.svg")},
+                                             {{"PATH", scratch.Path()}});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, "quintrel graph: Graphviz's dot program is not installed (Debian package "
-                           "graphviz); write a .dot file instead\n");
+    EXPECT_EQ(missing.err,
+              "quintrel graph: Graphviz's dot program is not installed (Debian package "
+              "graphviz); write a .dot file instead\n");
     EXPECT_FALSE(fs::exists(scratch.File("none.svg")));
     EXPECT_FALSE(fs::exists(scratch.File("none.svg.dot.tmp")));
 }
@@ -310,19 +320,23 @@ TEST(QuintrelGraph, PicturesGoThroughGraphviz) {
 TEST(QuintrelComponents, ListsClassesComponentsAndControls) {
     const ProcessResult text = RunProgram(kTool, {"components", "Color"});
     EXPECT_EQ(text.exitCode, 0) << text.err;
-    EXPECT_EQ(WithFile(text.out, QUINTREL_DRIVE_C_DIR, "C:"), ReadTextFile(kData + "components/color.txt"));
+    EXPECT_EQ(WithFile(text.out, QUINTREL_DRIVE_C_DIR, "C:"),
+              ReadTextFile(kData + "components/color.txt"));
     const ProcessResult json = RunProgram(kTool, {"components", "--json", "Examples"});
     EXPECT_EQ(json.exitCode, 0) << json.err;
     EXPECT_EQ(json.out, ReadTextFile(kData + "components/examples.json"));
     const ProcessResult all = RunProgram(kTool, {"components"});
     EXPECT_EQ(all.exitCode, 0);
-    for (const char* library : {"null.dll", "quintrel_noise.dll", "quintrel_patterns.dll",
-                                "quintrel_color.dll", "quintrel_space.dll", "quintrel_animation.dll"}) {
+    for (const char* library :
+         {"null.dll", "quintrel_noise.dll", "quintrel_patterns.dll", "quintrel_color.dll",
+          "quintrel_space.dll", "quintrel_animation.dll"}) {
         EXPECT_NE(all.out.find(library), std::string::npos) << library;
     }
     const ProcessResult unknown = RunProgram(kTool, {"components", "Noize"});
     EXPECT_EQ(unknown.exitCode, 1);
-    EXPECT_EQ(unknown.err, "quintrel components: no installed component has the class Noize (did you mean Noise?)\n");
+    EXPECT_EQ(
+        unknown.err,
+        "quintrel components: no installed component has the class Noize (did you mean Noise?)\n");
 }
 
 // A library that the engine does not add is listed with the reason.
@@ -330,25 +344,31 @@ TEST(QuintrelComponents, NamesTheLibrariesThatFailed) {
     ScratchDirectory drive;
     const fs::path components = fs::path(drive.Path()) / "KVE/components/windows";
     fs::create_directories(components);
-    for (const char* library : {"no_SupportsType/test_no_SupportsType.dll", "init_fails/test_init_fails.dll",
-                                "negative_classes/test_negative_classes.dll"}) {
+    for (const char* library :
+         {"no_SupportsType/test_no_SupportsType.dll", "init_fails/test_init_fails.dll",
+          "negative_classes/test_negative_classes.dll"}) {
         fs::create_symlink(std::string(QUINTREL_TEST_COMPONENTS_DIR) + "/" + library,
                            components / fs::path(library).filename());
     }
     std::ofstream(components / "text.dll") << "not a library\n";
-    const ProcessResult run = RunProgram(kTool, {"components"}, {{"QUINTREL_DRIVE_C", drive.Path()}});
+    const ProcessResult run =
+        RunProgram(kTool, {"components"}, {{"QUINTREL_DRIVE_C", drive.Path()}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> lines = Lines(run.out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "failed libraries:");
     lines.erase(lines.begin());
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "  C:/KVE/components/windows/\\test_init_fails.dll: added, but it offers no component",
-                         "  C:/KVE/components/windows/\\test_negative_classes.dll: Invalid class count -1",
-                         "  C:/KVE/components/windows/\\test_no_SupportsType.dll: lacks the export QMComp_SupportsType",
-                         "  C:/KVE/components/windows/\\text.dll: does not load as a shared library (or a library it needs is missing)",
-                     }));
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{
+            "  C:/KVE/components/windows/\\test_init_fails.dll: added, but it offers no component",
+            "  C:/KVE/components/windows/\\test_negative_classes.dll: Invalid class count -1",
+            "  C:/KVE/components/windows/\\test_no_SupportsType.dll: lacks the export "
+            "QMComp_SupportsType",
+            "  C:/KVE/components/windows/\\text.dll: does not load as a shared library (or a "
+            "library it needs is missing)",
+        }));
 }
 
 TEST(QuintrelCommandLine, EverySubcommandHasHelp) {
@@ -356,7 +376,8 @@ TEST(QuintrelCommandLine, EverySubcommandHasHelp) {
         SCOPED_TRACE(sub);
         const ProcessResult run = RunProgram(kTool, {sub, "--help"});
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_NE(run.out.find(std::string("Usage: quintrel ") + sub), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(std::string("Usage: quintrel ") + sub), std::string::npos)
+            << run.out;
         EXPECT_EQ(run.err, "");
     }
     const ProcessResult top = RunProgram(kTool, {"--help"});
