@@ -34,10 +34,10 @@ void CheckPoint(size_t index, float point[3]) {
     // A spread over a few units either side of the origin, with the origin
     // itself and points on the axes, where patterns divide by coordinates.
     static const float kPoints[kCheckPointCount][3] = {
-        {0.0f, 0.0f, 0.0f},     {0.5f, 0.25f, 0.125f},  {1.0f, 0.0f, 0.0f},
-        {0.0f, 1.0f, 0.0f},     {0.0f, 0.0f, 1.0f},     {-0.75f, 0.5f, -0.25f},
-        {2.5f, -1.5f, 3.25f},   {-3.0f, -2.0f, -1.0f},  {0.1f, 0.7f, -0.4f},
-        {7.25f, 3.5f, -6.0f},   {-0.3f, -0.9f, 0.6f},   {12.0f, -8.0f, 4.0f},
+        {0.0f, 0.0f, 0.0f},       {0.5f, 0.25f, 0.125f},  {1.0f, 0.0f, 0.0f},
+        {0.0f, 1.0f, 0.0f},       {0.0f, 0.0f, 1.0f},     {-0.75f, 0.5f, -0.25f},
+        {2.5f, -1.5f, 3.25f},     {-3.0f, -2.0f, -1.0f},  {0.1f, 0.7f, -0.4f},
+        {7.25f, 3.5f, -6.0f},     {-0.3f, -0.9f, 0.6f},   {12.0f, -8.0f, 4.0f},
         {0.001f, 0.002f, 0.003f}, {-15.5f, 9.25f, 1.75f}, {4.0f, 4.0f, 4.0f},
         {-1.0f, 1.0f, -1.0f}};
     const float* p = kPoints[index % kCheckPointCount];
@@ -104,8 +104,8 @@ void CheckFiniteValues(Torvelle& document, const TextureText& text, Problems* pr
         const NodeText* node = text.NodeAt(table[i].line);
         problems->push_back({node != nullptr ? node->nodeLine : 0, Severity::kWarning,
                              NodeLabel(*table[i].node, table) + " answers " +
-                                 ValueWord(found[i].value) + " at " + NumberText(point[0]) +
-                                 ", " + NumberText(point[1]) + ", " + NumberText(point[2])});
+                                 ValueWord(found[i].value) + " at " + NumberText(point[0]) + ", " +
+                                 NumberText(point[1]) + ", " + NumberText(point[2])});
     }
 }
 
