@@ -13,10 +13,16 @@ namespace {
 const char kUsage[] =
     "Usage: quintrel-render TEXTURE.tdf [options]\n"
     "Renders a sphere (or a plane) shaded by the quintrelMR shader library with the\n"
-    "texture TEXTURE.tdf and writes the image as PNG.\n"
+    "texture TEXTURE.tdf and writes the image in the format of its extension.\n"
     "\n"
     "Image:\n"
-    "  -o, --output FILE          image to write (default quintrel.png)\n"
+    "  -o, --output FILE          image to write (default quintrel.png); .png, .exr,\n"
+    "                             .tif, .jpg, .hdr or any other format OpenImageIO writes\n"
+    "      --depth D              8, 16, half or float (default 8 for PNG and JPEG, 16\n"
+    "                             for TIFF, half for OpenEXR)\n"
+    "      --aov NAME[,NAME...]   extra outputs: alpha, grey, height, normal, point or\n"
+    "                             an attribute of a shaded texture by its name; an .exr\n"
+    "                             holds them as channels, other formats as one file each\n"
     "      --res W H              image size in pixels (default 512 512)\n"
     "  -t, --threads N            rendering threads, 0 for every hardware thread (default 0)\n"
     "      --samples N            N x N samples per pixel, 1 to 16 (default 1)\n"
@@ -333,6 +339,25 @@ bool Parser::Option(std::string_view option) {
             return false;
         }
         o.object = kind == 0 ? ObjectKind::kSphere : ObjectKind::kPlane;
+        return true;
+    }
+    if (option == "--depth") {
+        if (!Values(option, 1, v)) {
+            return false;
+        }
+        if (!ParseDepth(v[0], &o.depth)) {
+            return Fail(std::string(option) + ": " + Quoted(v[0]) + " is not 8, 16, half or float");
+        }
+        return true;
+    }
+    if (option == "--aov") {
+        std::string error;
+        if (!Values(option, 1, v)) {
+            return false;
+        }
+        if (!ParseOutputList(v[0], &o.outputs, &error)) {
+            return Fail(std::string(option) + ": " + error);
+        }
         return true;
     }
     if (option == "--convert") {
