@@ -146,13 +146,12 @@ bool WriteFile(const FilePlan& plan, const Image& image, SampleDepth depth,
 bool CanWriteImage(const std::string& path, std::string* error) {
     const std::string extension = fs::path(path).extension().string();
     if (extension.size() < 2) {
-        *error = "cannot write " + path + ": the file name has no extension to choose a format by";
+        *error = "'" + path + "' has no extension to choose the image format by";
         return false;
     }
     if (!ImageOutput::create(path)) {
         OIIO::geterror();  // taken, so that it does not stay behind
-        *error = "cannot write " + path + ": OpenImageIO writes no format with the extension " +
-                 extension;
+        *error = "'" + path + "': OpenImageIO writes no format with the extension " + extension;
         return false;
     }
     return true;

@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     const host::CommandLine command = host::ParseCommandLine(argc, argv);
     switch (command.action) {
         case host::CommandAction::kHelp:
-            std::fputs(host::UsageText(), stdout);
+            std::fputs(host::UsageText().c_str(), stdout);
             return 0;
         case host::CommandAction::kVersion:
             std::printf("quintrel-render %s\n", QUINTREL_VERSION);
@@ -166,11 +166,6 @@ int main(int argc, char** argv) {
             return kExitUsage;
         case host::CommandAction::kRender:
             break;
-    }
-    std::string error;
-    if (!host::CanWriteImage(command.options.output, &error)) {
-        PrintMessage(MessageKind::kHost, error);
-        return kExitUsage;
     }
     return Render(command.options);
 }
