@@ -19,6 +19,7 @@
 #include "host/render_options.h"
 #include "host/render_session.h"
 #include "host/shader_library.h"
+#include "host/texture_load_report.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ int Render(const host::RenderOptions& o) {
     MapDriveC();
     const std::string libraryPath = o.library.empty() ? QUINTREL_SHADER_LIBRARY : o.library;
     std::string error;
-    const std::unique_ptr<host::RenderSession> session =
+    std::unique_ptr<host::RenderSession> session =
         host::RenderSession::Open(o, libraryPath, host::OwnModuleHandle(), 2, &error);
     if (!session) {
         return Failed(error);
@@ -146,6 +147,14 @@ int Render(const host::RenderOptions& o) {
             status = RenderFrame(*session, o, static_cast<float>(frame),
                                  host::FrameFileName(o.output, frame));
         }
+    }
+    // The shader's exit first: the check must not run beside a set-up.
+    session.reset();
+    // The image of a texture that did not load is the not-loaded result:
+    // written, but no success.
+    if (host::ReportTextureLoad(libraryPath, o.texture) == host::TextureLoad::kNotLoaded &&
+        status == 0) {
+        status = kExitFailed;
     }
     return status;
 }
