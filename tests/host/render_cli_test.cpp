@@ -16,7 +16,7 @@ namespace {
 using host_test::DecodedImage;
 using host_test::EnvironmentChanges;
 using host_test::ProcessResult;
-using host_test::ReadPng;
+using host_test::ReadImage;
 using host_test::ReadTextFile;
 using host_test::RunProgram;
 using host_test::ScratchDirectory;
@@ -196,7 +196,7 @@ TEST(RenderProbe, RendererFunctionsAsTheLibrarySeesThem) {
         // The file name reached the library through the tag database, and
         // the record came back through the user pointer and was released.
         EXPECT_EQ(run.err, "info: probe: file probe.tdf\ninfo: probe: exit\n");
-        const DecodedImage image = ReadPng(scratch.File("probe.png"));
+        const DecodedImage image = ReadImage(scratch.File("probe.png"));
         ASSERT_TRUE(image.valid) << image.error;
         ASSERT_EQ(image.width, 64);
         ASSERT_EQ(image.height, 64);
@@ -331,7 +331,7 @@ TEST(RenderSequence, EachFrameGetsItsOwnSetUpAndFile) {
         EXPECT_EQ(actualWrote, wrote);
         for (const Frame& frame : k.frames) {
             SCOPED_TRACE(frame.file);
-            const DecodedImage image = ReadPng(scratch.File(frame.file));
+            const DecodedImage image = ReadImage(scratch.File(frame.file));
             ASSERT_TRUE(image.valid) << image.error;
             const uint8_t* centre = image.Pixel(8, 8);
             for (int c = 0; c < 3; ++c) {
@@ -363,8 +363,8 @@ TEST(RenderSequence, ShaderLibrarySetsUpAgainPerFrame) {
                                          {{"QUINTREL_DRIVE_C", scratch.Path()}});
     ASSERT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.err, expected + expected + NotLoaded(scratch.File("missing.tdf")));
-    const DecodedImage first = ReadPng(scratch.File("m.0001.png"));
-    const DecodedImage second = ReadPng(scratch.File("m.0002.png"));
+    const DecodedImage first = ReadImage(scratch.File("m.0001.png"));
+    const DecodedImage second = ReadImage(scratch.File("m.0002.png"));
     ASSERT_TRUE(first.valid) << first.error;
     ASSERT_TRUE(second.valid) << second.error;
     const uint8_t* centre = first.Pixel(12, 12);
@@ -516,7 +516,7 @@ TEST(RenderShaderLibrary, MissingTextureIsGreen) {
         EXPECT_NE(run.out.find(" with " + std::to_string(k.height) + " threads, "),
                   std::string::npos)
             << run.out;
-        const DecodedImage image = ReadPng(scratch.File("out.png"));
+        const DecodedImage image = ReadImage(scratch.File("out.png"));
         ASSERT_TRUE(image.valid) << image.error;
         ASSERT_EQ(image.width, k.width);
         ASSERT_EQ(image.height, k.height);

@@ -8,7 +8,7 @@ namespace {
 
 using host_test::DecodedImage;
 using host_test::ProcessResult;
-using host_test::ReadPng;
+using host_test::ReadImage;
 using host_test::RunProgram;
 using host_test::ScratchDirectory;
 
@@ -44,7 +44,7 @@ TEST(RenderThreads, SameImageWithOneAndFourThreads) {
             const ProcessResult run =
                 RunProgram(QUINTREL_RENDER, argv, {{"QUINTREL_DRIVE_C", scratch.Path()}});
             ASSERT_EQ(run.exitCode, k.exitCode) << run.err;
-            images.push_back(ReadPng(scratch.File(std::string("t") + threads + ".png")));
+            images.push_back(ReadImage(scratch.File(std::string("t") + threads + ".png")));
             ASSERT_TRUE(images.back().valid) << images.back().error;
         }
         EXPECT_EQ(images[0].width, 61);
