@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/help_formatter.h"
-#include "host/image_format.h"
+#include "host/image_writer.h"
 #include "host/option_values.h"
 #include "host/shader_choices.h"
 
@@ -23,7 +23,7 @@ const char kUsage[] = "quintrel-render TEXTURE.tdf [options]";
 
 const char kDescription[] =
     "Renders a sphere (or a plane) shaded by the quintrelMR shader library with the\n"
-    "texture TEXTURE.tdf and writes the image as PNG.";
+    "texture TEXTURE.tdf and writes the image in the format of its extension.";
 
 const char kFooter[] =
     "Tweak overrides take the shader's override slots in the order their names first\n"
@@ -184,17 +184,39 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
     app.option_defaults()->group("Image");
     AddValues(app, "-o,--output", "FILE", 1,
               "image to write (default quintrel.png); its extension\n"
-              "gives the format: .png",
+              "gives the format: .png, .exr, .tif, .jpg, .hdr or any\n"
+              "other that OpenImageIO writes",
               [&o](const std::string& name, const CLI::results_t& values) {
                   if (values[0].empty()) {
                       throw CLI::ValidationError(name, "empty file name");
                   }
-                  if (FindImageFormat(values[0]) == ImageFormat::kUnknown) {
-                      throw CLI::ValidationError(name, Quoted(values[0]) +
-                                                           " is not an image format written (" +
-                                                           WrittenImageExtensions() + ")");
+                  std::string reason;
+                  if (!CanWriteImage(values[0], &reason)) {
+                      throw CLI::ValidationError(name, reason);
                   }
                   o.output = values[0];
+              });
+    AddValues(app, "--depth", "D", 1,
+              "8, 16, half or float (default 8 for PNG and JPEG,\n"
+              "16 for TIFF, half for OpenEXR)",
+              [&o](const std::string& name, const CLI::results_t& values) {
+                  if (!ParseDepth(values[0], &o.depth)) {
+                      throw CLI::ValidationError(
+                          name, Quoted(values[0]) + " is not 8, 16, half or float");
+                  }
+              });
+    AddValues(app, "--aov", "NAME[,NAME...]", 1,
+              "extra outputs: alpha, grey, height, normal, point\n"
+              "or an attribute of a shaded texture by its name;\n"
+              "an .exr holds them as channels, other formats as\n"
+              "one file each (wood.normal.png)",
+              [&o](const std::string& name, const CLI::results_t& values) {
+                  std::vector<OutputDefinition> outputs;
+                  std::string reason;
+                  if (!ParseOutputList(values[0], &outputs, &reason)) {
+                      throw CLI::ValidationError(name, reason);
+                  }
+                  o.outputs = std::move(outputs);
               });
     AddValues(app, "--res", "W H", 2, "image size in pixels (default 512 512)",
               [&o](const std::string& name, const CLI::results_t& values) {

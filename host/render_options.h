@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "host/render_outputs.h"
+#include "host/sample_depth.h"
 #include "host/scene.h"
 #include "quintrel/mi_shader.h"
 
@@ -39,6 +41,8 @@ struct RenderOptions {
     int threads = 0;  // 0: every hardware thread
     int samplesPerSide = 1;
     ObjectKind object = ObjectKind::kSphere;
+    SampleDepth depth = SampleDepth::kDefault;  // --depth
+    std::vector<OutputDefinition> outputs;      // --aov, in order
 
     // Parameter block values.
     int convertTo = 0;

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using host_test::DecodedImage;
 using host_test::ProcessResult;
-using host_test::ReadPng;
+using host_test::ReadImage;
 using host_test::ReadTextFile;
 using host_test::RunProgram;
 using host_test::ScratchDirectory;
@@ -71,8 +71,8 @@ TEST(ComponentPictures, EveryExampleRendersCleanlyAsItsPicture) {
             ASSERT_EQ(run.exitCode, 0) << run.err;
             EXPECT_EQ(run.err, "");
             const DecodedImage picture =
-                ReadPng(fs::path(texture).replace_extension(".png").string());
-            const DecodedImage image = ReadPng(output);
+                ReadImage(fs::path(texture).replace_extension(".png").string());
+            const DecodedImage image = ReadImage(output);
             ASSERT_TRUE(picture.valid && image.valid) << picture.error << image.error;
             ASSERT_EQ(image.width, picture.width);
             ASSERT_EQ(image.height, picture.height);
@@ -101,30 +101,33 @@ TEST(ComponentPictures, ANumberThatIsNotOneRefusesTheFileAndOneOutOfRangeIsClamp
             scratch.File(name + ".tdf"), "--res", "24", "24", "--object", "plane", "-o",
             scratch.File(name + ".png")};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        const ProcessResult run = RunProgram(QUINTREL_RENDER, argv);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        return run;
+        return RunProgram(QUINTREL_RENDER, argv);
     };
 
     // Not a number: an error with its line, and the file does not load.
     const ProcessResult thin = render("thin", withLine("Mortar               : thin"), {"-v", "4"});
+    EXPECT_EQ(thin.exitCode, 1);
     EXPECT_NE(thin.err.find("KVEmessage  :: Mortar, Expecting a decimal number (line 31)\n"),
               std::string::npos)
         << thin.err;
-    EXPECT_NE(thin.err.find("warning: KVEtexture failed to be loaded !!\n"), std::string::npos);
-    const DecodedImage notLoaded = ReadPng(scratch.File("thin.png"));
+    EXPECT_NE(thin.err.find(scratch.File("thin.tdf") +
+                            ":31: error: Mortar, Expecting a decimal number\n"),
+              std::string::npos)
+        << thin.err;
+    const DecodedImage notLoaded = ReadImage(scratch.File("thin.png"));
     ASSERT_TRUE(notLoaded.valid);
     const uint8_t* centre = notLoaded.Pixel(12, 12);
     EXPECT_TRUE(centre[0] == 0 && centre[1] == 255 && centre[2] == 0) << "not the not-loaded green";
 
     // Out of range: clamped into it without a word (Mortar is 0 to 10000).
     const ProcessResult below = render("below", withLine("Mortar               : -1"));
+    EXPECT_EQ(below.exitCode, 0);
     EXPECT_EQ(below.err, "");
-    render("zero", withLine("Mortar               : 0"));
-    render("default", bricks);
-    const DecodedImage clamped = ReadPng(scratch.File("below.png"));
-    const DecodedImage zero = ReadPng(scratch.File("zero.png"));
-    const DecodedImage usual = ReadPng(scratch.File("default.png"));
+    EXPECT_EQ(render("zero", withLine("Mortar               : 0")).exitCode, 0);
+    EXPECT_EQ(render("default", bricks).exitCode, 0);
+    const DecodedImage clamped = ReadImage(scratch.File("below.png"));
+    const DecodedImage zero = ReadImage(scratch.File("zero.png"));
+    const DecodedImage usual = ReadImage(scratch.File("default.png"));
     ASSERT_TRUE(clamped.valid && zero.valid && usual.valid);
     EXPECT_TRUE(clamped.rgba == zero.rgba);
     EXPECT_FALSE(clamped.rgba == usual.rgba) << "the mortar should show in the default";

@@ -16,7 +16,7 @@ namespace {
 using host_test::DecodedImage;
 using host_test::EnvironmentChanges;
 using host_test::ProcessResult;
-using host_test::ReadPng;
+using host_test::ReadImage;
 using host_test::ReadTextFile;
 using host_test::RunProgram;
 using host_test::ScratchDirectory;
@@ -196,7 +196,7 @@ TEST(RenderProbe, RendererFunctionsAsTheLibrarySeesThem) {
         // The file name reached the library through the tag database, and
         // the record came back through the user pointer and was released.
         EXPECT_EQ(run.err, "info: probe: file probe.tdf\ninfo: probe: exit\n");
-        const DecodedImage image = ReadPng(scratch.File("probe.png"));
+        const DecodedImage image = ReadImage(scratch.File("probe.png"));
         ASSERT_TRUE(image.valid) << image.error;
         ASSERT_EQ(image.width, 64);
         ASSERT_EQ(image.height, 64);
@@ -331,7 +331,7 @@ TEST(RenderSequence, EachFrameGetsItsOwnSetUpAndFile) {
         EXPECT_EQ(actualWrote, wrote);
         for (const Frame& frame : k.frames) {
             SCOPED_TRACE(frame.file);
-            const DecodedImage image = ReadPng(scratch.File(frame.file));
+            const DecodedImage image = ReadImage(scratch.File(frame.file));
             ASSERT_TRUE(image.valid) << image.error;
             const uint8_t* centre = image.Pixel(8, 8);
             for (int c = 0; c < 3; ++c) {
@@ -344,6 +344,13 @@ TEST(RenderSequence, EachFrameGetsItsOwnSetUpAndFile) {
     }
 }
 
+// What quintrel-render adds after the shader's own lines when the texture
+// file it was given does not exist.
+std::string NotLoaded(const std::string& file) {
+    return file + ": error: Unable to open file: " + file + "\nquintrel-render: " + file +
+           ": not loaded\n";
+}
+
 // libquintrelMR set up and torn down once per frame in one process: the same
 // warnings each time, nothing left held, the same not-loaded image.
 TEST(RenderSequence, ShaderLibrarySetsUpAgainPerFrame) {
@@ -354,10 +361,10 @@ TEST(RenderSequence, ShaderLibrarySetsUpAgainPerFrame) {
                                          {scratch.File("missing.tdf"), "--res", "24", "24",
                                           "--frames", "1-2", "-o", scratch.File("m.png")},
                                          {{"QUINTREL_DRIVE_C", scratch.Path()}});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, expected + expected);
-    const DecodedImage first = ReadPng(scratch.File("m.0001.png"));
-    const DecodedImage second = ReadPng(scratch.File("m.0002.png"));
+    ASSERT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err, expected + expected + NotLoaded(scratch.File("missing.tdf")));
+    const DecodedImage first = ReadImage(scratch.File("m.0001.png"));
+    const DecodedImage second = ReadImage(scratch.File("m.0002.png"));
     ASSERT_TRUE(first.valid) << first.error;
     ASSERT_TRUE(second.valid) << second.error;
     const uint8_t* centre = first.Pixel(12, 12);
@@ -435,8 +442,8 @@ TEST(RenderShaderLibrary, ComponentsPathFindsComponents) {
                   scratch.File("none") +
                   "\n"
                   "warning: ------------------------------------\n");
-    const DecodedImage expected = ReadPng(scratch.File("fixed.png"));
-    const DecodedImage actual = ReadPng(scratch.File("searched.png"));
+    const DecodedImage expected = ReadImage(scratch.File("fixed.png"));
+    const DecodedImage actual = ReadImage(scratch.File("searched.png"));
     ASSERT_TRUE(expected.valid && actual.valid);
     EXPECT_TRUE(expected.rgba == actual.rgba);
 }
@@ -461,7 +468,7 @@ TEST(RenderShaderLibrary, ANonFiniteComponentValueIsZeroAndReportedOnce) {
     const size_t first = run.err.find(report);
     EXPECT_NE(first, std::string::npos) << run.err;
     EXPECT_EQ(run.err.find(report, first + 1), std::string::npos) << run.err;
-    const DecodedImage image = ReadPng(scratch.File("nan.png"));
+    const DecodedImage image = ReadImage(scratch.File("nan.png"));
     ASSERT_TRUE(image.valid) << image.error;
     int given = 0;
     int zeroed = 0;
@@ -500,8 +507,8 @@ TEST(RenderShaderLibrary, MissingTextureIsGreen) {
             {scratch.File("missing.tdf"), "--object", k.object, "--res", std::to_string(k.width),
              std::to_string(k.height), "-t", "50", "-o", scratch.File("out.png")},
             {{"QUINTREL_DRIVE_C", scratch.Path()}});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, expected);
+        ASSERT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(run.err, expected + NotLoaded(scratch.File("missing.tdf")));
         EXPECT_EQ(run.out.rfind("quintrel-render: wrote " + scratch.File("out.png"), 0), 0u)
             << run.out;
         EXPECT_NE(run.out.find(" samples/s\n"), std::string::npos) << run.out;
@@ -509,7 +516,7 @@ TEST(RenderShaderLibrary, MissingTextureIsGreen) {
         EXPECT_NE(run.out.find(" with " + std::to_string(k.height) + " threads, "),
                   std::string::npos)
             << run.out;
-        const DecodedImage image = ReadPng(scratch.File("out.png"));
+        const DecodedImage image = ReadImage(scratch.File("out.png"));
         ASSERT_TRUE(image.valid) << image.error;
         ASSERT_EQ(image.width, k.width);
         ASSERT_EQ(image.height, k.height);
