@@ -3,15 +3,18 @@
 #include <CLI/App.hpp>
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "host/help_formatter.h"
 #include "host/image_format.h"
 #include "host/option_values.h"
+#include "host/shader_choices.h"
 
 namespace host {
 namespace {
@@ -39,6 +42,42 @@ std::string MessageName(const std::string& names) {
     const size_t dashes = names.find("--");
     const std::string name = dashes == std::string::npos ? names : names.substr(dashes);
     return name.substr(0, name.find(','));
+}
+
+// Help text that lists names, broken into lines of the help's right column
+// between words, never inside a name.
+std::string Wrapped(const std::string& before, std::span<const char* const> names,
+                    const std::string& after) {
+    constexpr size_t kWidth = 52;
+    std::vector<std::string> words;
+    const auto split = [&words](const std::string& text) {
+        for (size_t start = 0; start < text.size();) {
+            const size_t space = std::min(text.find(' ', start), text.size());
+            if (space > start) {
+                words.push_back(text.substr(start, space - start));
+            }
+            start = space + 1;
+        }
+    };
+    split(before);
+    for (size_t i = 0; i < names.size(); ++i) {
+        words.push_back(std::string(names[i]) + (i + 1 < names.size() ? "," : ""));
+    }
+    split(after);
+    std::string text;
+    size_t lineLength = 0;
+    for (const std::string& word : words) {
+        if (lineLength > 0 && lineLength + 1 + word.size() > kWidth) {
+            text += '\n';
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            text += ' ';
+            ++lineLength;
+        }
+        text += word;
+        lineLength += word.size();
+    }
+    return text;
 }
 
 // The options whose order on the command line matters, read after the parse.
@@ -177,10 +216,17 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
     app.option_defaults()->group("Shader parameters");
     AddChoice(app, "--convert", "KIND", &o.convertTo, kConvertNames,
               "keep (default), color, percent or bump, or 0 to 3");
-    AddWhole(app, "--source", "N", &o.source, 0, 11,
-             "output of a shaded texture, 0 to 11 (default 0, Color)");
-    AddWhole(app, "--alpha", "N", &o.alpha, 0, 14,
-             "alpha of a shaded texture, 0 to 14 (default 0, None)");
+    AddValues(app, "--source", "NAME", 1,
+              Wrapped("output of a shaded texture: auto (the default: Color+Bump when a "
+                      "shader of the texture links Surface_Bump, else Color), ",
+                      kSourceNames, "or 0 to 11"),
+              [&o](const std::string& name, const CLI::results_t& values) {
+                  o.source = values[0] == kAutoSourceName
+                                 ? QUINTRELMR_SOURCE_AUTO
+                                 : ReadChoice(name, values[0], kSourceNames, kAutoSourceName);
+              });
+    AddChoice(app, "--alpha", "NAME", &o.alpha, kAlphaNames,
+              Wrapped("alpha of a shaded texture: ", kAlphaNames, "or 0 to 14 (default None)"));
     AddNumbers(app, "--bump-scale", "F", &o.bumpScale, 1, "bump scale (default 1)");
     AddNumbers(app, "--bump-size", "F", &o.bumpSize, 1, "bump sample size in percent (default 1)");
     AddWhole(app, "-v,--verbose", "N", &o.verbose, 0, 4, "shader verbosity, 0 to 4 (default 0)");
