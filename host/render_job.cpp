@@ -65,9 +65,11 @@ void RenderRows(const Scene& scene, ShaderInstance& instance, ShadeFunction shad
                     }
                 }
             }
-            uint8_t* pixel = &image.rgba[(static_cast<size_t>(row) * image.width + x) * 4];
+            const size_t first = (static_cast<size_t>(row) * image.width + x) * 4;
             for (int c = 0; c < 4; ++c) {
-                pixel[c] = ToByte(static_cast<float>(sum[c] * weight));
+                const auto mean = static_cast<float>(sum[c] * weight);
+                image.linear[first + c] = mean;
+                image.rgba[first + c] = ToByte(mean);
             }
         }
         bool last = false;
@@ -100,6 +102,7 @@ RenderStats RenderImage(const Scene& scene, ShaderInstance& instance, ShadeFunct
     image.width = scene.Width();
     image.height = scene.Height();
     image.rgba.assign(static_cast<size_t>(image.width) * image.height * 4, 0);
+    image.linear.assign(image.rgba.size(), 0.0f);
     SharedProgress shared;
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;

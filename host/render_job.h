@@ -23,6 +23,8 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;  // rows top to bottom, 4 bytes per pixel
+    // The same pixels before ToByte: the mean of their samples, unclamped.
+    std::vector<float> linear;
 };
 
 struct RenderSettings {

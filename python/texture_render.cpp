@@ -1,0 +1,74 @@
+#include "texture_render.h"
+
+#include "host/shader_instance.h"
+#include "point_evaluation.h"
+
+namespace pyquintrel {
+namespace {
+
+// What the shade function finds through the instance's user pointer.
+struct ShadeTarget {
+    KVE_Instance* instance;
+    int32_t kind;
+    float frame;
+};
+
+void SetColor(miColor* result, const EvalResult& value) {
+    result->r = value.v[0];
+    result->g = value.v[1];
+    result->b = value.v[2];
+}
+
+// The shader library's sample for its default parameters.
+miBoolean ShadeTexture(miColor* result, miState* state, ParameterBlock* /*parameters*/) {
+    const auto* target = static_cast<const ShadeTarget*>(state->shader->user);
+    EvalRequest request{};
+    request.point[0] = state->point.x;
+    request.point[1] = state->point.y;
+    request.point[2] = state->point.z;
+    request.normal[0] = state->normal.x;
+    request.normal[1] = state->normal.y;
+    request.normal[2] = state->normal.z;
+    request.frame = target->frame;
+    request.incident[0] = state->dir.x;
+    request.incident[1] = state->dir.y;
+    request.incident[2] = state->dir.z;
+    result->a = 1.0f;
+    switch (target->kind) {
+        case KVE_COLOR:
+        case KVE_SHADED:
+            request.attribute = KVE_ATTR_COLOR;
+            break;
+        case KVE_PERCENT:
+            request.attribute = KVE_ATTR_PERCENT;
+            break;
+        case KVE_BUMP:
+            request.attribute = KVE_ATTR_BUMP;
+            request.bumpScale = kBumpScale;
+            request.sampleSize = kBumpSampleSize;
+            break;
+        default:
+            // The not-loaded result.
+            result->g = 1.0f;
+            return 1;
+    }
+    SetColor(result, Evaluate(target->instance, &request, nullptr, 0));
+    return 1;
+}
+
+}  // namespace
+
+host::Image RenderTexture(KVE_Instance* instance, const RenderRequest& request) {
+    const host::Scene scene(request.width, request.height, request.object);
+    host::ShaderInstance shader;
+    ShadeTarget target{instance, GetTextureKind(instance), request.frame};
+    shader.Function()->user = &target;
+    host::RenderSettings settings;
+    settings.threads = request.threads;
+    settings.samplesPerSide = request.samplesPerSide;
+    host::Image image;
+    host::RenderImage(scene, shader, ShadeTexture, settings, image, {});
+    return image;
+}
+
+}  // namespace pyquintrel
