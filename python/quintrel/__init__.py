@@ -74,7 +74,8 @@ def _message(severity: int, source: str, text: str) -> Message:
 
 class LoadError(Exception):
     """A texture file that does not load. ``path`` is the file, ``messages``
-    the loader's messages (Message), each with its line where it has one."""
+    the loader's messages (Message), each with its line where it has one;
+    the text of the error shows those above the notes (severity below 3)."""
 
     def __init__(self, path: str, messages: list):
         self.path = path
@@ -84,6 +85,8 @@ class LoadError(Exception):
     def __str__(self) -> str:
         lines = ["cannot load " + self.path]
         for m in self.messages:
+            if m.severity >= 3:
+                continue
             where = f"line {m.line}: " if m.line is not None else ""
             lines.append(f"  {where}{m.text}")
         return "\n".join(lines)
@@ -153,9 +156,11 @@ class Tweaks(collections.abc.MutableMapping):
     checks the value against the tweak's kind; an unknown name raises
     KeyError."""
 
-    def __init__(self, texture: "Texture"):
-        self._texture = texture
-        self._core = texture._core
+    def __init__(self, core, booleans: dict):
+        # Not the texture itself: a cycle would keep its engine instance
+        # (and the component libraries it holds) alive until a collection.
+        self._core = core
+        self._booleans = booleans
 
     def kind(self, name: str) -> str:
         """The tweak's kind: "Float", "Integer", "Boolean", "String", "Color",
@@ -179,7 +184,7 @@ class Tweaks(collections.abc.MutableMapping):
         if kind == "Color":
             return tuple(self._core.tweak_color(name))
         if kind == "Boolean":
-            return self._texture._booleans.get(name)
+            return self._booleans.get(name)
         return None
 
     def __setitem__(self, name, value) -> None:
@@ -199,7 +204,7 @@ class Tweaks(collections.abc.MutableMapping):
             if not isinstance(value, (bool, np.bool_)):
                 raise TypeError(f"tweak {name!r} is a Boolean tweak: it takes a bool, not {given}")
             self._core.set_tweak_boolean(name, bool(value))
-            self._texture._booleans[name] = bool(value)
+            self._booleans[name] = bool(value)
         elif kind == "Color":
             rgb = list(value) if isinstance(value, collections.abc.Iterable) else None
             if (
@@ -263,7 +268,7 @@ class Texture:
             raise LoadError(self._path, messages)
         self._messages = messages
         self._booleans: dict = {}
-        self._tweaks = Tweaks(self)
+        self._tweaks = Tweaks(self._core, self._booleans)
 
     @property
     def path(self) -> str:
