@@ -25,8 +25,12 @@ const char* TextOrEmpty(const char* text) {
 }
 
 // Reports whether the shaded texture provides the chosen source and alpha;
-// the choice itself is applied per sample.
-void CheckShadedChoices(const InstanceRecord& record) {
+// the choice itself is applied per sample. A Color+Bump that auto chose for
+// a bump deeper than the root does not warn about the root's.
+void CheckShadedChoices(const InstanceRecord& record, bool autoSource, int32_t verbose) {
+    if (verbose < 2) {
+        return;
+    }
     KVE_Instance* instance = record.instance;
     const ShadedChoice* source = FindSourceChoice(record.source);
     if (source == nullptr) {
@@ -41,7 +45,7 @@ void CheckShadedChoices(const InstanceRecord& record) {
         }
         if (IsLinked(instance, KVE_ATTR_BUMP) != 0) {
             Info("... source:: Bump");
-        } else {
+        } else if (!autoSource) {
             WarnBlock("KVEsource failed:: Bump");
         }
     } else if (IsLinked(instance, source->attribute) != 0) {
@@ -66,6 +70,18 @@ void CheckShadedChoices(const InstanceRecord& record) {
         Warning("KVEsourcing alpha failed.. %s", alpha->name);
         WarnSeparator();
     }
+}
+
+// A texture that links a bump is meant to show it, and only Color+Bump hands
+// the samples the bump sample size that a shader's bump needs; without a
+// bump link Color+Bump would only cost an evaluation. Answers whether the
+// source was auto.
+bool ResolveAutoSource(InstanceRecord& record) {
+    if (record.source != QUINTRELMR_SOURCE_AUTO) {
+        return false;
+    }
+    record.source = IsBumpLinked(record.instance) != 0 ? kSourceColorBump : kSourceColor;
+    return true;
 }
 
 void StartEngine(int32_t verbose) {
@@ -109,15 +125,15 @@ void ReportKind(InstanceRecord& record, int32_t verbose) {
             }
             record.kind = kind;
             break;
-        case KVE_SHADED:
+        case KVE_SHADED: {
             if (verbose > 1) {
                 Info("..... type:: Shaded");
             }
             record.kind = KVE_SHADED;
-            if (verbose > 1) {
-                CheckShadedChoices(record);
-            }
+            const bool autoSource = ResolveAutoSource(record);
+            CheckShadedChoices(record, autoSource, verbose);
             break;
+        }
         default:
             // Nothing loaded, or a kind the front end cannot sample.
             Info("KVEtexture not loaded");

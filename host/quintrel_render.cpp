@@ -15,6 +15,7 @@
 #include "host/frame_names.h"
 #include "host/host_memory.h"
 #include "host/host_messages.h"
+#include "host/image_format.h"
 #include "host/png_writer.h"
 #include "host/render_job.h"
 #include "host/render_options.h"
@@ -22,6 +23,7 @@
 #include "host/shader_instance.h"
 #include "host/shader_library.h"
 #include "host/tag_database.h"
+#include "host/texture_load_report.h"
 
 namespace {
 
@@ -154,8 +156,11 @@ int RenderFrame(Session& session, float frame, const std::string& output) {
     if (!failure.empty()) {
         return Failed(failure);
     }
-    std::string error;
-    if (!host::WritePng(output, image, &error)) {
+    // The command line let only names of a written format through.
+    std::string error = "no image format for this name";
+    const bool written = host::FindImageFormat(output) == host::ImageFormat::kPng &&
+                         host::WritePng(output, image, &error);
+    if (!written) {
         return Failed("cannot write " + output + ": " + error);
     }
     PrintStats(output, image, o.samplesPerSide, stats);
@@ -210,6 +215,12 @@ int Render(const host::RenderOptions& o) {
     }
 
     library.exit(&setupState.state, nullptr);
+    // The image of a texture that did not load is the not-loaded result:
+    // written, but no success.
+    if (host::ReportTextureLoad(libraryPath, o.texture) == host::TextureLoad::kNotLoaded &&
+        status == 0) {
+        status = kExitFailed;
+    }
     const size_t heldBlocks = host::HostMemory::Shared().LiveBlocks();
     if (heldBlocks != 0) {
         PrintMessage(MessageKind::kHost, "the shader still holds " + std::to_string(heldBlocks) +
@@ -229,7 +240,7 @@ int main(int argc, char** argv) {
     const host::CommandLine command = host::ParseCommandLine(argc, argv);
     switch (command.action) {
         case host::CommandAction::kHelp:
-            std::fputs(host::UsageText(), stdout);
+            std::fputs(host::UsageText().c_str(), stdout);
             return 0;
         case host::CommandAction::kVersion:
             std::printf("quintrel-render %s\n", QUINTREL_VERSION);

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "host/scene.h"
+#include "quintrel/mi_shader.h"
 
-// The command line of quintrel-render, parsed without side effects.
+// The command line of quintrel-render, parsed without side effects. The
+// options are declared in one table (DeclareOptions in render_options.cpp),
+// which also gives the --help text.
 namespace host {
 
 inline constexpr int kMaxTweakOverrides = 12;
@@ -39,7 +42,7 @@ struct RenderOptions {
 
     // Parameter block values.
     int convertTo = 0;
-    int source = 0;
+    int source = QUINTRELMR_SOURCE_AUTO;
     int alpha = 0;
     float bumpScale = 1.0f;
     float bumpSize = 1.0f;
@@ -67,6 +70,6 @@ struct CommandLine {
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 // The --help text.
-const char* UsageText();
+std::string UsageText();
 
 }  // namespace host

@@ -91,6 +91,9 @@ int32_t GetTextureKind(KVE_Instance*) {
 KVE_Bool IsLinked(KVE_Instance*, int32_t attribute) {
     return g_script.linked.count(attribute) != 0 ? 1 : 0;
 }
+KVE_Bool IsBumpLinked(KVE_Instance*) {
+    return g_script.bumpLinked ? 1 : 0;
+}
 KVE_Bool ConvertTo(KVE_Instance*, int32_t kind) {
     scripted_engine::Note("ConvertTo(" + std::to_string(kind) + ")");
     if (!g_script.convertResult) {

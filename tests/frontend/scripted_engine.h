@@ -33,6 +33,7 @@ struct Script {
     const char* name = "scripted";
     int32_t kind = KVE_COLOR;
     std::set<int32_t> linked;
+    bool bumpLinked = false;  // IsBumpLinked
     bool convertResult = true;
     bool hasTimeComponent = false;
     float animStart = 1.0f;

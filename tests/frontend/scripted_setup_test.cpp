@@ -220,6 +220,49 @@ TEST_F(ScriptedSetUpTest, ShadedSourceAndAlphaChecks) {
     EXPECT_EQ(LinesAfterLoad(), Lines{});
 }
 
+// Auto becomes Color+Bump when a shader of the texture links its bump and
+// Color otherwise, reported as if it had been given (without a warning for
+// the root's own bump) and kept for the samples.
+TEST_F(ScriptedSetUpTest, AutoSourceFollowsTheBumpLink) {
+    struct Case {
+        const char* what;
+        std::set<int32_t> linked;
+        bool bumpLinked;
+        int32_t source;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"the root's bump linked",
+         {0, 21},
+         true,
+         2,
+         {I("... source:: Color"), I("... source:: Bump"), I(".... alpha:: none")}},
+        {"a nested shader's bump linked",
+         {0},
+         true,
+         2,
+         {I("... source:: Color"), I(".... alpha:: none")}},
+        {"no bump linked", {0, 3}, false, 0, {I("... source:: Color"), I(".... alpha:: none")}},
+        {"nothing linked",
+         {},
+         false,
+         0,
+         {W(kSep), W("KVEsourcing failed.. Color"), W(kSep), I(".... alpha:: none")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scripted_engine::Reset();
+        script().kind = KVE_SHADED;
+        script().linked = c.linked;
+        script().bumpLinked = c.bumpLinked;
+        parameters()->verbose = 2;
+        parameters()->source = QUINTRELMR_SOURCE_AUTO;
+        parameters()->alpha = 0;
+        EXPECT_EQ(LinesAfterLoad(), Concat({{I("..... type:: Shaded")}, c.expected}));
+        EXPECT_EQ(record()->source, c.source);
+    }
+}
+
 TEST_F(ScriptedSetUpTest, ListingAtVerbosityThree) {
     script().kind = KVE_SHADED;
     script().linked = {0, 1, 3, 8, 12, 21};

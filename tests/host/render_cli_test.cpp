@@ -220,8 +220,9 @@ TEST(RenderProbe, RendererFunctionsAsTheLibrarySeesThem) {
     }
 }
 
-// Every option lands in its field of the parameter block, and tweak
-// overrides take the slots in the order their names first appear.
+// Every option lands in its field of the parameter block, the last of a
+// repeated option counts, and tweak overrides take the slots in the order
+// their names first appear.
 TEST(RenderProbe, OptionsFillTheParameterBlock) {
     ScratchDirectory scratch;
     const ProcessResult run = RunProgram(kRender, {"--library",
@@ -236,9 +237,9 @@ TEST(RenderProbe, OptionsFillTheParameterBlock) {
                                                    "--convert",
                                                    "percent",
                                                    "--source",
-                                                   "11",
+                                                   "Alpha",
                                                    "--alpha",
-                                                   "14",
+                                                   "CC smoothness",
                                                    "--bump-scale",
                                                    "-2.5",
                                                    "--bump-size",
@@ -247,6 +248,9 @@ TEST(RenderProbe, OptionsFillTheParameterBlock) {
                                                    "2",
                                                    "0.5",
                                                    "1e3",
+                                                   "--space",
+                                                   "world",
+                                                   "--point",
                                                    "--coordinate",
                                                    "1",
                                                    "-2",
@@ -288,6 +292,7 @@ TEST(RenderSequence, EachFrameGetsItsOwnSetUpAndFile) {
          "f.##.png",
          {{"f.##.png", 153}},
          {"f.06.png"}},
+        {"an upper-case extension is PNG too", {"--frame", "6"}, "f.PNG", {{"f.PNG", 153}}, {}},
         {"hashes take the padded number",
          {"--frames", "3-4"},
          "f.##.png",
@@ -338,6 +343,13 @@ TEST(RenderSequence, EachFrameGetsItsOwnSetUpAndFile) {
     }
 }
 
+// What quintrel-render adds after the shader's own lines when the texture
+// file it was given does not exist.
+std::string NotLoaded(const std::string& file) {
+    return file + ": error: Unable to open file: " + file + "\nquintrel-render: " + file +
+           ": not loaded\n";
+}
+
 // libquintrelMR set up and torn down once per frame in one process: the same
 // warnings each time, nothing left held, the same not-loaded image.
 TEST(RenderSequence, ShaderLibrarySetsUpAgainPerFrame) {
@@ -348,8 +360,8 @@ TEST(RenderSequence, ShaderLibrarySetsUpAgainPerFrame) {
                                          {scratch.File("missing.tdf"), "--res", "24", "24",
                                           "--frames", "1-2", "-o", scratch.File("m.png")},
                                          {{"QUINTREL_DRIVE_C", scratch.Path()}});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, expected + expected);
+    ASSERT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err, expected + expected + NotLoaded(scratch.File("missing.tdf")));
     const DecodedImage first = ReadPng(scratch.File("m.0001.png"));
     const DecodedImage second = ReadPng(scratch.File("m.0002.png"));
     ASSERT_TRUE(first.valid) << first.error;
@@ -357,6 +369,45 @@ TEST(RenderSequence, ShaderLibrarySetsUpAgainPerFrame) {
     const uint8_t* centre = first.Pixel(12, 12);
     EXPECT_TRUE(centre[0] == 0 && centre[1] == 255 && centre[2] == 0);
     EXPECT_TRUE(first.rgba == second.rgba);
+}
+
+// Each name of --source and --alpha reaches the shader as the choice of that
+// name: set-up at verbosity 2 reports the choice by its own name, whether or
+// not the texture links that attribute.
+TEST(RenderShaderLibrary, ChoiceNamesReachTheShader) {
+    const char* const sources[] = {"Color",          "Bump",       "Color+Bump",   "Diffuse level",
+                                   "Specular level", "Glossiness", "Reflectivity", "Metal level",
+                                   "Anisotropy",     "Luminosity", "Transparency", "Alpha"};
+    const char* const alphas[] = {"None",          "Diffuse level", "Specular level", "Glossiness",
+                                  "Reflectivity",  "Metal level",   "Anisotropy",     "Luminosity",
+                                  "Transparency",  "Environment",   "Alpha",          "CC level",
+                                  "CC glossiness", "CC thickness",  "CC smoothness"};
+    const auto reports = [](const std::string& err, const std::string& name, bool alpha) {
+        const std::string linked = alpha ? "info: .... alpha:: " : "info: ... source:: ";
+        const std::string missing =
+            alpha ? "warning: KVEsourcing alpha failed.. " : "warning: KVEsourcing failed.. ";
+        const std::string shown = alpha && name == "None" ? "none" : name;
+        return err.find(linked + shown + "\n") != std::string::npos ||
+               err.find(missing + shown + "\n") != std::string::npos;
+    };
+    for (size_t i = 0; i < std::size(alphas); ++i) {
+        const std::string source = sources[i % std::size(sources)];
+        const std::string alpha = alphas[i];
+        SCOPED_TRACE(source + " / " + alpha);
+        ScratchDirectory scratch;
+        const ProcessResult run =
+            RunProgram(kRender, {std::string(QUINTREL_EXAMPLES_DIR) + "/wood.tdf", "--res", "2",
+                                 "2", "-t", "1", "-v", "2", "--source", source, "--alpha", alpha,
+                                 "-o", scratch.File("out.png")});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        if (source == "Color+Bump") {
+            EXPECT_TRUE(reports(run.err, "Color", false)) << run.err;
+            EXPECT_NE(run.err.find("Bump\n"), std::string::npos) << run.err;
+        } else {
+            EXPECT_TRUE(reports(run.err, source, false)) << run.err;
+        }
+        EXPECT_TRUE(reports(run.err, alpha, true)) << run.err;
+    }
 }
 
 // A texture file that does not exist, at verbosity 0: the shader prints its
@@ -378,8 +429,8 @@ TEST(RenderShaderLibrary, MissingTextureIsGreen) {
             {scratch.File("missing.tdf"), "--object", k.object, "--res", std::to_string(k.width),
              std::to_string(k.height), "-t", "50", "-o", scratch.File("out.png")},
             {{"QUINTREL_DRIVE_C", scratch.Path()}});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, expected);
+        ASSERT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(run.err, expected + NotLoaded(scratch.File("missing.tdf")));
         EXPECT_EQ(run.out.rfind("quintrel-render: wrote " + scratch.File("out.png"), 0), 0u)
             << run.out;
         EXPECT_NE(run.out.find(" samples/s\n"), std::string::npos) << run.out;
