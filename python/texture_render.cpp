@@ -11,6 +11,9 @@ struct ShadeTarget {
     KVE_Instance* instance;
     int32_t kind;
     float frame;
+    // The shader's source "auto": "Color+Bump" for a shaded texture that
+    // links a bump, chosen once as its set-up does.
+    bool colorAndBump;
 };
 
 void SetColor(miColor* result, const EvalResult& value) {
@@ -35,8 +38,22 @@ miBoolean ShadeTexture(miColor* result, miState* state, ParameterBlock* /*parame
     request.incident[2] = state->dir.z;
     result->a = 1.0f;
     switch (target->kind) {
-        case KVE_COLOR:
         case KVE_SHADED:
+            if (target->colorAndBump) {
+                // The bumped normal shades the colour; the request keeps
+                // the bump's sample size and scale.
+                request.attribute = KVE_ATTR_BUMP;
+                request.bumpScale = kBumpScale;
+                request.sampleSize = kBumpSampleSize;
+                const EvalResult bumped = Evaluate(target->instance, &request, nullptr, 0);
+                for (int c = 0; c < 3; ++c) {
+                    request.normal[c] = bumped.v[c];
+                }
+                state->normal = {bumped.v[0], bumped.v[1], bumped.v[2]};
+            }
+            request.attribute = KVE_ATTR_COLOR;
+            break;
+        case KVE_COLOR:
             request.attribute = KVE_ATTR_COLOR;
             break;
         case KVE_PERCENT:
@@ -61,7 +78,9 @@ miBoolean ShadeTexture(miColor* result, miState* state, ParameterBlock* /*parame
 host::Image RenderTexture(KVE_Instance* instance, const RenderRequest& request) {
     const host::Scene scene(request.width, request.height, request.object);
     host::ShaderInstance shader;
-    ShadeTarget target{instance, GetTextureKind(instance), request.frame};
+    const int32_t kind = GetTextureKind(instance);
+    ShadeTarget target{instance, kind, request.frame,
+                       kind == KVE_SHADED && IsBumpLinked(instance) != 0};
     shader.Function()->user = &target;
     host::RenderSettings settings;
     settings.threads = request.threads;

@@ -8,8 +8,9 @@
 
 // Renders a loaded texture with quintrel-render's scene, camera and pixel
 // loop (host/), shading each hit as the shader library does with its
-// default parameters: source "Color", alpha "None", bump scale 1, bump size
-// 1 %, scale 1, the shading point in internal space.
+// default parameters: source "auto" ("Color+Bump" for a shaded texture that
+// links a bump, else "Color"), alpha "None", bump scale 1, bump size 1 %,
+// scale 1, the shading point in internal space.
 namespace pyquintrel {
 
 struct RenderRequest {
