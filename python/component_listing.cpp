@@ -9,6 +9,7 @@
 #include "engine/kve_interface.h"
 #include "engine_messages.h"
 #include "model/control_description.h"
+#include "model/interface_description.h"
 #include "model/interface_server.h"
 #include "model/zeph_node.h"
 
@@ -36,13 +37,22 @@ std::vector<ControlInfo> DescribeComponent(ComponentRegistry& registry, int32_t 
                                            int32_t componentIndex) {
     std::vector<ControlInfo> controls;
     std::unique_ptr<ZephNode> node;
-    if (registry.CreateNodeByIndex(classIndex, componentIndex, KVE_COLOR, 1, node) != 0 ||
-        node == nullptr) {
+    // Components need not support every kind: the first that makes a node.
+    for (int32_t kind = KVE_COLOR; kind <= KVE_BUMP && node == nullptr; ++kind) {
+        if (registry.CreateNodeByIndex(classIndex, componentIndex, kind, 1, node) != 0) {
+            node.reset();
+        }
+    }
+    if (node == nullptr) {
         return controls;
     }
     const std::unique_ptr<ControlDescription> description(node->DescribeControls(nullptr));
     if (description != nullptr) {
         for (const ControlDescriptionEntry& entry : description->Entries()) {
+            // The node's own transform, not a control of the component.
+            if (entry.kind == kValueTransform) {
+                continue;
+            }
             controls.push_back(
                 {entry.name, KindName(entry.kind), entry.linkable, entry.minimum, entry.maximum});
         }
@@ -87,7 +97,6 @@ std::vector<LibraryInfo> ListComponents() {
     // while other textures render.
     GlobalLockHold hold;
     MessageCollector discarded;
-    libraries.push_back({kInternalLibrary, {}});
     for (const auto& library : registry->Libraries()) {
         libraries.push_back({library->Path(), {}});
     }
@@ -95,7 +104,8 @@ std::vector<LibraryInfo> ListComponents() {
     for (size_t c = 0; c < classes.size(); ++c) {
         for (size_t k = 0; k < classes[c].components.size(); ++k) {
             const ComponentEntry& entry = classes[c].components[k];
-            if (entry.library == kMissingLibrary) {
+            // Libraries only: not the built-in shader, nor placeholders.
+            if (entry.library == kMissingLibrary || entry.library == kInternalLibrary) {
                 continue;
             }
             LibraryInfo* home = nullptr;
@@ -111,9 +121,6 @@ std::vector<LibraryInfo> ListComponents() {
                 {WithoutTrailingBlank(classes[c].name), entry.name,
                  DescribeComponent(*registry, static_cast<int32_t>(c), static_cast<int32_t>(k))});
         }
-    }
-    if (libraries.front().components.empty()) {
-        libraries.erase(libraries.begin());
     }
     return libraries;
 }

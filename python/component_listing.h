@@ -26,7 +26,7 @@ struct ComponentInfo {
 };
 
 struct LibraryInfo {
-    std::string path;  // as the registry has it; "Internal" for the built-in shader
+    std::string path;  // as the registry has it
     std::vector<ComponentInfo> components;
 };
 
@@ -35,8 +35,8 @@ struct LibraryInfo {
 // when the directory cannot be loaded now.
 bool UseComponents(const std::string& directory, std::string* problem);
 
-// Every library of the registry with what it provides, the built-in shader
-// first.
+// Every library of the registry with what it provides, in the registry's
+// order; controls without the node's transform.
 std::vector<LibraryInfo> ListComponents();
 
 }  // namespace pyquintrel

@@ -124,7 +124,7 @@ class Component(NamedTuple):
 
 
 class Library(NamedTuple):
-    """A component library ("Internal" for the built-in shader) and what it provides."""
+    """A component library, by its path in the registry, and what it provides."""
 
     path: str
     components: list
@@ -136,7 +136,8 @@ def _directory(components) -> str:
 
 def components(directory=None) -> list:
     """The installed components: each library with its classes, components
-    and their controls, as ``quintrel components`` lists them.
+    and their controls, as ``quintrel components`` lists them (the built-in
+    shader is no library and is not listed).
 
     directory is the components directory to load first; None is the shader
     library's own, "C:/KVE/components/windows/" (drive C is the directory

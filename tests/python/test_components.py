@@ -5,17 +5,14 @@ import pytest
 from conftest import EXAMPLES
 
 
-def test_lists_the_built_in_shader_and_the_build_libraries(quintrel):
+def test_lists_the_build_libraries(quintrel):
     libraries = quintrel.components()
-    assert libraries[0].path == "Internal"
-    assert [(c.class_name, c.name) for c in libraries[0].components] == [
-        ("Shader", "Torvelle_Shader")]
-    by_file = {lib.path.replace("\\", "/").rsplit("/", 1)[-1]: lib for lib in libraries[1:]}
+    by_file = {lib.path.replace("\\", "/").rsplit("/", 1)[-1]: lib for lib in libraries}
+    assert len(by_file) == len(libraries)
     assert {"null.dll", "quintrel_noise.dll", "quintrel_patterns.dll"} <= set(by_file)
     null = by_file["null.dll"].components
     assert [(c.class_name, c.name) for c in null] == [("Examples", "Null")]
-    assert [(k.name, k.kind, k.linkable) for k in null[0].controls] == [
-        ("Transform ", "transform", False), ("Color", "color", True)]
+    assert [(k.name, k.kind, k.linkable) for k in null[0].controls] == [("Color", "color", True)]
     stripes = {c.name: c for c in by_file["quintrel_patterns.dll"].components}["Stripes"]
     axis = {k.name: k for k in stripes.controls}["Axis"]
     assert (axis.kind, axis.minimum, axis.maximum) == ("integer", 0.0, 2.0)
