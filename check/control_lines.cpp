@@ -22,8 +22,8 @@ struct ControlLine {
 
 bool IsLinkLine(const std::string& line) {
     const size_t colon = line.find(':');
-    return colon != std::string::npos && FirstWordOf(std::string_view(line).substr(colon + 1)) ==
-                                             "Link_To";
+    return colon != std::string::npos &&
+           FirstWordOf(std::string_view(line).substr(colon + 1)) == "Link_To";
 }
 
 std::string Number(float value) {

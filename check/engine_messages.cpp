@@ -14,8 +14,8 @@ std::vector<EngineMessage> g_messages;
 void Collect(void* /*object*/, int32_t severity, const char* source, const char* message) {
     try {
         const std::lock_guard<std::mutex> lock(g_mutex);
-        g_messages.push_back({severity, source != nullptr ? source : "",
-                              message != nullptr ? message : ""});
+        g_messages.push_back(
+            {severity, source != nullptr ? source : "", message != nullptr ? message : ""});
     } catch (...) {
         // A message that cannot be kept is dropped, as without a callback.
     }

@@ -17,16 +17,8 @@ namespace {
 
 struct Found {
     bool nonFinite = false;
-    float value = 0.0f;
     size_t point = 0;
 };
-
-std::string ValueWord(float value) {
-    if (std::isnan(value)) {
-        return "NaN";
-    }
-    return value > 0 ? "+inf" : "-inf";
-}
 
 }  // namespace
 
@@ -34,10 +26,10 @@ void CheckPoint(size_t index, float point[3]) {
     // A spread over a few units either side of the origin, with the origin
     // itself and points on the axes, where patterns divide by coordinates.
     static const float kPoints[kCheckPointCount][3] = {
-        {0.0f, 0.0f, 0.0f},     {0.5f, 0.25f, 0.125f},  {1.0f, 0.0f, 0.0f},
-        {0.0f, 1.0f, 0.0f},     {0.0f, 0.0f, 1.0f},     {-0.75f, 0.5f, -0.25f},
-        {2.5f, -1.5f, 3.25f},   {-3.0f, -2.0f, -1.0f},  {0.1f, 0.7f, -0.4f},
-        {7.25f, 3.5f, -6.0f},   {-0.3f, -0.9f, 0.6f},   {12.0f, -8.0f, 4.0f},
+        {0.0f, 0.0f, 0.0f},       {0.5f, 0.25f, 0.125f},  {1.0f, 0.0f, 0.0f},
+        {0.0f, 1.0f, 0.0f},       {0.0f, 0.0f, 1.0f},     {-0.75f, 0.5f, -0.25f},
+        {2.5f, -1.5f, 3.25f},     {-3.0f, -2.0f, -1.0f},  {0.1f, 0.7f, -0.4f},
+        {7.25f, 3.5f, -6.0f},     {-0.3f, -0.9f, 0.6f},   {12.0f, -8.0f, 4.0f},
         {0.001f, 0.002f, 0.003f}, {-15.5f, 9.25f, 1.75f}, {4.0f, 4.0f, 4.0f},
         {-1.0f, 1.0f, -1.0f}};
     const float* p = kPoints[index % kCheckPointCount];
@@ -70,21 +62,29 @@ void EvaluateNodeAt(ZephNode& node, const float point[3], float out[3]) {
 
 void CheckFiniteValues(Torvelle& document, const TextureText& text, Problems* problems) {
     NodeTable& table = document.Nodes();
-    std::vector<Found> found(table.Size());
+    std::vector<const T_DynamicTexture*> components(table.Size(), nullptr);
     for (size_t i = 0; i < table.Size(); ++i) {
-        if (dynamic_cast<T_DynamicTexture*>(table[i].node) == nullptr) {
-            continue;
-        }
-        for (size_t p = 0; p < kCheckPointCount && !found[i].nonFinite; ++p) {
-            float point[3];
+        components[i] = dynamic_cast<const T_DynamicTexture*>(table[i].node);
+    }
+    // A component node reads a non-finite answer as 0 and keeps a note of it;
+    // the note may come from evaluating a node that reads it, so every node
+    // is evaluated at a point before any is asked, and each is named at the
+    // first point that set its note.
+    std::vector<Found> found(table.Size());
+    for (size_t p = 0; p < kCheckPointCount; ++p) {
+        float point[3];
+        CheckPoint(p, point);
+        for (size_t i = 0; i < table.Size(); ++i) {
+            if (components[i] == nullptr) {
+                continue;
+            }
             float value[3];
-            CheckPoint(p, point);
             EvaluateNodeAt(*table[i].node, point, value);
-            for (const float channel : value) {
-                if (!std::isfinite(channel)) {
-                    found[i] = Found{true, channel, p};
-                    break;
-                }
+        }
+        for (size_t i = 0; i < table.Size(); ++i) {
+            if (components[i] != nullptr && !found[i].nonFinite &&
+                components[i]->NonFiniteReported()) {
+                found[i] = Found{true, p};
             }
         }
     }
@@ -92,20 +92,13 @@ void CheckFiniteValues(Torvelle& document, const TextureText& text, Problems* pr
         if (!found[i].nonFinite) {
             continue;
         }
-        bool inherited = false;
-        for (const size_t input : InputEntries(document, table[i].node)) {
-            inherited = inherited || found[input].nonFinite;
-        }
-        if (inherited) {
-            continue;
-        }
         float point[3];
         CheckPoint(found[i].point, point);
         const NodeText* node = text.NodeAt(table[i].line);
-        problems->push_back({node != nullptr ? node->nodeLine : 0, Severity::kWarning,
-                             NodeLabel(*table[i].node, table) + " answers " +
-                                 ValueWord(found[i].value) + " at " + NumberText(point[0]) +
-                                 ", " + NumberText(point[1]) + ", " + NumberText(point[2])});
+        problems->push_back(
+            {node != nullptr ? node->nodeLine : 0, Severity::kWarning,
+             NodeLabel(*table[i].node, table) + " answers a value that is not a finite number at " +
+                 NumberText(point[0]) + ", " + NumberText(point[1]) + ", " + NumberText(point[2])});
     }
 }
 

@@ -79,8 +79,8 @@ void CheckReach(Torvelle& document, const TextureText& text, Problems* problems)
         if (!reached[i] && table[i].node != &document) {
             problems->push_back({NodeLine(text, table[i]), Severity::kWarning,
                                  NodeLabel(*table[i].node, table) +
-                                     " is not reached from the root " +
-                                     NodeLabel(*root, table) + "; it has no effect"});
+                                     " is not reached from the root " + NodeLabel(*root, table) +
+                                     "; it has no effect"});
         }
     }
 }
@@ -92,8 +92,7 @@ int64_t TweakNameLine(const TextureText& text, int32_t index) {
         return 0;
     }
     int32_t seen = 0;
-    for (int64_t n = text.TweakerOpenLine() + 1; n <= static_cast<int64_t>(text.LineCount());
-         ++n) {
+    for (int64_t n = text.TweakerOpenLine() + 1; n <= static_cast<int64_t>(text.LineCount()); ++n) {
         const std::string& line = text.Line(n);
         if (FirstWordOf(line) == "}") {
             break;

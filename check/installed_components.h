@@ -11,8 +11,8 @@ namespace check {
 inline constexpr const char* kInstalledComponentsDirectory = "C:/KVE/components/windows/";
 
 struct ComponentSetUp {
-    bool started = false;     // the engine started
-    bool directory = false;   // the directory held libraries
+    bool started = false;                 // the engine started
+    bool directory = false;               // the directory held libraries
     std::vector<EngineMessage> messages;  // what the load and the catalogue build said
 };
 

@@ -20,6 +20,7 @@
 #include "model/control_description.h"
 #include "model/sample_record.h"
 #include "platform/dynamic_library.h"
+#include "platform/windows_path.h"
 
 namespace check {
 namespace {
@@ -39,8 +40,8 @@ std::vector<Lookup>* g_lookups = nullptr;
 void* QM_CALL RecordingLookup(const char* name, int32_t interfaceVersion) {
     void* found = KVE_CallbackLookup(name, interfaceVersion);
     if (g_lookups != nullptr) {
-        g_lookups->push_back(Lookup{name != nullptr ? name : "(null)", interfaceVersion,
-                                    found != nullptr});
+        g_lookups->push_back(
+            Lookup{name != nullptr ? name : "(null)", interfaceVersion, found != nullptr});
     }
     return found;
 }
@@ -69,7 +70,8 @@ constexpr size_t kRequiredToAdd = 7;
 // The library loaded by the check itself, freed at the end.
 class OwnLoad {
   public:
-    explicit OwnLoad(const std::string& path) : handle_(platform::LoadDynamicLibrary(path.c_str())) {}
+    explicit OwnLoad(const std::string& path)
+        : handle_(platform::LoadDynamicLibrary(path.c_str())) {}
     ~OwnLoad() {
         if (handle_ != nullptr) {
             platform::FreeDynamicLibrary(handle_);
@@ -97,8 +99,8 @@ class LibraryDirectory {
         directory_ = pattern;
         std::filesystem::path name = library.filename();
         name.replace_extension(".dll");
-        std::filesystem::create_symlink(std::filesystem::absolute(library, error), directory_ / name,
-                                        error);
+        std::filesystem::create_symlink(std::filesystem::absolute(library, error),
+                                        directory_ / name, error);
         if (error) {
             Remove();
         }
@@ -139,20 +141,20 @@ void CheckExports(const OwnLoad& library, std::vector<Finding>* findings, bool* 
             continue;
         }
         if (kExports[i].withoutIt == nullptr) {
-            findings->push_back({Finding::kNote, "exports",
-                                 std::string(kExports[i].name) +
-                                     " is absent: instances are never deleted"});
+            findings->push_back(
+                {Finding::kNote, "exports",
+                 std::string(kExports[i].name) + " is absent: instances are never deleted"});
             continue;
         }
-        findings->push_back({Finding::kFail, "exports",
-                             std::string(kExports[i].name) + " is missing: " +
-                                 kExports[i].withoutIt});
+        findings->push_back(
+            {Finding::kFail, "exports",
+             std::string(kExports[i].name) + " is missing: " + kExports[i].withoutIt});
         (i < kRequiredToAdd ? *addable : *makesNodes) = false;
     }
     if (*addable && *makesNodes) {
-        findings->push_back({Finding::kPass, "exports",
-                             std::to_string(present) + " of " + std::to_string(std::size(kExports)) +
-                                 " present"});
+        findings->push_back(
+            {Finding::kPass, "exports",
+             std::to_string(present) + " of " + std::to_string(std::size(kExports)) + " present"});
     }
 }
 
@@ -181,12 +183,12 @@ bool CheckHandshake(const OwnLoad& library, std::vector<Finding>* findings) {
         }
     }
     if (fine) {
-        findings->push_back({Finding::kPass, "handshake",
-                             "QMComp_Initialize answered 1 after " + std::to_string(lookups.size()) +
-                                 " callback lookups" +
-                                 (lookups.empty() ? std::string()
-                                                  : " up to interface version " +
-                                                        std::to_string(highest))});
+        findings->push_back(
+            {Finding::kPass, "handshake",
+             "QMComp_Initialize answered 1 after " + std::to_string(lookups.size()) +
+                 " callback lookups" +
+                 (lookups.empty() ? std::string()
+                                  : " up to interface version " + std::to_string(highest))});
     }
     if (initialized) {
         cleanup();
@@ -196,7 +198,7 @@ bool CheckHandshake(const OwnLoad& library, std::vector<Finding>* findings) {
 
 // The library's classes in the catalogue, as (class index, component index).
 std::vector<std::pair<int32_t, int32_t>> CatalogueEntries(const ComponentRegistry& registry,
-                                                         const std::string& path) {
+                                                          const std::string& path) {
     std::vector<std::pair<int32_t, int32_t>> entries;
     const auto& classes = registry.Classes();
     for (size_t c = 0; c < classes.size(); ++c) {
@@ -214,7 +216,8 @@ std::string ComponentName(const ComponentRegistry& registry, int32_t c, int32_t 
     if (!className.empty() && className.back() == ' ') {
         className.pop_back();
     }
-    return className + " " + registry.Classes()[static_cast<size_t>(c)].components[static_cast<size_t>(e)].name;
+    return className + " " +
+           registry.Classes()[static_cast<size_t>(c)].components[static_cast<size_t>(e)].name;
 }
 
 struct Value {
@@ -249,8 +252,8 @@ void EvaluatePoints(QMComp_Evaluate_Fn evaluate, QMInstance instance, size_t cou
     }
 }
 
-void CheckEvaluation(ComponentRegistry& registry, QMComp_Evaluate_Fn evaluate, int32_t c,
-                     int32_t e, const std::string& name, const PluginCheckOptions& options,
+void CheckEvaluation(ComponentRegistry& registry, QMComp_Evaluate_Fn evaluate, int32_t c, int32_t e,
+                     const std::string& name, const PluginCheckOptions& options,
                      std::vector<Finding>* findings) {
     const std::string subject = "evaluate " + name;
     const int threads = std::max(options.threads, 1);
@@ -297,9 +300,8 @@ void CheckEvaluation(ComponentRegistry& registry, QMComp_Evaluate_Fn evaluate, i
     {
         std::vector<std::thread> workers;
         for (size_t t = 0; t < perThread.size(); ++t) {
-            workers.emplace_back([&, t] {
-                EvaluatePoints(evaluate, instanceOf(t), options.points, &perThread[t]);
-            });
+            workers.emplace_back(
+                [&, t] { EvaluatePoints(evaluate, instanceOf(t), options.points, &perThread[t]); });
         }
         for (std::thread& worker : workers) {
             worker.join();
@@ -340,7 +342,7 @@ bool PluginCheckReport::Passed() const {
 }
 
 std::string WhyNotAdded(const std::string& path) {
-    OwnLoad library(path);
+    const OwnLoad library(platform::ToHostPath(path));
     if (library.Handle() == nullptr) {
         return "does not load as a shared library (or a library it needs is missing)";
     }
@@ -457,8 +459,8 @@ PluginCheckReport CheckPluginLibrary(const std::string& path, const PluginCheckO
             }
         }
         if (status != 0 || node == nullptr) {
-            findings.push_back({Finding::kFail, subject,
-                                "not created: QMComp_CreateComponent answered null"});
+            findings.push_back(
+                {Finding::kFail, subject, "not created: QMComp_CreateComponent answered null"});
             continue;
         }
         std::unique_ptr<ControlDescription> description(node->DescribeControls(nullptr));

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "frontend/choice_tables.h"
+#include "frontend/components_path.h"
 #include "frontend/parameter_eval.h"
 #include "frontend/renderer_binding.h"
 #include "frontend/shader_instance.h"
@@ -84,6 +85,17 @@ bool ResolveAutoSource(InstanceRecord& record) {
     return true;
 }
 
+bool LoadComponentsFrom(const char* directory) {
+    if (KVE_LoadComponents(directory) != 0) {
+        return true;
+    }
+    Warning("%s", kSeparator);
+    Warning("KVE failed to load libraries");
+    Warning("KVE components path failed:: %s", directory);
+    Warning("%s", kSeparator);
+    return false;
+}
+
 void StartEngine(int32_t verbose) {
     if (KVE_Initialize() == 0) {
         WarnBlock("KVEngine failed to be initialized");
@@ -97,12 +109,13 @@ void StartEngine(int32_t verbose) {
     }
 
     if (KVE_ComponentsLoaded() == 0) {
-        if (KVE_LoadComponents(kComponentsDirectory) == 0) {
-            Warning("%s", kSeparator);
-            Warning("KVE failed to load libraries");
-            Warning("KVE components path failed:: %s", kComponentsDirectory);
-            Warning("%s", kSeparator);
-        } else if (verbose == 3) {
+        bool loaded = LoadComponentsFrom(kComponentsDirectory);
+        // After the fixed directory, so that its components win over others of
+        // the same names.
+        for (const std::string& directory : ComponentsPathSetting()) {
+            loaded = LoadComponentsFrom(directory.c_str()) || loaded;
+        }
+        if (loaded && verbose == 3) {
             Info("%s", kSeparator);
             Info("KVEcomponents loaded");
             Info("%s", kSeparator);

@@ -34,8 +34,8 @@ extern "C" {
  * QUINTRELMR_PROBLEM_WARNING, and the message. The texts are valid only
  * during the call.
  */
-typedef void (*quintrelMR_problem_fn)(void* user, const char* file, int64_t line,
-                                      int32_t severity, const char* message);
+typedef void (*quintrelMR_problem_fn)(void* user, const char* file, int64_t line, int32_t severity,
+                                      const char* message);
 
 /*
  * Checks the texture file and hands each problem, in line order, to report

@@ -67,7 +67,7 @@ KVE_Bool KVE_ComponentsLoaded() {
 }
 KVE_Bool KVE_LoadComponents(const char* directory) {
     scripted_engine::Note(std::string("KVE_LoadComponents(") + directory + ")");
-    return g_script.loadComponentsResult ? 1 : 0;
+    return g_script.loadComponentsResult && g_script.emptyDirectories.count(directory) == 0 ? 1 : 0;
 }
 void KVE_RebuildCatalogue() {
     scripted_engine::Note("KVE_RebuildCatalogue()");

@@ -28,6 +28,7 @@ struct Script {
     bool initializeResult = true;
     bool componentsLoaded = false;
     bool loadComponentsResult = true;
+    std::set<std::string> emptyDirectories;  // KVE_LoadComponents fails for these
     bool createInstance = true;
     bool loadResult = true;
     const char* name = "scripted";

@@ -14,6 +14,7 @@
 namespace {
 
 using host_test::DecodedImage;
+using host_test::EnvironmentChanges;
 using host_test::ProcessResult;
 using host_test::ReadImage;
 using host_test::ReadTextFile;
@@ -408,6 +409,83 @@ TEST(RenderShaderLibrary, ChoiceNamesReachTheShader) {
         }
         EXPECT_TRUE(reports(run.err, alpha, true)) << run.err;
     }
+}
+
+// QUINTREL_COMPONENTS supplies component directories after the fixed one:
+// with drive C empty, the build's components found through it render as
+// they do from the fixed directory, and each directory that holds no
+// library is warned about.
+TEST(RenderShaderLibrary, ComponentsPathFindsComponents) {
+    const std::string wood = std::string(QUINTREL_EXAMPLES_DIR) + "/wood.tdf";
+    const std::string components = std::string(QUINTREL_DRIVE_C_DIR) + "/KVE/components/windows";
+    ScratchDirectory scratch;
+    const auto render = [&](const std::string& output, const EnvironmentChanges& environment) {
+        return RunProgram(kRender, {wood, "--res", "24", "24", "-t", "2", "-o", output},
+                          environment);
+    };
+    const ProcessResult fixed = render(scratch.File("fixed.png"), {});
+    ASSERT_EQ(fixed.exitCode, 0) << fixed.err;
+    EXPECT_EQ(fixed.err, "");
+    const ProcessResult searched =
+        render(scratch.File("searched.png"),
+               {{"QUINTREL_DRIVE_C", scratch.Path()},
+                {"QUINTREL_COMPONENTS", scratch.File("none") + "::" + components}});
+    ASSERT_EQ(searched.exitCode, 0) << searched.err;
+    EXPECT_EQ(searched.err,
+              "warning: ------------------------------------\n"
+              "warning: KVE failed to load libraries\n"
+              "warning: KVE components path failed:: C:/KVE/components/windows/\n"
+              "warning: ------------------------------------\n"
+              "warning: ------------------------------------\n"
+              "warning: KVE failed to load libraries\n"
+              "warning: KVE components path failed:: " +
+                  scratch.File("none") +
+                  "\n"
+                  "warning: ------------------------------------\n");
+    const DecodedImage expected = ReadImage(scratch.File("fixed.png"));
+    const DecodedImage actual = ReadImage(scratch.File("searched.png"));
+    ASSERT_TRUE(expected.valid && actual.valid);
+    EXPECT_TRUE(expected.rgba == actual.rgba);
+}
+
+// A component that answers NaN where the texture point's x is above 0 (red
+// and blue; green stays): through QUINTREL_COMPONENTS, rendered on four
+// threads at verbosity 4, those values read as 0 and the node reports them
+// once.
+TEST(RenderShaderLibrary, ANonFiniteComponentValueIsZeroAndReportedOnce) {
+    ScratchDirectory scratch;
+    const ProcessResult run = RunProgram(
+        kRender,
+        {kData + "not_a_number.tdf", "--res", "32", "32", "-t", "4", "-v", "4", "--object", "plane",
+         "-o", scratch.File("nan.png")},
+        {{"QUINTREL_COMPONENTS", std::string(QUINTREL_TEST_COMPONENTS_DIR) + "/not_a_number"}});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string report =
+        "warning: KVEsource   :: Component  Broken - Own (color)\n"
+        "warning: KVEseverity :: 2\n"
+        "warning: KVEmessage  :: Evaluate returned a value that is not a finite number; it reads "
+        "as 0\n";
+    const size_t first = run.err.find(report);
+    EXPECT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(report, first + 1), std::string::npos) << run.err;
+    const DecodedImage image = ReadImage(scratch.File("nan.png"));
+    ASSERT_TRUE(image.valid) << image.error;
+    int given = 0;
+    int zeroed = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = image.Pixel(x, y);
+            if (IsBackground(p)) {
+                continue;
+            }
+            ASSERT_EQ(p[1], 128) << "pixel " << x << "," << y;
+            ASSERT_EQ(p[0], p[2]) << "pixel " << x << "," << y;
+            given += p[0] == 255;
+            zeroed += p[0] == 0;
+        }
+    }
+    EXPECT_GT(given, 0);
+    EXPECT_GT(zeroed, 0);
 }
 
 // A texture file that does not exist, at verbosity 0: the shader prints its

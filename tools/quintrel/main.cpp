@@ -2,7 +2,6 @@
 // files, and lists and checks component libraries.
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,23 +32,25 @@ int main(int argc, char** argv) {
     // components directory unless the user mapped the drive.
     setenv("QUINTREL_DRIVE_C", QUINTREL_DRIVE_C_DIR, 0);
 
-    CLI::App app{"quintrel: check, format, describe and draw texture files (.tdf), and list "
-                 "and check component libraries",
-                 "quintrel"};
+    CLI::App app{
+        "quintrel: check, format, describe and draw texture files (.tdf), and list "
+        "and check component libraries",
+        "quintrel"};
     app.set_version_flag("--version", std::string("quintrel ") + QUINTREL_VERSION);
     app.require_subcommand(1);
 
     tool::CheckArgs check;
-    CLI::App* checkCommand = app.add_subcommand(
-        "check", "Load each file as the shader library does and print every problem as "
-                 "FILE:LINE: error|warning: MESSAGE");
+    CLI::App* checkCommand =
+        app.add_subcommand("check",
+                           "Load each file as the shader library does and print every problem as "
+                           "FILE:LINE: error|warning: MESSAGE");
     checkCommand->add_option("FILE", check.files, "texture files")->required();
     checkCommand->add_flag("--json", check.json, "print the problems as one JSON array");
     checkCommand->add_flag("--werror", check.werror, "count warnings as problems");
 
     tool::FmtArgs fmt;
-    CLI::App* fmtCommand = app.add_subcommand(
-        "fmt", "Print each file's canonical text (as the document writes it)");
+    CLI::App* fmtCommand =
+        app.add_subcommand("fmt", "Print each file's canonical text (as the document writes it)");
     fmtCommand->add_option("FILE", fmt.files, "texture files")->required();
     CLI::Option* fmtCheck = fmtCommand->add_flag(
         "--check", fmt.check, "write nothing; name each file that is not canonical");

@@ -17,7 +17,8 @@ namespace tool {
 namespace {
 
 std::string TrimRight(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\t')) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n' ||
+                             text.back() == '\t')) {
         text.pop_back();
     }
     return text;
@@ -49,8 +50,8 @@ std::string TweakValue(QM_Tweak& tweak) {
 }  // namespace
 
 const char* ValueKindWord(int32_t kind) {
-    static const char* const kWords[] = {"Integer", "Float",  "Boolean",   "Color",
-                                         "Percent", "Bump",   "String",    "Transform",
+    static const char* const kWords[] = {"Integer",  "Float",   "Boolean", "Color",
+                                         "Percent",  "Bump",    "String",  "Transform",
                                          "Sampling", "Mapping", "Spline"};
     return kind >= 0 && kind <= kValueSpline ? kWords[kind] : "unknown";
 }
@@ -101,14 +102,13 @@ TextureFacts GatherFacts(Torvelle& document) {
         fact.component =
             registry->ComponentName(entry.node->ClassIndex(), entry.node->ComponentIndex())
                 .value_or("?");
-        fact.state = entry.node->Source() == kSourceShader ? "built in"
+        fact.state = entry.node->Source() == kSourceShader             ? "built in"
                      : dynamic_cast<T_Missing*>(entry.node) != nullptr ? "missing"
                                                                        : "installed";
-        const bool known = std::any_of(facts.components.begin(), facts.components.end(),
-                                       [&](const ComponentFact& other) {
-                                           return other.className == fact.className &&
-                                                  other.component == fact.component;
-                                       });
+        const bool known = std::any_of(
+            facts.components.begin(), facts.components.end(), [&](const ComponentFact& other) {
+                return other.className == fact.className && other.component == fact.component;
+            });
         if (!known) {
             facts.components.push_back(fact);
         }

@@ -28,7 +28,8 @@ int RunCheck(const CheckArgs& args) {
                  (args.werror && !result.problems.empty());
         for (const check::Problem& problem : result.problems) {
             if (args.json) {
-                std::printf("%s\n  %s", first ? "" : ",", check::ProblemJson(file, problem).c_str());
+                std::printf("%s\n  %s", first ? "" : ",",
+                            check::ProblemJson(file, problem).c_str());
             } else {
                 std::printf("%s\n", check::ProblemLine(file, problem).c_str());
             }

@@ -79,7 +79,8 @@ std::vector<std::pair<std::string, std::string>> DefaultLines(ZephNode& node) {
 
 ComponentListing Describe(ComponentRegistry& registry, int32_t c, int32_t e) {
     ComponentListing listing;
-    listing.name = registry.Classes()[static_cast<size_t>(c)].components[static_cast<size_t>(e)].name;
+    listing.name =
+        registry.Classes()[static_cast<size_t>(c)].components[static_cast<size_t>(e)].name;
     std::unique_ptr<ZephNode> node;
     for (int32_t kind = 1; kind <= 3 && node == nullptr; ++kind) {
         if (registry.CreateNodeByIndex(c, e, kind, 1, node) != 0) {
@@ -186,16 +187,16 @@ int RunComponents(const ComponentsArgs& args) {
     if (args.json) {
         std::string out = "{\n  \"libraries\": [";
         for (size_t l = 0; l < libraries.size(); ++l) {
-            out += std::string(l == 0 ? "\n" : ",\n") + "    {\"path\": " +
-                   JsonString(libraries[l].path) + ", \"classes\": [";
+            out += std::string(l == 0 ? "\n" : ",\n") +
+                   "    {\"path\": " + JsonString(libraries[l].path) + ", \"classes\": [";
             for (size_t c = 0; c < libraries[l].classes.size(); ++c) {
                 const ClassListing& cls = libraries[l].classes[c];
-                out += std::string(c == 0 ? "\n" : ",\n") + "      {\"name\": " +
-                       JsonString(cls.name) + ", \"components\": [";
+                out += std::string(c == 0 ? "\n" : ",\n") +
+                       "      {\"name\": " + JsonString(cls.name) + ", \"components\": [";
                 for (size_t k = 0; k < cls.components.size(); ++k) {
                     const ComponentListing& comp = cls.components[k];
-                    out += std::string(k == 0 ? "\n" : ",\n") + "        {\"name\": " +
-                           JsonString(comp.name) +
+                    out += std::string(k == 0 ? "\n" : ",\n") +
+                           "        {\"name\": " + JsonString(comp.name) +
                            ", \"described\": " + (comp.described ? "true" : "false") +
                            ", \"controls\": [";
                     for (size_t i = 0; i < comp.controls.size(); ++i) {
@@ -216,9 +217,9 @@ int RunComponents(const ComponentsArgs& args) {
         out += libraries.empty() ? "],\n" : "\n  ],\n";
         out += "  \"failed\": [";
         for (size_t i = 0; i < failed.size(); ++i) {
-            out += std::string(i == 0 ? "\n" : ",\n") + "    {\"path\": " +
-                   JsonString(failed[i].path) + ", \"reason\": " + JsonString(failed[i].reason) +
-                   "}";
+            out += std::string(i == 0 ? "\n" : ",\n") +
+                   "    {\"path\": " + JsonString(failed[i].path) +
+                   ", \"reason\": " + JsonString(failed[i].reason) + "}";
         }
         out += failed.empty() ? "]\n}\n" : "\n  ]\n}\n";
         std::fputs(out.c_str(), stdout);

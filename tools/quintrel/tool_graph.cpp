@@ -76,6 +76,8 @@ const char* KindWord(int32_t type) {
             return "Percent";
         case 3:
             return "Bump";
+        case 4:
+            return "Shaded";
         default:
             return "UNKNOWN";
     }
@@ -92,9 +94,8 @@ std::string Dot(Torvelle& document, const check::TextureText& text) {
         if (entry.node == &document) {
             continue;
         }
-        std::string className = registry != nullptr
-                                    ? registry->ClassName(entry.node->ClassIndex()).value_or("?")
-                                    : "?";
+        std::string className =
+            registry != nullptr ? registry->ClassName(entry.node->ClassIndex()).value_or("?") : "?";
         if (!className.empty() && className.back() == ' ') {
             className.pop_back();
         }
@@ -123,7 +124,9 @@ std::string Dot(Torvelle& document, const check::TextureText& text) {
             } else {
                 const bool tweak = document.Tweaker().FindByName(link.name.c_str()) != nullptr;
                 const bool trigger = link.name.rfind("Trigger_", 0) == 0;
-                from = (tweak ? "tweak_" : trigger ? "trigger_" : "value_") +
+                from = (tweak     ? "tweak_"
+                        : trigger ? "trigger_"
+                                  : "value_") +
                        std::to_string(extras.size());
                 for (const auto& [key, label] : extras) {
                     if (label == link.name) {
@@ -134,8 +137,8 @@ std::string Dot(Torvelle& document, const check::TextureText& text) {
                     extras[from] = link.name;
                     const char* shape = tweak ? "ellipse" : trigger ? "diamond" : "note";
                     const std::string what = tweak ? "tweak " : trigger ? "" : "document ";
-                    out += "  " + from + " [shape=" + shape + ", label=" +
-                           DotString(what + link.name) + "];\n";
+                    out += "  " + from + " [shape=" + shape +
+                           ", label=" + DotString(what + link.name) + "];\n";
                 }
             }
             edges += "  " + from + " -> " + id + " [label=" + DotString(link.control) + "];\n";
@@ -177,8 +180,7 @@ bool RunDot(const std::string& format, const std::string& input, const std::stri
 
 int RunGraph(const GraphArgs& args) {
     const std::string extension = std::filesystem::path(args.output).extension().string();
-    if (!args.output.empty() && extension != ".dot" && extension != ".svg" &&
-        extension != ".png") {
+    if (!args.output.empty() && extension != ".dot" && extension != ".svg" && extension != ".png") {
         Complain("graph", "-o " + args.output + ": the name must end in .dot, .svg or .png");
         return kExitUsage;
     }

@@ -15,7 +15,9 @@
  *   NAN_VALUE                evaluation answers NaN in green where x < 0
  *   INF_VALUE                evaluation answers +inf in blue
  *   VARIES                   each evaluation of an instance answers a
- *                            different red: no two runs agree */
+ *                            different red: no two runs agree
+ *   NOT_A_NUMBER             evaluate answers red NaN and blue -infinity
+ *                            where the texture point's x is above 0 */
 
 #include <math.h>
 #include <stdlib.h>
@@ -163,6 +165,12 @@ QMColor QMComp_Evaluate(QMInstance instance, QMSampleRecord* sample) {
 #endif
 #ifdef VARIES
     color.r = (float)(self->calls++ % 7) / 7.0f;
+#endif
+#ifdef NOT_A_NUMBER
+    if (sample->texturePoint.x > 0.0f) {
+        color.r = NAN;
+        color.b = -INFINITY;
+    }
 #endif
     return color;
 }
