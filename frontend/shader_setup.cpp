@@ -1,7 +1,9 @@
 #include <new>
 #include <string>
+#include <vector>
 
 #include "frontend/choice_tables.h"
+#include "frontend/component_directories.h"
 #include "frontend/parameter_eval.h"
 #include "frontend/renderer_binding.h"
 #include "frontend/shader_instance.h"
@@ -81,10 +83,19 @@ void StartEngine(int32_t verbose) {
     }
 
     if (KVE_ComponentsLoaded() == 0) {
-        if (KVE_LoadComponents(kComponentsDirectory) == 0) {
+        // Loading fails only when no directory gave a library: an installed
+        // library needs nothing in the fixed directory.
+        const std::vector<std::string> directories = ComponentDirectories(ShaderLibraryDirectory());
+        bool loaded = false;
+        for (const std::string& directory : directories) {
+            loaded = KVE_LoadComponents(directory.c_str()) != 0 || loaded;
+        }
+        if (!loaded) {
             Warning("%s", kSeparator);
             Warning("KVE failed to load libraries");
-            Warning("KVE components path failed:: %s", kComponentsDirectory);
+            for (const std::string& directory : directories) {
+                Warning("KVE components path failed:: %s", directory.c_str());
+            }
             Warning("%s", kSeparator);
         } else if (verbose == 3) {
             Info("%s", kSeparator);

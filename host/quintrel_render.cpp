@@ -18,6 +18,7 @@
 #include "host/png_writer.h"
 #include "host/render_job.h"
 #include "host/render_options.h"
+#include "host/run_location.h"
 #include "host/scene.h"
 #include "host/shader_instance.h"
 #include "host/shader_library.h"
@@ -37,9 +38,11 @@ int Failed(const std::string& reason) {
 }
 
 // The build tree stands in for drive C, so a fresh build finds its own
-// components directory unless the user mapped the drive.
+// components directory unless the user mapped the drive. An installed
+// program leaves the drive alone: its shader library finds the installed
+// components beside itself.
 void MapDriveC() {
-    if (std::getenv("QUINTREL_DRIVE_C") == nullptr) {
+    if (host::RunsFromBuildTree() && std::getenv("QUINTREL_DRIVE_C") == nullptr) {
         setenv("QUINTREL_DRIVE_C", QUINTREL_DRIVE_C_DIR, 0);
     }
 }
@@ -164,7 +167,7 @@ int RenderFrame(Session& session, float frame, const std::string& output) {
 
 int Render(const host::RenderOptions& o) {
     MapDriveC();
-    const std::string libraryPath = o.library.empty() ? QUINTREL_SHADER_LIBRARY : o.library;
+    const std::string libraryPath = o.library.empty() ? host::DefaultShaderLibrary() : o.library;
     host::ShaderLibrary library;
     std::string error;
     if (!host::OpenShaderLibrary(libraryPath, &library, &error)) {

@@ -11,7 +11,8 @@
  *   LONG_CLASS_NAME          the class name is 300 characters long
  *   NULL_COMPONENT_NAME      the second component's name is null
  *   LIBRARY_COMPONENT=name   the second component's name ("Own" by default)
- *   LIBRARY_CLASS=name       the class name ("Broken" by default) */
+ *   LIBRARY_CLASS=name       the class name ("Broken" by default)
+ *   INTERFACE_VERSION=n      exports QMComp_InterfaceVersion with n */
 
 #include <stdlib.h>
 #include <string.h>
@@ -29,6 +30,10 @@
 #endif
 #ifndef COMPONENT_COUNT
 #define COMPONENT_COUNT 2
+#endif
+
+#ifdef INTERFACE_VERSION
+const int32_t QMComp_InterfaceVersion = INTERFACE_VERSION;
 #endif
 
 static CB_QMControl_Attach_Color_Fn AttachColor;
