@@ -22,7 +22,7 @@ const char kUsage[] =
     "      --samples N            N x N samples per pixel, 1 to 16 (default 1)\n"
     "      --object NAME          sphere (default) or plane\n"
     "  -l, --library FILE         shader library to load (default: the build tree's\n"
-    "                             libquintrelMR.so)\n"
+    "                             libquintrelMR.so; installed, its install tree's)\n"
     "\n"
     "Shader parameters:\n"
     "      --convert KIND         keep (default), color, percent or bump, or 0 to 3\n"
