@@ -66,11 +66,11 @@ class InstalledTree : public testing::Test {
 };
 
 TEST_F(InstalledTree, HoldsEachPartInTheGnuLayout) {
-    const char* const parts[] = {
+    const std::string parts[] = {
         "bin/quintrel-render",
         "lib/libquintrelMR.so",
         "lib/libquintrelMR.so.0",
-        "lib/libquintrelMR.so." QUINTREL_VERSION,
+        std::string("lib/libquintrelMR.so.") + QUINTREL_VERSION,
         "include/quintrel/component.h",
         "include/quintrel/mi_shader.h",
         "lib/cmake/quintrel/quintrelConfig.cmake",
@@ -85,7 +85,7 @@ TEST_F(InstalledTree, HoldsEachPartInTheGnuLayout) {
         "share/quintrel/examples/components/null/null.c",
         "share/quintrel/examples/components/null/CMakeLists.txt",
     };
-    for (const char* part : parts) {
+    for (const std::string& part : parts) {
         EXPECT_TRUE(fs::exists(In(part))) << part;
     }
     // quintrel's own components and nothing of the tests or the example.
