@@ -45,7 +45,7 @@ if(NOT DEFINED QUINTREL_INSTALL_COMPONENTS_DIR)
   set(QUINTREL_INSTALL_COMPONENTS_DIR "${CMAKE_INSTALL_LIBDIR}/quintrel/components")
 endif()
 
-# One version script for every component: the twelve exports and nothing else.
+# One version script for every component: the QMComp_ exports and nothing else.
 set(_quintrel_component_exports "${CMAKE_BINARY_DIR}/quintrel_component_exports.map")
 if(NOT EXISTS "${_quintrel_component_exports}")
   file(WRITE "${_quintrel_component_exports}" "{\n  global:\n    QMComp_*;\n  local:\n    *;\n};\n")

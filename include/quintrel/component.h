@@ -5,7 +5,8 @@
  * The quintrel component interface: everything a component library (a
  * plug-in that offers texture nodes) and the engine exchange. One C header,
  * nothing to link: a library includes it, defines the twelve exports declared
- * below and reaches the engine only through the callbacks it looks up.
+ * below (and, optionally, the interface version it was built for) and
+ * reaches the engine only through the callbacks it looks up.
  * Compiles as C99 and as C++.
  *
  * A library is a shared object named NAME.dll in the components directory.
