@@ -5,8 +5,8 @@
 
 include(CMakePackageConfigHelpers)
 
-install(FILES include/quintrel/component.h include/quintrel/mi_shader.h
-  DESTINATION ${QUINTREL_INSTALL_INCLUDE_DIR}/quintrel COMPONENT dev)
+install(DIRECTORY include/quintrel DESTINATION ${QUINTREL_INSTALL_INCLUDE_DIR} COMPONENT dev
+  FILES_MATCHING PATTERN "*.h")
 
 # The CMake package: quintrel::sdk, quintrel::shader and the helper.
 install(TARGETS quintrel_sdk EXPORT quintrelTargets COMPONENT dev)

@@ -7,7 +7,7 @@
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 
-# Programs: quintrel-render.
+# Programs: quintrel-render and the quintrel tool.
 set(QUINTREL_INSTALL_BIN_DIR "${CMAKE_INSTALL_BINDIR}")
 # The shader library libquintrelMR.so.
 set(QUINTREL_INSTALL_LIB_DIR "${CMAKE_INSTALL_LIBDIR}")
@@ -15,6 +15,9 @@ set(QUINTREL_INSTALL_LIB_DIR "${CMAKE_INSTALL_LIBDIR}")
 # "quintrel/components" beside itself (frontend/component_directories.cpp),
 # so this must stay that folder under QUINTREL_INSTALL_LIB_DIR.
 set(QUINTREL_INSTALL_COMPONENTS_DIR "${QUINTREL_INSTALL_LIB_DIR}/quintrel/components")
+# tdf.imageio.so, the OpenImageIO reader; it finds the shader library in the
+# folder above its own.
+set(QUINTREL_INSTALL_IMAGEIO_DIR "${QUINTREL_INSTALL_LIB_DIR}/quintrel")
 # The public headers, as quintrel/*.h.
 set(QUINTREL_INSTALL_INCLUDE_DIR "${CMAKE_INSTALL_INCLUDEDIR}")
 # quintrelConfig.cmake, its version file, the exported targets and the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -24,6 +25,8 @@ class SplineValue;
 // its own clone, with its own instance, controls and sample record.
 class T_DynamicTexture : public QMTexture {
   public:
+    // Whether the plug-in has answered a value that is not finite (read as 0).
+    bool NonFiniteReported() const { return nonFiniteReported_->load(std::memory_order_relaxed); }
     // The registry's way to make one: the library must already hold the use
     // that the node will keep. None when the plug-in refuses or lacks a
     // per-instance export; the caller then gives the use back.
@@ -117,6 +120,8 @@ class T_DynamicTexture : public QMTexture {
                      int32_t pluginComponentIndex, int32_t type);
     bool Construct(int32_t fresh);
     ColorRGB EvaluateComponent(SampleRecord* sample);
+    // Zero for each value that is not finite, reported once (see below).
+    ColorRGB Finite(const QMColor& result);
     bool OffersOutput(int32_t type) const { return Type() == type; }
 
     // File text of the controls (dynamic_texture_text.cpp).
@@ -134,4 +139,9 @@ class T_DynamicTexture : public QMTexture {
     QMComp_Update_Fn update_ = nullptr;
     QMComp_CopyComponent_Fn copyComponent_ = nullptr;
     QMComp_Evaluate_Fn evaluate_ = nullptr;
+    // Whether a non-finite value of this node was reported; the node and all
+    // its clones share it, so a texture rendered on many threads reports each
+    // node once.
+    std::shared_ptr<std::atomic<bool>> nonFiniteReported_ =
+        std::make_shared<std::atomic<bool>>(false);
 };

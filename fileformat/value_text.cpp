@@ -425,11 +425,14 @@ int32_t matched::ReadColor(const char* line, const char* name, ColorRGB* dest) {
         dest->blue = Clamp(v[2], 0.0f, 255.0f);
         return 0;
     }
+    // A short line keeps the channels it gave, clamped as a whole colour
+    // is: the writer writes every channel clamped, so an unclamped one would
+    // sample otherwise once saved.
     if (count >= 1) {
-        dest->red = v[0];
+        dest->red = Clamp(v[0], 0.0f, 255.0f);
     }
     if (count >= 2) {
-        dest->green = v[1];
+        dest->green = Clamp(v[1], 0.0f, 255.0f);
     }
     return PostValueError(name, ", Expecting 'Red, Green, Blue'", {}, kNumberDetailLength);
 }

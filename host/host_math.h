@@ -25,6 +25,9 @@ inline HostVec3 operator*(HostVec3 a, double s) {
 inline double DotProduct(HostVec3 a, HostVec3 b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
+inline HostVec3 CrossProduct(HostVec3 a, HostVec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 inline HostVec3 Normalized(HostVec3 a) {
     const double length = std::sqrt(DotProduct(a, a));
     return length > 0.0 ? a * (1.0 / length) : a;

@@ -8,21 +8,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
+#include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "host/frame_names.h"
-#include "host/host_memory.h"
 #include "host/host_messages.h"
-#include "host/png_writer.h"
+#include "host/image_writer.h"
 #include "host/render_job.h"
 #include "host/render_options.h"
+#include "host/render_session.h"
 #include "host/run_location.h"
-#include "host/scene.h"
-#include "host/shader_instance.h"
 #include "host/shader_library.h"
-#include "host/tag_database.h"
+#include "host/texture_load_report.h"
 
 namespace {
 
@@ -44,39 +42,6 @@ int Failed(const std::string& reason) {
 void MapDriveC() {
     if (host::RunsFromBuildTree() && std::getenv("QUINTREL_DRIVE_C") == nullptr) {
         setenv("QUINTREL_DRIVE_C", QUINTREL_DRIVE_C_DIR, 0);
-    }
-}
-
-void FillParameters(const host::RenderOptions& o, host::ShaderInstance& instance) {
-    host::TagDatabase& database = host::TagDatabase::Shared();
-    ParameterBlock& p = instance.Parameters();
-    p.fileName = database.AddString(o.texture);
-    p.convertTo = o.convertTo;
-    p.source = o.source;
-    p.alpha = o.alpha;
-    p.bumpScale = o.bumpScale;
-    p.bumpSize = o.bumpSize;
-    p.verbose = o.verbose;
-    p.scale = {o.scale[0], o.scale[1], o.scale[2]};
-    p.useShadingPoint = o.useShadingPoint ? 1 : 0;
-    p.space = o.space;
-    p.coordinate = {o.coordinate[0], o.coordinate[1], o.coordinate[2]};
-    p.frame = o.frame;
-    for (size_t i = 0; i < o.tweaks.size(); ++i) {
-        const host::TweakOverrideOption& tweak = o.tweaks[i];
-        p.tweakEnable[i] = 1;
-        p.tweakName[i] = database.AddString(tweak.name);
-        p.tweakValue[i] = tweak.value;
-        p.tweakColor[i] = {tweak.color[0], tweak.color[1], tweak.color[2], 1.0f};
-        if (tweak.ramp) {
-            host::RampShader value;
-            value.type = host::ValueType::kScalar;
-            instance.Connect(offsetof(ParameterBlock, tweakValue) + i * sizeof(miScalar), value);
-            host::RampShader color;
-            color.type = host::ValueType::kColor;
-            color.from[3] = color.to[3] = 1.0f;
-            instance.Connect(offsetof(ParameterBlock, tweakColor) + i * sizeof(miColor), color);
-        }
     }
 }
 
@@ -110,28 +75,33 @@ void PrintStats(const std::string& output, const host::Image& image, int samples
     std::fflush(stdout);
 }
 
-// What stays the same over the frames of one run.
-struct Session {
-    const host::RenderOptions& options;
-    host::ShaderLibrary& library;
-    const host::Scene& scene;
-    host::ShaderInstance& instance;
-    host::HostState& setupState;
-    bool instanceRequest;
-    host::RenderSettings settings;
-};
-
-// One image. The library reads the frame when it sets up an instance, so
-// every frame gets its own set-up and tear-down.
-int RenderFrame(Session& session, float frame, const std::string& output) {
-    const host::RenderOptions& o = session.options;
-    host::ShaderLibrary& library = session.library;
-    ParameterBlock& parameters = session.instance.Parameters();
-    parameters.frame = frame;
-    if (session.instanceRequest) {
-        miBoolean ignored = 0;
-        library.init(&session.setupState.state, &parameters, &ignored);
+// The tweaks as the image's attributes record them.
+std::string TweakText(const host::RenderOptions& o) {
+    std::string text;
+    for (const host::TweakOverrideOption& tweak : o.tweaks) {
+        auto number = [](float value) {
+            char digits[32];
+            const auto end = std::to_chars(digits, digits + sizeof digits - 1, value).ptr;
+            return std::string(digits, end);
+        };
+        text += (text.empty() ? "" : "; ") + tweak.name + "=";
+        if (tweak.ramp) {
+            text += "ramp";
+        } else if (tweak.hasColor) {
+            text += number(tweak.color[0]) + "," + number(tweak.color[1]) + "," +
+                    number(tweak.color[2]);
+            if (tweak.hasValue) {
+                text += "; " + tweak.name + "=" + number(tweak.value);
+            }
+        } else {
+            text += number(tweak.value);
+        }
     }
+    return text;
+}
+
+int RenderFrame(host::RenderSession& session, const host::RenderOptions& o, float frame,
+                const std::string& output) {
     host::ProgressFunction progress;
     const std::string label =
         o.sequence ? "frame " + std::to_string(static_cast<int>(frame)) + " " : std::string();
@@ -140,26 +110,24 @@ int RenderFrame(Session& session, float frame, const std::string& output) {
     }
     host::Image image;
     host::RenderStats stats;
-    std::string failure;
-    try {
-        stats = host::RenderImage(session.scene, session.instance, library.shade, session.settings,
-                                  image, progress);
-    } catch (const std::exception& problem) {
-        failure = std::string("render failed: ") + problem.what();
+    std::string error;
+    if (!session.RenderFrame(frame, progress, &image, &stats, &error)) {
+        return Failed(error);
     }
-    if (progress && failure.empty()) {
+    if (progress) {
         DrawProgress(label, image.height, image.height);
         host::FinishProgress();
     }
-    if (session.instanceRequest) {
-        library.exit(&session.setupState.state, &parameters);
-    }
-    if (!failure.empty()) {
-        return Failed(failure);
-    }
-    std::string error;
-    if (!host::WritePng(output, image, &error)) {
-        return Failed("cannot write " + output + ": " + error);
+    host::ImageAttributes attributes;
+    attributes.software = std::string("quintrel-render ") + QUINTREL_VERSION;
+    attributes.textureName = session.Facts().name;
+    attributes.textureFile = o.texture;
+    attributes.frame = frame;
+    attributes.tweaks = TweakText(o);
+    std::vector<std::string> written;
+    if (!host::WriteImage(output, image, session.Outputs(), o.depth, attributes, &written,
+                          &error)) {
+        return Failed(error);
     }
     PrintStats(output, image, o.samplesPerSide, stats);
     return 0;
@@ -168,60 +136,28 @@ int RenderFrame(Session& session, float frame, const std::string& output) {
 int Render(const host::RenderOptions& o) {
     MapDriveC();
     const std::string libraryPath = o.library.empty() ? host::DefaultShaderLibrary() : o.library;
-    host::ShaderLibrary library;
     std::string error;
-    if (!host::OpenShaderLibrary(libraryPath, &library, &error)) {
-        return Failed("cannot load shader library " + libraryPath + ": " + error);
+    std::unique_ptr<host::RenderSession> session =
+        host::RenderSession::Open(o, libraryPath, host::OwnModuleHandle(), 2, &error);
+    if (!session) {
+        return Failed(error);
     }
-    void* self = host::OwnModuleHandle();
-    if (self == nullptr) {
-        return Failed("cannot get the executable's own module handle");
-    }
-    library.setModuleHandle(self);
-    const int version = library.version();
-    if (version != QUINTRELMR_INTERFACE_VERSION) {
-        return Failed("shader library " + libraryPath + " has interface version " +
-                      std::to_string(version) + ", not " +
-                      std::to_string(QUINTRELMR_INTERFACE_VERSION));
-    }
-
-    const host::Scene scene(o.width, o.height, o.object);
-    host::ShaderInstance instance;
-    FillParameters(o, instance);
-
-    // Set-up and tear-down run on this thread with a state that has no sample.
-    host::HostState setupState{};
-    setupState.scene = &scene;
-    setupState.state.shader = instance.Function();
-    miBoolean instanceRequest = 0;
-    library.init(&setupState.state, nullptr, &instanceRequest);
-
-    Session session{o, library, scene, instance, setupState, instanceRequest != 0, {}};
-    session.settings.threads =
-        o.threads > 0 ? o.threads : static_cast<int>(std::thread::hardware_concurrency());
-    session.settings.threads = std::max(session.settings.threads, 1);
-    session.settings.samplesPerSide = o.samplesPerSide;
-
     int status = 0;
     if (!o.sequence) {
-        status = RenderFrame(session, o.frame, o.output);
+        status = RenderFrame(*session, o, o.frame, o.output);
     } else {
         for (int frame = o.firstFrame; frame <= o.lastFrame && status == 0; ++frame) {
-            status = RenderFrame(session, static_cast<float>(frame),
+            status = RenderFrame(*session, o, static_cast<float>(frame),
                                  host::FrameFileName(o.output, frame));
         }
     }
-
-    library.exit(&setupState.state, nullptr);
-    const size_t heldBlocks = host::HostMemory::Shared().LiveBlocks();
-    if (heldBlocks != 0) {
-        PrintMessage(MessageKind::kHost, "the shader still holds " + std::to_string(heldBlocks) +
-                                             " renderer blocks after its exit");
-    }
-    const int64_t pins = host::TagDatabase::Shared().OutstandingPins();
-    if (pins != 0) {
-        PrintMessage(MessageKind::kHost,
-                     "the shader left " + std::to_string(pins) + " database accesses pinned");
+    // The shader's exit first: the check must not run beside a set-up.
+    session.reset();
+    // The image of a texture that did not load is the not-loaded result:
+    // written, but no success.
+    if (host::ReportTextureLoad(libraryPath, o.texture) == host::TextureLoad::kNotLoaded &&
+        status == 0) {
+        status = kExitFailed;
     }
     return status;
 }
@@ -232,7 +168,7 @@ int main(int argc, char** argv) {
     const host::CommandLine command = host::ParseCommandLine(argc, argv);
     switch (command.action) {
         case host::CommandAction::kHelp:
-            std::fputs(host::UsageText(), stdout);
+            std::fputs(host::UsageText().c_str(), stdout);
             return 0;
         case host::CommandAction::kVersion:
             std::printf("quintrel-render %s\n", QUINTREL_VERSION);

@@ -19,55 +19,46 @@ struct SharedProgress {
     int rowsDone = 0;  // guarded by mutex
 };
 
-void RenderRows(const Scene& scene, ShaderInstance& instance, ShadeFunction shade,
-                const RenderSettings& settings, Image& image, SharedProgress& shared) {
+void RenderRows(const Scene& scene, const OutputShader& shader, const RenderSettings& settings,
+                Image& image, SharedProgress& shared) {
     HostState hostState{};
     hostState.scene = &scene;
     const int n = settings.samplesPerSide;
     const double weight = 1.0 / (n * n);
+    const auto channels = static_cast<size_t>(image.channels);
+    std::vector<double> sum(channels);
+    std::vector<float> values(channels);
     uint64_t shaded = 0;
     for (int row = shared.nextRow++; row < image.height; row = shared.nextRow++) {
         for (int x = 0; x < image.width; ++x) {
-            double sum[4] = {0.0, 0.0, 0.0, 0.0};
+            std::fill(sum.begin(), sum.end(), 0.0);
             for (int sy = 0; sy < n; ++sy) {
                 for (int sx = 0; sx < n; ++sx) {
                     const double rasterX = x + (sx + 0.5) / n;
                     const double rasterY = (image.height - 1 - row) + (sy + 0.5) / n;
                     const Ray ray = scene.CameraRay(rasterX, rasterY);
                     const std::optional<SurfaceHit> hit = scene.Intersect(ray);
-                    float color[4] = {kBackground[0], kBackground[1], kBackground[2],
-                                      kBackground[3]};
                     if (hit) {
-                        // A fresh state per sample: the shader may replace the normal.
-                        hostState.rasterX = rasterX;
-                        hostState.rasterY = rasterY;
-                        miState& state = hostState.state;
-                        state.point = {static_cast<float>(hit->point.x),
-                                       static_cast<float>(hit->point.y),
-                                       static_cast<float>(hit->point.z)};
-                        state.normal = {static_cast<float>(hit->normal.x),
-                                        static_cast<float>(hit->normal.y),
-                                        static_cast<float>(hit->normal.z)};
-                        state.dir = {static_cast<float>(ray.direction.x),
-                                     static_cast<float>(ray.direction.y),
-                                     static_cast<float>(ray.direction.z)};
-                        state.shader = instance.Function();
-                        miColor result{0.0f, 0.0f, 0.0f, 0.0f};
-                        shade(&result, &state, &instance.Parameters());
+                        ShadingSample sample;
+                        sample.point = hit->point;
+                        sample.normal = hit->normal;
+                        sample.tangent = hit->tangent;
+                        sample.direction = ray.direction;
+                        sample.rasterX = rasterX;
+                        sample.rasterY = rasterY;
+                        shader.Shade(hostState, sample, values.data());
                         ++shaded;
-                        color[0] = result.r;
-                        color[1] = result.g;
-                        color[2] = result.b;
-                        color[3] = result.a;
+                    } else {
+                        shader.FillBackground(kBackground, values.data());
                     }
-                    for (int c = 0; c < 4; ++c) {
-                        sum[c] += color[c];
+                    for (size_t c = 0; c < channels; ++c) {
+                        sum[c] += values[c];
                     }
                 }
             }
-            uint8_t* pixel = &image.rgba[(static_cast<size_t>(row) * image.width + x) * 4];
-            for (int c = 0; c < 4; ++c) {
-                pixel[c] = ToByte(static_cast<float>(sum[c] * weight));
+            float* pixel = &image.pixels[(static_cast<size_t>(row) * image.width + x) * channels];
+            for (size_t c = 0; c < channels; ++c) {
+                pixel[c] = static_cast<float>(sum[c] * weight);
             }
         }
         bool last = false;
@@ -84,29 +75,20 @@ void RenderRows(const Scene& scene, ShaderInstance& instance, ShadeFunction shad
 
 }  // namespace
 
-uint8_t ToByte(float value) {
-    if (!(value > 0.0f)) {
-        return 0;  // also NaN
-    }
-    if (value >= 1.0f) {
-        return 255;
-    }
-    return static_cast<uint8_t>(std::lround(value * 255.0f));
-}
-
-RenderStats RenderImage(const Scene& scene, ShaderInstance& instance, ShadeFunction shade,
+RenderStats RenderImage(const Scene& scene, const OutputShader& shader,
                         const RenderSettings& settings, Image& image,
                         const ProgressFunction& progress) {
     image.width = scene.Width();
     image.height = scene.Height();
-    image.rgba.assign(static_cast<size_t>(image.width) * image.height * 4, 0);
+    image.channels = shader.ChannelCount();
+    image.pixels.assign(static_cast<size_t>(image.width) * image.height * image.channels, 0.0f);
     SharedProgress shared;
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
     const int threadCount = std::max(1, std::min(settings.threads, image.height));
     try {
         for (int i = 0; i < threadCount; ++i) {
-            workers.emplace_back(RenderRows, std::cref(scene), std::ref(instance), shade,
+            workers.emplace_back(RenderRows, std::cref(scene), std::cref(shader),
                                  std::cref(settings), std::ref(image), std::ref(shared));
         }
     } catch (...) {

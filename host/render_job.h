@@ -4,25 +4,30 @@
 #include <functional>
 #include <vector>
 
+#include "host/output_shading.h"
 #include "host/scene.h"
 #include "host/shader_instance.h"
 #include "quintrel/mi_shader.h"
 
-// The pixel loop: shoots the primary rays of every pixel sample, calls the
-// shader for each hit and fills an 8-bit RGBA image. Rows are handed out to
+// The pixel loop: shoots the primary rays of every pixel sample, shades each
+// hit into every channel of the image (the colour and the extra outputs)
+// and keeps each pixel's average as floats. Rows are handed out to
 // the threads one at a time, and every pixel is computed from its own
 // samples only, so the image does not depend on the thread count.
 namespace host {
 
-using ShadeFunction = miBoolean (*)(miColor* result, miState* state, ParameterBlock* parameters);
-
-// Ray misses get this colour (opaque).
+// Ray misses get this colour (opaque) and 0 in every extra output.
 inline constexpr float kBackground[4] = {0.2f, 0.2f, 0.25f, 1.0f};
 
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;  // rows top to bottom, 4 bytes per pixel
+    int channels = 4;           // RGBA, then the extra outputs' channels
+    std::vector<float> pixels;  // rows top to bottom, channels per pixel
+
+    const float* Pixel(int x, int y) const {
+        return &pixels[(static_cast<size_t>(y) * width + x) * channels];
+    }
 };
 
 struct RenderSettings {
@@ -42,11 +47,8 @@ using ProgressFunction = std::function<void(int done, int total)>;
 
 // Renders scene with the shader into image. Throws std::system_error when
 // a thread cannot be started.
-RenderStats RenderImage(const Scene& scene, ShaderInstance& instance, ShadeFunction shade,
+RenderStats RenderImage(const Scene& scene, const OutputShader& shader,
                         const RenderSettings& settings, Image& image,
                         const ProgressFunction& progress);
-
-// Float colour component to an 8-bit value: clamped to 0..1, rounded, NaN 0.
-uint8_t ToByte(float value);
 
 }  // namespace host

@@ -3,9 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "host/render_outputs.h"
+#include "host/sample_depth.h"
 #include "host/scene.h"
+#include "quintrel/mi_shader.h"
 
-// The command line of quintrel-render, parsed without side effects.
+// The command line of quintrel-render, parsed without side effects. The
+// options are declared in one table (DeclareOptions in render_options.cpp),
+// which also gives the --help text.
 namespace host {
 
 inline constexpr int kMaxTweakOverrides = 12;
@@ -36,10 +41,12 @@ struct RenderOptions {
     int threads = 0;  // 0: every hardware thread
     int samplesPerSide = 1;
     ObjectKind object = ObjectKind::kSphere;
+    SampleDepth depth = SampleDepth::kDefault;  // --depth
+    std::vector<OutputDefinition> outputs;      // --aov, in order
 
     // Parameter block values.
     int convertTo = 0;
-    int source = 0;
+    int source = QUINTRELMR_SOURCE_AUTO;
     int alpha = 0;
     float bumpScale = 1.0f;
     float bumpSize = 1.0f;
@@ -67,6 +74,6 @@ struct CommandLine {
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 // The --help text.
-const char* UsageText();
+std::string UsageText();
 
 }  // namespace host

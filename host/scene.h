@@ -27,6 +27,11 @@ struct Ray {
 struct SurfaceHit {
     HostVec3 point;   // internal space
     HostVec3 normal;  // internal space, unit length, facing the ray
+    // Internal space, unit length, perpendicular to the normal: the
+    // surface's first texture direction (object +X on the plane, east on
+    // the sphere), so that tangent, normal x tangent and normal make the
+    // right-handed tangent frame of normal maps.
+    HostVec3 tangent;
 };
 
 class Scene {

@@ -155,15 +155,17 @@ TEST_F(ReadValueTest, FractionIsClampedAndABadLineStoresNothing) {
                });
 }
 
-TEST_F(ReadValueTest, ColourClampsAndAShortLineKeepsWhatWasRead) {
+// A short line keeps the channels it gave, clamped like a whole colour.
+TEST_F(ReadValueTest, ColourClampsAndAShortLineKeepsWhatWasReadClamped) {
     const ColorRGB start{1.0f, 2.0f, 3.0f};
     const std::string bad = "Scale, Expecting 'Red, Green, Blue'";
     Run<ColorRGB>([](const char* l, ColorRGB* v) { return ReadColor(l, "Scale", v); }, start,
                   {
                       {"Scale : 10, 20.5, 30", {10.0f, 20.5f, 30.0f}, ""},
                       {"Scale : 300, -5, 128", {255.0f, 0.0f, 128.0f}, ""},
-                      {"Scale : 300, -5", {300.0f, -5.0f, 3.0f}, bad},
-                      {"Scale : 300 -5 7", {300.0f, 2.0f, 3.0f}, bad},
+                      {"Scale : 300, -5", {255.0f, 0.0f, 3.0f}, bad},
+                      {"Scale : 2362", {255.0f, 2.0f, 3.0f}, bad},
+                      {"Scale : 300 -5 7", {255.0f, 2.0f, 3.0f}, bad},
                       {"Scale : red", start, bad},
                       {"Scales : 2", start, kWrongName},
                   });

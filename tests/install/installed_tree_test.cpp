@@ -68,6 +68,9 @@ class InstalledTree : public testing::Test {
 TEST_F(InstalledTree, HoldsEachPartInTheGnuLayout) {
     const std::string parts[] = {
         "bin/quintrel-render",
+        "bin/quintrel",
+        "lib/quintrel/tdf.imageio.so",
+        "include/quintrel/texture_check.h",
         "lib/libquintrelMR.so",
         "lib/libquintrelMR.so.0",
         std::string("lib/libquintrelMR.so.") + QUINTREL_VERSION,
@@ -148,7 +151,7 @@ TEST_F(InstalledTree, RendersWithItsOwnLibraryAndComponentsAfterAMove) {
     EXPECT_EQ(libraries, 5) << verbose.err;
 }
 
-// With no components anywhere the warning names every directory tried.
+// With no components in either place, each directory tried is warned about.
 TEST_F(InstalledTree, WithoutComponentsTheWarningNamesEachDirectoryTried) {
     const std::string components = In("lib/quintrel/components");
     for (const auto& entry : fs::directory_iterator(components)) {
@@ -157,10 +160,16 @@ TEST_F(InstalledTree, WithoutComponentsTheWarningNamesEachDirectoryTried) {
     const ProcessResult run = Render("demo", scratch_.File("demo.png"));
     ASSERT_EQ(run.exitCode, 0) << Describe(run);
     const std::vector<std::string> lines = Lines(run.err);
+    const std::string separator = "warning: ------------------------------------";
     const std::vector<std::string> expected = {
+        separator,
         "warning: KVE failed to load libraries",
         "warning: KVE components path failed:: C:/KVE/components/windows/",
+        separator,
+        separator,
+        "warning: KVE failed to load libraries",
         "warning: KVE components path failed:: " + components,
+        separator,
     };
     EXPECT_NE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()),
               lines.end())

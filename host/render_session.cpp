@@ -1,0 +1,148 @@
+#include "host/render_session.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <thread>
+
+#include "host/host_memory.h"
+#include "host/host_messages.h"
+#include "host/tag_database.h"
+
+namespace host {
+namespace {
+
+void FillParameters(const RenderOptions& o, ShaderInstance& instance) {
+    TagDatabase& database = TagDatabase::Shared();
+    ParameterBlock& p = instance.Parameters();
+    p.fileName = database.AddString(o.texture);
+    p.convertTo = o.convertTo;
+    p.source = o.source;
+    p.alpha = o.alpha;
+    p.bumpScale = o.bumpScale;
+    p.bumpSize = o.bumpSize;
+    p.verbose = o.verbose;
+    p.scale = {o.scale[0], o.scale[1], o.scale[2]};
+    p.useShadingPoint = o.useShadingPoint ? 1 : 0;
+    p.space = o.space;
+    p.coordinate = {o.coordinate[0], o.coordinate[1], o.coordinate[2]};
+    p.frame = o.frame;
+    for (size_t i = 0; i < o.tweaks.size(); ++i) {
+        const TweakOverrideOption& tweak = o.tweaks[i];
+        p.tweakEnable[i] = 1;
+        p.tweakName[i] = database.AddString(tweak.name);
+        p.tweakValue[i] = tweak.value;
+        p.tweakColor[i] = {tweak.color[0], tweak.color[1], tweak.color[2], 1.0f};
+        if (tweak.ramp) {
+            RampShader value;
+            value.type = ValueType::kScalar;
+            instance.Connect(offsetof(ParameterBlock, tweakValue) + i * sizeof(miScalar), value);
+            RampShader color;
+            color.type = ValueType::kColor;
+            color.from[3] = color.to[3] = 1.0f;
+            instance.Connect(offsetof(ParameterBlock, tweakColor) + i * sizeof(miColor), color);
+        }
+    }
+}
+
+}  // namespace
+
+RenderSession::RenderSession(const RenderOptions& options, const ShaderLibrary& library,
+                             int probeVerbosity)
+    : options_(options),
+      library_(library),
+      probeVerbosity_(probeVerbosity),
+      scene_(options.width, options.height, options.object),
+      outputs_(options.outputs) {
+    FillParameters(options, instance_);
+    settings_.threads = options.threads > 0 ? options.threads
+                                            : static_cast<int>(std::thread::hardware_concurrency());
+    settings_.threads = std::max(settings_.threads, 1);
+    settings_.samplesPerSide = options.samplesPerSide;
+}
+
+std::unique_ptr<RenderSession> RenderSession::Open(const RenderOptions& options,
+                                                   const std::string& libraryPath, void* module,
+                                                   int probeVerbosity, std::string* error) {
+    ShaderLibrary library;
+    std::string reason;
+    if (!OpenShaderLibrary(libraryPath, &library, &reason)) {
+        *error = "cannot load shader library " + libraryPath + ": " + reason;
+        return nullptr;
+    }
+    if (module == nullptr) {
+        *error = "cannot get the module handle of the renderer functions";
+        return nullptr;
+    }
+    library.setModuleHandle(module);
+    const int version = library.version();
+    if (version != QUINTRELMR_INTERFACE_VERSION) {
+        *error = "shader library " + libraryPath + " has interface version " +
+                 std::to_string(version) + ", not " + std::to_string(QUINTRELMR_INTERFACE_VERSION);
+        return nullptr;
+    }
+    std::unique_ptr<RenderSession> session(new RenderSession(options, library, probeVerbosity));
+    // Set-up and tear-down run on this thread with a state that has no sample.
+    session->setupState_.scene = &session->scene_;
+    session->setupState_.state.shader = session->instance_.Function();
+    miBoolean instanceRequest = 0;
+    library.init(&session->setupState_.state, nullptr, &instanceRequest);
+    session->instanceRequest_ = instanceRequest != 0;
+    return session;
+}
+
+RenderSession::~RenderSession() {
+    shader_.reset();
+    library_.exit(&setupState_.state, nullptr);
+    const size_t heldBlocks = HostMemory::Shared().LiveBlocks();
+    if (heldBlocks != 0) {
+        PrintMessage(MessageKind::kHost, "the shader still holds " + std::to_string(heldBlocks) +
+                                             " renderer blocks after its exit");
+    }
+    const int64_t pins = TagDatabase::Shared().OutstandingPins();
+    if (pins != 0) {
+        PrintMessage(MessageKind::kHost,
+                     "the shader left " + std::to_string(pins) + " database accesses pinned");
+    }
+}
+
+bool RenderSession::RenderFrame(float frame, const ProgressFunction& progress, Image* image,
+                                RenderStats* stats, std::string* error) {
+    // The library reads the frame when it sets up an instance, so every
+    // frame gets its own set-up and tear-down.
+    ParameterBlock& parameters = instance_.Parameters();
+    parameters.frame = frame;
+    if (instanceRequest_) {
+        miBoolean ignored = 0;
+        library_.init(&setupState_.state, &parameters, &ignored);
+    }
+    if (!probed_) {
+        if (instanceRequest_) {
+            facts_ = ProbeTexture(library_, instance_, setupState_, probeVerbosity_);
+        }
+        shader_ = std::make_unique<OutputShader>(library_, instance_, outputs_, facts_);
+        probed_ = true;
+    }
+    std::string failure = shader_->Problem();
+    if (failure.empty()) {
+        if (instanceRequest_) {
+            shader_->SetUp(setupState_);
+        }
+        try {
+            *stats = RenderImage(scene_, *shader_, settings_, *image, progress);
+        } catch (const std::exception& problem) {
+            failure = std::string("render failed: ") + problem.what();
+        }
+        shader_->TearDown(setupState_);
+    }
+    if (instanceRequest_) {
+        library_.exit(&setupState_.state, &parameters);
+    }
+    if (!failure.empty()) {
+        *error = failure;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace host
