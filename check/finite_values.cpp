@@ -1,27 +1,16 @@
 #include "check/finite_values.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
-#include "check/graph_checks.h"
+#include "check/engine_messages.h"
 #include "check/node_names.h"
 #include "components/dynamic_texture.h"
 #include "document/torvelle.h"
-#include "fileformat/number_text.h"
 #include "model/sample_record.h"
 #include "model/texture_kind.h"
 
 namespace check {
-namespace {
-
-struct Found {
-    bool nonFinite = false;
-    size_t point = 0;
-};
-
-}  // namespace
-
 void CheckPoint(size_t index, float point[3]) {
     // A spread over a few units either side of the origin, with the origin
     // itself and points on the axes, where patterns divide by coordinates.
@@ -61,44 +50,49 @@ void EvaluateNodeAt(ZephNode& node, const float point[3], float out[3]) {
 }
 
 void CheckFiniteValues(Torvelle& document, const TextureText& text, Problems* problems) {
+    // A component node turns a value that is not finite into 0 and says so
+    // once, under its own message source: those messages name the nodes.
+    const std::string said = "Evaluate returned a value that is not a finite number; it reads as 0";
+    EngineMessages messages;
     NodeTable& table = document.Nodes();
-    std::vector<const T_DynamicTexture*> components(table.Size(), nullptr);
+    std::vector<bool> reported(table.Size(), false);
     for (size_t i = 0; i < table.Size(); ++i) {
-        components[i] = dynamic_cast<const T_DynamicTexture*>(table[i].node);
-    }
-    // A component node reads a non-finite answer as 0 and keeps a note of it;
-    // the note may come from evaluating a node that reads it, so every node
-    // is evaluated at a point before any is asked, and each is named at the
-    // first point that set its note.
-    std::vector<Found> found(table.Size());
-    for (size_t p = 0; p < kCheckPointCount; ++p) {
-        float point[3];
-        CheckPoint(p, point);
-        for (size_t i = 0; i < table.Size(); ++i) {
-            if (components[i] == nullptr) {
-                continue;
-            }
-            float value[3];
-            EvaluateNodeAt(*table[i].node, point, value);
-        }
-        for (size_t i = 0; i < table.Size(); ++i) {
-            if (components[i] != nullptr && !found[i].nonFinite &&
-                components[i]->NonFiniteReported()) {
-                found[i] = Found{true, p};
-            }
-        }
-    }
-    for (size_t i = 0; i < table.Size(); ++i) {
-        if (!found[i].nonFinite) {
+        auto* node = dynamic_cast<T_DynamicTexture*>(table[i].node);
+        if (node == nullptr) {
             continue;
         }
-        float point[3];
-        CheckPoint(found[i].point, point);
-        const NodeText* node = text.NodeAt(table[i].line);
-        problems->push_back(
-            {node != nullptr ? node->nodeLine : 0, Severity::kWarning,
-             NodeLabel(*table[i].node, table) + " answers a value that is not a finite number at " +
-                 NumberText(point[0]) + ", " + NumberText(point[1]) + ", " + NumberText(point[2])});
+        for (size_t p = 0; p < kCheckPointCount; ++p) {
+            float point[3];
+            float value[3];
+            CheckPoint(p, point);
+            EvaluateNodeAt(*node, point, value);
+        }
+        for (const EngineMessage& message : messages.Take()) {
+            if (message.text != said) {
+                continue;
+            }
+            // The node evaluated, or else the first node of that source that
+            // it reads from and that has not been named yet.
+            size_t culprit = table.Size();
+            if (message.source == node->MessageSource() && !reported[i]) {
+                culprit = i;
+            }
+            for (size_t j = 0; j < table.Size() && culprit == table.Size(); ++j) {
+                auto* other = dynamic_cast<T_DynamicTexture*>(table[j].node);
+                if (other != nullptr && !reported[j] && other->MessageSource() == message.source) {
+                    culprit = j;
+                }
+            }
+            if (culprit == table.Size()) {
+                continue;
+            }
+            reported[culprit] = true;
+            const NodeText* line = text.NodeAt(table[culprit].line);
+            problems->push_back({line != nullptr ? line->nodeLine : 0, Severity::kWarning,
+                                 NodeLabel(*table[culprit].node, table) +
+                                     " answers a value that is not finite (NaN or infinite); "
+                                     "the texture reads it as 0"});
+        }
     }
 }
 

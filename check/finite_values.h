@@ -18,9 +18,9 @@ void CheckPoint(size_t index, float point[3]);
 // scale, or the value in all three channels.
 void EvaluateNodeAt(ZephNode& node, const float point[3], float out[3]);
 
-// Evaluates every component node at the check points and reports each node
-// that answers a value that is not finite (NaN or infinite), once, unless
-// one of its inputs already does.
+// Evaluates every component node at the check points and reports, once, each
+// node whose component answers a value that is not finite (NaN or infinite),
+// which the node reads as 0.
 void CheckFiniteValues(Torvelle& document, const TextureText& text, Problems* problems);
 
 }  // namespace check

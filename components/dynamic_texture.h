@@ -25,8 +25,6 @@ class SplineValue;
 // its own clone, with its own instance, controls and sample record.
 class T_DynamicTexture : public QMTexture {
   public:
-    // Whether the plug-in has answered a value that is not finite (read as 0).
-    bool NonFiniteReported() const { return nonFiniteReported_->load(std::memory_order_relaxed); }
     // The registry's way to make one: the library must already hold the use
     // that the node will keep. None when the plug-in refuses or lacks a
     // per-instance export; the caller then gives the use back.

@@ -442,8 +442,8 @@ TEST(RenderShaderLibrary, ComponentsPathFindsComponents) {
                   scratch.File("none") +
                   "\n"
                   "warning: ------------------------------------\n");
-    const DecodedImage expected = ReadPng(scratch.File("fixed.png"));
-    const DecodedImage actual = ReadPng(scratch.File("searched.png"));
+    const DecodedImage expected = ReadImage(scratch.File("fixed.png"));
+    const DecodedImage actual = ReadImage(scratch.File("searched.png"));
     ASSERT_TRUE(expected.valid && actual.valid);
     EXPECT_TRUE(expected.rgba == actual.rgba);
 }
@@ -468,7 +468,7 @@ TEST(RenderShaderLibrary, ANonFiniteComponentValueIsZeroAndReportedOnce) {
     const size_t first = run.err.find(report);
     EXPECT_NE(first, std::string::npos) << run.err;
     EXPECT_EQ(run.err.find(report, first + 1), std::string::npos) << run.err;
-    const DecodedImage image = ReadPng(scratch.File("nan.png"));
+    const DecodedImage image = ReadImage(scratch.File("nan.png"));
     ASSERT_TRUE(image.valid) << image.error;
     int given = 0;
     int zeroed = 0;
