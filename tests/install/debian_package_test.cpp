@@ -61,10 +61,10 @@ TEST(DebianPackage, MakesARuntimeAndADevPackageThatWorkUnpacked) {
 
     EXPECT_EQ(Field(runtime, "Package"), "quintrel");
     EXPECT_EQ(Field(runtime, "Version"), version);
-    // Read off the programs: at least the C library and libpng.
+    // Read off the programs: at least the C library and OpenImageIO.
     const std::string depends = Field(runtime, "Depends");
     EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
-    EXPECT_NE(depends.find("libpng"), std::string::npos) << depends;
+    EXPECT_NE(depends.find("libopenimageio"), std::string::npos) << depends;
     EXPECT_EQ(Field(dev, "Package"), "quintrel-dev");
     EXPECT_EQ(Field(dev, "Depends"), "quintrel (= " + version + ")");
 
