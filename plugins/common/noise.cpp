@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/gradient_directions.h"
 #include "common/hash.h"
+#include "common/noise_batch.h"
 
 namespace qplug {
 
@@ -33,21 +35,8 @@ float Lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
 
-// The twelve cube-edge directions (four repeated), indexed by the low four
-// bits of a hash. A table rather than branches: the bits are random, so
-// branches on them are mispredicted half the time, which made noise several
-// times slower. Each direction has one zero component, so the dot product
-// adds the same two terms as picking them would.
-struct Direction {
-    float x, y, z;
-};
-constexpr Direction kDirections[16] = {
-    {1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1}, {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1},
-    {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}, {1, 1, 0}, {0, -1, 1}, {-1, 1, 0}, {0, -1, -1},
-};
-
 float Grad(uint32_t h, float x, float y, float z) {
-    const Direction& d = kDirections[h & 15u];
+    const GradientDirection& d = kGradientDirections[h & 15u];
     return d.x * x + d.y * y + d.z * z;
 }
 
@@ -73,28 +62,59 @@ QMVec3 OctavePoint(QMVec3 p, float frequency, int octave) {
     return {p.x * frequency + shift, p.y * frequency - shift, p.z * frequency + 0.5f * shift};
 }
 
-template <typename Term>
-float FractalSum(QMVec3 p, const Fractal& f, Term term) {
+// The octaves of one fractal sum, their points queued in a batch of noise.
+struct OctavePlan {
+    size_t first = 0;  // the first octave's entry in the batch
+    int count = 0;     // octaves that contribute
+    float norm = 0.0f;
+    float weight[kMaxOctaves];  // amplitude times declared times fade-out weight
+};
+
+OctavePlan PlanOctaves(QMVec3 p, const Fractal& f, uint32_t seed, NoiseBatch& batch) {
     const float octaves = std::clamp(std::isfinite(f.octaves) ? f.octaves : 0.0f, 0.0f,
                                      static_cast<float>(kMaxOctaves));
     const float limit = OctaveLimit(f);
-    float sum = 0.0f;
-    float norm = 0.0f;
+    OctavePlan plan;
+    plan.first = batch.count;
     float amplitude = 1.0f;
     float frequency = 1.0f;
-    float previous = 1.0f;
     for (int i = 0; i < kMaxOctaves && static_cast<float>(i) < octaves; ++i) {
         const float declared = std::min(1.0f, octaves - static_cast<float>(i));
         const float weight = std::clamp(limit - static_cast<float>(i), 0.0f, 1.0f);
-        norm += amplitude * declared;
+        plan.norm += amplitude * declared;
         if (weight > 0.0f) {
-            sum += amplitude * declared * weight *
-                   term(OctavePoint(p, frequency, i), static_cast<uint32_t>(i), previous);
+            const QMVec3 q = OctavePoint(p, frequency, i);
+            batch.Add(q.x, q.y, q.z, seed + static_cast<uint32_t>(i) * 0x632be5abU);
+            plan.weight[plan.count++] = amplitude * declared * weight;
         }
         amplitude *= f.gain;
         frequency *= f.lacunarity;
     }
-    return norm > 0.0f ? sum / norm : 0.0f;
+    return plan;
+}
+
+// The weighted sum of term(noise, previous) over the plan's octaves, in
+// octave order, over the norm.
+template <typename Term>
+float SumOctaves(const OctavePlan& plan, const NoiseBatch& batch, Term term) {
+    float sum = 0.0f;
+    float previous = 1.0f;
+    for (int k = 0; k < plan.count; ++k) {
+        sum += plan.weight[k] * term(batch.value[plan.first + static_cast<size_t>(k)], previous);
+    }
+    return plan.norm > 0.0f ? sum / plan.norm : 0.0f;
+}
+
+template <typename Term>
+float FractalSum(QMVec3 p, const Fractal& f, uint32_t seed, Term term) {
+    NoiseBatch batch;
+    const OctavePlan plan = PlanOctaves(p, f, seed, batch);
+    GradientNoiseBatch(batch);
+    return SumOctaves(plan, batch, term);
+}
+
+float FbmTerm(float n, float&) {
+    return n;
 }
 
 }  // namespace
@@ -143,22 +163,18 @@ float OctaveLimit(const Fractal& f) {
 }
 
 float Fbm(QMVec3 p, const Fractal& f, uint32_t seed) {
-    return FractalSum(p, f, [seed](QMVec3 q, uint32_t i, float&) {
-        return GradientNoise(q, seed + i * 0x632be5abU);
-    });
+    return FractalSum(p, f, seed, FbmTerm);
 }
 
 float Turbulence(QMVec3 p, const Fractal& f, uint32_t seed) {
-    return FractalSum(p, f, [seed](QMVec3 q, uint32_t i, float&) {
-        return std::fabs(GradientNoise(q, seed + i * 0x632be5abU));
-    });
+    return FractalSum(p, f, seed, [](float n, float&) { return std::fabs(n); });
 }
 
 float Ridged(QMVec3 p, const Fractal& f, uint32_t seed) {
     // Each octave's ridge is weighted by the previous one, so detail gathers
     // on the ridges.
-    return FractalSum(p, f, [seed](QMVec3 q, uint32_t i, float& previous) {
-        const float ridge = 1.0f - std::fabs(GradientNoise(q, seed + i * 0x632be5abU));
+    return FractalSum(p, f, seed, [](float n, float& previous) {
+        const float ridge = 1.0f - std::fabs(n);
         const float signal = ridge * ridge * std::clamp(previous * 2.0f, 0.0f, 1.0f);
         previous = signal;
         return signal;
@@ -166,8 +182,14 @@ float Ridged(QMVec3 p, const Fractal& f, uint32_t seed) {
 }
 
 QMVec3 FbmVector(QMVec3 p, const Fractal& f, uint32_t seed) {
-    return {Fbm(p, f, seed), Fbm({p.x + 31.7f, p.y - 11.3f, p.z + 5.9f}, f, seed + 1u),
-            Fbm({p.x - 7.1f, p.y + 23.9f, p.z - 19.3f}, f, seed + 2u)};
+    // The three sums' octaves in one batch.
+    NoiseBatch batch;
+    const OctavePlan a = PlanOctaves(p, f, seed, batch);
+    const OctavePlan b = PlanOctaves({p.x + 31.7f, p.y - 11.3f, p.z + 5.9f}, f, seed + 1u, batch);
+    const OctavePlan c = PlanOctaves({p.x - 7.1f, p.y + 23.9f, p.z - 19.3f}, f, seed + 2u, batch);
+    GradientNoiseBatch(batch);
+    return {SumOctaves(a, batch, FbmTerm), SumOctaves(b, batch, FbmTerm),
+            SumOctaves(c, batch, FbmTerm)};
 }
 
 QMVec3 CellFeaturePoint(int32_t cx, int32_t cy, int32_t cz, float jitter, uint32_t seed) {
