@@ -10,10 +10,8 @@
 namespace qplug {
 
 // The twelve cube-edge directions (four repeated), indexed by the low four
-// bits of a hash. A table rather than branches: the bits are random, so
-// branches on them are mispredicted half the time, which made noise several
-// times slower. Each direction has one zero component, so the dot product
-// adds the same two terms as picking them would.
+// bits of a hash: Perlin's improved-noise set. Each direction has one zero
+// component and two of 1 or -1.
 struct GradientDirection {
     float x, y, z;
 };
@@ -22,16 +20,27 @@ inline constexpr GradientDirection kGradientDirections[16] = {
     {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}, {1, 1, 0}, {0, -1, 1}, {-1, 1, 0}, {0, -1, -1},
 };
 
-// One axis of the table as signed bytes (1, 0 or -1 as 0xff), for a vector
-// byte lookup.
-constexpr std::array<uint8_t, 16> GradientDirectionCodes(int axis) {
-    std::array<uint8_t, 16> codes{};
+// The dot product of a direction with an offset is the sum of two of the
+// offset's components, each with the direction's sign: which two, and the
+// signs. Adding just those two (rather than three products) keeps a zero
+// product's sign out of the sum, so that a vector unit can pick the terms
+// with bit operations and get the same bits.
+struct GradientTerms {
+    int first, second;  // axes 0, 1, 2
+    float firstSign, secondSign;
+};
+
+constexpr std::array<GradientTerms, 16> MakeGradientTerms() {
+    std::array<GradientTerms, 16> terms{};
     for (int i = 0; i < 16; ++i) {
-        const GradientDirection& d = kGradientDirections[i];
-        const float v = axis == 0 ? d.x : axis == 1 ? d.y : d.z;
-        codes[i] = v > 0.0f ? uint8_t{1} : v < 0.0f ? uint8_t{0xff} : uint8_t{0};
+        const float axis[3] = {kGradientDirections[i].x, kGradientDirections[i].y,
+                               kGradientDirections[i].z};
+        const int first = axis[0] != 0.0f ? 0 : 1;
+        const int second = axis[2] != 0.0f ? 2 : 1;
+        terms[i] = {first, second, axis[first], axis[second]};
     }
-    return codes;
+    return terms;
 }
+inline constexpr std::array<GradientTerms, 16> kGradientTerms = MakeGradientTerms();
 
 }  // namespace qplug

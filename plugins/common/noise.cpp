@@ -35,9 +35,12 @@ float Lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
 
+// A table rather than branches: the bits are random, so branches on them
+// are mispredicted half the time, which made noise several times slower.
 float Grad(uint32_t h, float x, float y, float z) {
-    const GradientDirection& d = kGradientDirections[h & 15u];
-    return d.x * x + d.y * y + d.z * z;
+    const GradientTerms& t = kGradientTerms[h & 15u];
+    const float offset[3] = {x, y, z};
+    return t.firstSign * offset[t.first] + t.secondSign * offset[t.second];
 }
 
 // The hashes of a lattice cell's eight corners, corner i at (dx, dy, dz) =

@@ -12,10 +12,6 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#include <array>
-
-#include "common/gradient_directions.h"
-
 HWY_BEFORE_NAMESPACE();
 namespace qplug {
 namespace HWY_NAMESPACE {
@@ -23,7 +19,9 @@ namespace {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
-using DF = hn::ScalableTag<float>;
+// At most 16 lanes, so that the batch's capacity is a whole number of
+// vectors on any processor.
+using DF = hn::CappedTag<float, 16>;
 using DI = hn::RebindToSigned<DF>;
 using DU = hn::RebindToUnsigned<DF>;
 using VF = hn::Vec<DF>;
@@ -75,63 +73,27 @@ HWY_INLINE VF Lerp(VF a, VF b, VF t) {
     return hn::Add(a, hn::Mul(hn::Sub(b, a), t));
 }
 
-// The direction kGradientDirections[hash & 15] of every lane.
-#if HWY_TARGET == HWY_SCALAR
-// One lane: the table itself.
-struct Directions {
-    static Directions Load() { return {}; }
-    void Get(VU hash, VF& dx, VF& dy, VF& dz) const {
-        const DF df;
-        const GradientDirection& d = kGradientDirections[hn::GetLane(hash) & 15u];
-        dx = hn::Set(df, d.x);
-        dy = hn::Set(df, d.y);
-        dz = hn::Set(df, d.z);
-    }
-};
-#else
-// Each axis's code byte (1, 0 or -1 as 0xff) is looked up into the top byte
-// of the lane, then shifted down with its sign.
-alignas(16) constexpr std::array<uint8_t, 16> kCodesX = GradientDirectionCodes(0);
-alignas(16) constexpr std::array<uint8_t, 16> kCodesY = GradientDirectionCodes(1);
-alignas(16) constexpr std::array<uint8_t, 16> kCodesZ = GradientDirectionCodes(2);
-
-struct Directions {
-    using D8 = hn::Repartition<uint8_t, DF>;
-    hn::Vec<D8> x, y, z;
-
-    static Directions Load() {
-        const D8 d8;
-        return {hn::LoadDup128(d8, kCodesX.data()), hn::LoadDup128(d8, kCodesY.data()),
-                hn::LoadDup128(d8, kCodesZ.data())};
-    }
-    void Get(VU hash, VF& dx, VF& dy, VF& dz) const {
-        const DU du;
-        // The index in the top byte of each lane; the other bytes look up 0.
-        const auto index = hn::BitCast(
-            D8(),
-            hn::Or(hn::ShiftLeft<24>(hn::And(hash, hn::Set(du, 15u))), hn::Set(du, 0x00808080u)));
-        dx = Axis(x, index);
-        dy = Axis(y, index);
-        dz = Axis(z, index);
-    }
-    static VF Axis(hn::Vec<D8> codes, hn::Vec<D8> index) {
-        const DF df;
-        const DI di;
-        return hn::ConvertTo(
-            df, hn::ShiftRight<24>(hn::BitCast(di, hn::TableLookupBytesOr0(codes, index))));
-    }
-};
-#endif
-
-// Grad of noise.cpp: the dot product of the hashed direction with the
-// offset, the three terms added left to right.
-HWY_INLINE VF Grad(VU hash, VF x, VF y, VF z, const Directions& table) {
-    VF dx, dy, dz;
-    table.Get(hash, dx, dy, dz);
-    return hn::Add(hn::Add(hn::Mul(dx, x), hn::Mul(dy, y)), hn::Mul(dz, z));
+// Grad of noise.cpp: the two terms of kGradientTerms[hash & 15], picked
+// by the bits of the index as Perlin's improved noise picks them (bit 3: y
+// rather than x; index below 4: y, 12 or 14: x, else z), each negated by
+// its sign bit (bits 0 and 1).
+HWY_INLINE VF Grad(VU hash, VF x, VF y, VF z) {
+    const DF df;
+    const DU du;
+    // Not IfNegativeThenElse: on SSSE3 and the one-lane target it does not
+    // look at the sign bit alone.
+    const VF u = hn::IfThenElse(hn::RebindMask(df, hn::TestBit(hash, hn::Set(du, 8u))), y, x);
+    const VF zOrX = hn::IfThenElse(
+        hn::RebindMask(df, hn::And(hash, hn::Set(du, 13u)) == hn::Set(du, 12u)), x, z);
+    const VF v = hn::IfThenElse(hn::RebindMask(df, hn::And(hash, hn::Set(du, 12u)) == hn::Zero(du)),
+                                y, zOrX);
+    const VU signBit = hn::Set(du, 0x80000000u);
+    const VF signedU = hn::Xor(u, hn::BitCast(df, hn::ShiftLeft<31>(hash)));
+    const VF signedV = hn::Xor(v, hn::BitCast(df, hn::And(hn::ShiftLeft<30>(hash), signBit)));
+    return hn::Add(signedU, signedV);
 }
 
-HWY_INLINE VF GradientNoise(VF px, VF py, VF pz, VU seed, const Directions& table) {
+HWY_INLINE VF GradientNoise(VF px, VF py, VF pz, VU seed) {
     const DF df;
     const DU du;
     const VI cx = Cell(px), cy = Cell(py), cz = Cell(pz);
@@ -151,14 +113,14 @@ HWY_INLINE VF GradientNoise(VF px, VF py, VF pz, VU seed, const Directions& tabl
     const VF oy = hn::Sub(fy, hn::Set(df, 1.0f));
     const VF oz = hn::Sub(fz, hn::Set(df, 1.0f));
     // Corner i at (i & 1, i >> 1 & 1, i >> 2 & 1); x - 0 is x exactly.
-    const VF c0 = Grad(Mix32(hn::Xor(h00, z0)), fx, fy, fz, table);
-    const VF c1 = Grad(Mix32(hn::Xor(h10, z0)), ox, fy, fz, table);
-    const VF c2 = Grad(Mix32(hn::Xor(h01, z0)), fx, oy, fz, table);
-    const VF c3 = Grad(Mix32(hn::Xor(h11, z0)), ox, oy, fz, table);
-    const VF c4 = Grad(Mix32(hn::Xor(h00, z1)), fx, fy, oz, table);
-    const VF c5 = Grad(Mix32(hn::Xor(h10, z1)), ox, fy, oz, table);
-    const VF c6 = Grad(Mix32(hn::Xor(h01, z1)), fx, oy, oz, table);
-    const VF c7 = Grad(Mix32(hn::Xor(h11, z1)), ox, oy, oz, table);
+    const VF c0 = Grad(Mix32(hn::Xor(h00, z0)), fx, fy, fz);
+    const VF c1 = Grad(Mix32(hn::Xor(h10, z0)), ox, fy, fz);
+    const VF c2 = Grad(Mix32(hn::Xor(h01, z0)), fx, oy, fz);
+    const VF c3 = Grad(Mix32(hn::Xor(h11, z0)), ox, oy, fz);
+    const VF c4 = Grad(Mix32(hn::Xor(h00, z1)), fx, fy, oz);
+    const VF c5 = Grad(Mix32(hn::Xor(h10, z1)), ox, fy, oz);
+    const VF c6 = Grad(Mix32(hn::Xor(h01, z1)), fx, oy, oz);
+    const VF c7 = Grad(Mix32(hn::Xor(h11, z1)), ox, oy, oz);
 
     const VF x00 = Lerp(c0, c1, u), x10 = Lerp(c2, c3, u);
     const VF x01 = Lerp(c4, c5, u), x11 = Lerp(c6, c7, u);
@@ -175,15 +137,16 @@ void GradientNoiseLanes(NoiseBatch* batch) {
     const DU du;
     const size_t lanes = hn::Lanes(df);
     const size_t end = (batch->count + lanes - 1) / lanes * lanes;
-    for (size_t i = batch->count; i < end; ++i) {
-        batch->x[i] = batch->y[i] = batch->z[i] = 0.0f;
-        batch->seed[i] = 0u;
-    }
-    const Directions table = Directions::Load();
+    // Zeros after the last entry, to the end of its vector (a masked store
+    // would be simpler, but is slow on some processors).
+    static_assert(NoiseBatch::kStorage - NoiseBatch::kCapacity >= 16);
+    hn::StoreU(hn::Zero(df), df, batch->x + batch->count);
+    hn::StoreU(hn::Zero(df), df, batch->y + batch->count);
+    hn::StoreU(hn::Zero(df), df, batch->z + batch->count);
+    hn::StoreU(hn::Zero(du), du, batch->seed + batch->count);
     for (size_t i = 0; i < end; i += lanes) {
-        const VF n =
-            GradientNoise(hn::Load(df, batch->x + i), hn::Load(df, batch->y + i),
-                          hn::Load(df, batch->z + i), hn::Load(du, batch->seed + i), table);
+        const VF n = GradientNoise(hn::Load(df, batch->x + i), hn::Load(df, batch->y + i),
+                                   hn::Load(df, batch->z + i), hn::Load(du, batch->seed + i));
         hn::Store(n, df, batch->value + i);
     }
 }

@@ -13,14 +13,16 @@ namespace qplug {
 
 struct NoiseBatch {
     // Three fractal sums of up to 16 octaves; a multiple of every vector's
-    // lane count, so that whole vectors always fit.
+    // lane count (at most 16 are used), so that whole vectors always fit.
     static constexpr size_t kCapacity = 48;
+    // Room for a vector of zeros stored after the last entry.
+    static constexpr size_t kStorage = kCapacity + 16;
 
-    alignas(64) float x[kCapacity];
-    alignas(64) float y[kCapacity];
-    alignas(64) float z[kCapacity];
-    alignas(64) uint32_t seed[kCapacity];
-    alignas(64) float value[kCapacity];
+    alignas(64) float x[kStorage];
+    alignas(64) float y[kStorage];
+    alignas(64) float z[kStorage];
+    alignas(64) uint32_t seed[kStorage];
+    alignas(64) float value[kStorage];
     size_t count = 0;
 
     // Adds a point; false when the batch is full.
