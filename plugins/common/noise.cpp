@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "common/gradient_directions.h"
 #include "common/hash.h"
@@ -10,8 +11,6 @@
 namespace qplug {
 
 namespace {
-
-constexpr int kMaxOctaves = 16;
 
 struct Lattice {
     int32_t cell;
@@ -58,66 +57,47 @@ void CornerHashes(int32_t x, int32_t y, int32_t z, uint32_t seed, uint32_t out[8
     }
 }
 
-// Each octave gets its own seed and offset, so that the octaves' lattices do
-// not line up at the origin.
-QMVec3 OctavePoint(QMVec3 p, float frequency, int octave) {
-    const float shift = 17.31f * static_cast<float>(octave);
-    return {p.x * frequency + shift, p.y * frequency - shift, p.z * frequency + 0.5f * shift};
-}
-
-// The octaves of one fractal sum, their points queued in a batch of noise.
-struct OctavePlan {
-    size_t first = 0;  // the first octave's entry in the batch
-    int count = 0;     // octaves that contribute
-    float norm = 0.0f;
-    float weight[kMaxOctaves];  // amplitude times declared times fade-out weight
+// The terms of the sums: function objects, so that each sum's loop has its
+// term inlined.
+struct FbmTerm {
+    float operator()(float n, float&) const { return n; }
 };
 
-OctavePlan PlanOctaves(QMVec3 p, const Fractal& f, uint32_t seed, NoiseBatch& batch) {
-    const float octaves = std::clamp(std::isfinite(f.octaves) ? f.octaves : 0.0f, 0.0f,
-                                     static_cast<float>(kMaxOctaves));
-    const float limit = OctaveLimit(f);
-    OctavePlan plan;
-    plan.first = batch.count;
-    float amplitude = 1.0f;
-    float frequency = 1.0f;
-    for (int i = 0; i < kMaxOctaves && static_cast<float>(i) < octaves; ++i) {
-        const float declared = std::min(1.0f, octaves - static_cast<float>(i));
-        const float weight = std::clamp(limit - static_cast<float>(i), 0.0f, 1.0f);
-        plan.norm += amplitude * declared;
-        if (weight > 0.0f) {
-            const QMVec3 q = OctavePoint(p, frequency, i);
-            batch.Add(q.x, q.y, q.z, seed + static_cast<uint32_t>(i) * 0x632be5abU);
-            plan.weight[plan.count++] = amplitude * declared * weight;
-        }
-        amplitude *= f.gain;
-        frequency *= f.lacunarity;
+struct TurbulenceTerm {
+    float operator()(float n, float&) const { return std::fabs(n); }
+};
+
+// Each octave's ridge is weighted by the previous one, so detail gathers on
+// the ridges.
+struct RidgedTerm {
+    float operator()(float n, float& previous) const {
+        const float ridge = 1.0f - std::fabs(n);
+        const float signal = ridge * ridge * std::clamp(previous * 2.0f, 0.0f, 1.0f);
+        previous = signal;
+        return signal;
     }
-    return plan;
+};
+
+float ClampedOctaves(const Fractal& f) {
+    return std::clamp(std::isfinite(f.octaves) ? f.octaves : 0.0f, 0.0f,
+                      static_cast<float>(kMaxOctaves));
 }
 
-// The weighted sum of term(noise, previous) over the plan's octaves, in
-// octave order, over the norm.
-template <typename Term>
-float SumOctaves(const OctavePlan& plan, const NoiseBatch& batch, Term term) {
-    float sum = 0.0f;
-    float previous = 1.0f;
-    for (int k = 0; k < plan.count; ++k) {
-        sum += plan.weight[k] * term(batch.value[plan.first + static_cast<size_t>(k)], previous);
+// Octave i has wavelength lacunarity^-i; it is kept while that is at least
+// two samples.
+float LimitWith(const Fractal& f, float logLacunarity) {
+    const float octaves = ClampedOctaves(f);
+    if (!(f.sampleSize > 0.0f) || !(f.lacunarity > 1.0f) || !std::isfinite(f.sampleSize)) {
+        return octaves;
     }
-    return plan.norm > 0.0f ? sum / plan.norm : 0.0f;
+    const float usable = 1.0f + std::log(1.0f / (2.0f * f.sampleSize)) / logLacunarity;
+    return std::clamp(usable, 0.0f, octaves);
 }
 
-template <typename Term>
-float FractalSum(QMVec3 p, const Fractal& f, uint32_t seed, Term term) {
-    NoiseBatch batch;
-    const OctavePlan plan = PlanOctaves(p, f, seed, batch);
-    GradientNoiseBatch(batch);
-    return SumOctaves(plan, batch, term);
-}
-
-float FbmTerm(float n, float&) {
-    return n;
+uint32_t Bits(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
 }
 
 }  // namespace
@@ -154,45 +134,102 @@ float ValueNoise(QMVec3 p, uint32_t seed) {
 }
 
 float OctaveLimit(const Fractal& f) {
-    const float octaves = std::clamp(std::isfinite(f.octaves) ? f.octaves : 0.0f, 0.0f,
-                                     static_cast<float>(kMaxOctaves));
-    if (!(f.sampleSize > 0.0f) || !(f.lacunarity > 1.0f) || !std::isfinite(f.sampleSize)) {
-        return octaves;
+    return LimitWith(f, f.lacunarity > 1.0f ? std::log(f.lacunarity) : 0.0f);
+}
+
+void FractalNoise::Plan(const Fractal& f) {
+    const uint32_t key[3] = {Bits(f.octaves), Bits(f.lacunarity), Bits(f.gain)};
+    if (havePlan_ && std::equal(key, key + 3, planned_)) {
+        return;
     }
-    // Octave i has wavelength lacunarity^-i; it is kept while that is at
-    // least two samples.
-    const float usable = 1.0f + std::log(1.0f / (2.0f * f.sampleSize)) / std::log(f.lacunarity);
-    return std::clamp(usable, 0.0f, octaves);
+    const float octaves = ClampedOctaves(f);
+    float amplitude = 1.0f;
+    float frequency = 1.0f;
+    norm_ = 0.0f;
+    declared_ = 0;
+    for (int i = 0; i < kMaxOctaves && static_cast<float>(i) < octaves; ++i) {
+        const float declared = std::min(1.0f, octaves - static_cast<float>(i));
+        norm_ += amplitude * declared;
+        frequency_[i] = frequency;
+        scaled_[i] = amplitude * declared;
+        declared_ = i + 1;
+        amplitude *= f.gain;
+        frequency *= f.lacunarity;
+    }
+    logLacunarity_ = f.lacunarity > 1.0f ? std::log(f.lacunarity) : 0.0f;
+    std::copy(key, key + 3, planned_);
+    havePlan_ = true;
+}
+
+float FractalNoise::Limit(const Fractal& f) const {
+    return LimitWith(f, logLacunarity_);
+}
+
+// The octaves that contribute are the first ones (the fade-out weight falls
+// with the octave); their noise is computed side by side, then summed in
+// octave order with the weights of a sum made one octave at a time.
+template <typename Term>
+float FractalNoise::Sum(QMVec3 p, const Fractal& f, uint32_t seed, Term term) {
+    Plan(f);
+    const float limit = Limit(f);
+    // Mostly no octave is cut off: every weight is then 1, and leaving out
+    // the multiplication by it changes no bit.
+    const bool whole = declared_ > 0 && limit - static_cast<float>(declared_ - 1) >= 1.0f;
+    int count = declared_;
+    if (!whole) {
+        count = 0;
+        while (count < declared_ && limit - static_cast<float>(count) > 0.0f) {
+            ++count;
+        }
+    }
+    alignas(64) float noise[kMaxOctaves];
+    FractalOctaveNoise(p, seed, frequency_, static_cast<size_t>(count), noise);
+    float sum = 0.0f;
+    float previous = 1.0f;
+    if (whole) {
+        for (int k = 0; k < count; ++k) {
+            sum += scaled_[k] * term(noise[k], previous);
+        }
+    } else {
+        for (int k = 0; k < count; ++k) {
+            const float weight = std::clamp(limit - static_cast<float>(k), 0.0f, 1.0f);
+            sum += scaled_[k] * weight * term(noise[k], previous);
+        }
+    }
+    return norm_ > 0.0f ? sum / norm_ : 0.0f;
+}
+
+float FractalNoise::Fbm(QMVec3 p, const Fractal& f, uint32_t seed) {
+    return Sum(p, f, seed, FbmTerm{});
+}
+
+float FractalNoise::Turbulence(QMVec3 p, const Fractal& f, uint32_t seed) {
+    return Sum(p, f, seed, TurbulenceTerm{});
+}
+
+float FractalNoise::Ridged(QMVec3 p, const Fractal& f, uint32_t seed) {
+    return Sum(p, f, seed, RidgedTerm{});
+}
+
+QMVec3 FractalNoise::FbmVector(QMVec3 p, const Fractal& f, uint32_t seed) {
+    return {Fbm(p, f, seed), Fbm({p.x + 31.7f, p.y - 11.3f, p.z + 5.9f}, f, seed + 1u),
+            Fbm({p.x - 7.1f, p.y + 23.9f, p.z - 19.3f}, f, seed + 2u)};
 }
 
 float Fbm(QMVec3 p, const Fractal& f, uint32_t seed) {
-    return FractalSum(p, f, seed, FbmTerm);
+    return FractalNoise().Fbm(p, f, seed);
 }
 
 float Turbulence(QMVec3 p, const Fractal& f, uint32_t seed) {
-    return FractalSum(p, f, seed, [](float n, float&) { return std::fabs(n); });
+    return FractalNoise().Turbulence(p, f, seed);
 }
 
 float Ridged(QMVec3 p, const Fractal& f, uint32_t seed) {
-    // Each octave's ridge is weighted by the previous one, so detail gathers
-    // on the ridges.
-    return FractalSum(p, f, seed, [](float n, float& previous) {
-        const float ridge = 1.0f - std::fabs(n);
-        const float signal = ridge * ridge * std::clamp(previous * 2.0f, 0.0f, 1.0f);
-        previous = signal;
-        return signal;
-    });
+    return FractalNoise().Ridged(p, f, seed);
 }
 
 QMVec3 FbmVector(QMVec3 p, const Fractal& f, uint32_t seed) {
-    // The three sums' octaves in one batch.
-    NoiseBatch batch;
-    const OctavePlan a = PlanOctaves(p, f, seed, batch);
-    const OctavePlan b = PlanOctaves({p.x + 31.7f, p.y - 11.3f, p.z + 5.9f}, f, seed + 1u, batch);
-    const OctavePlan c = PlanOctaves({p.x - 7.1f, p.y + 23.9f, p.z - 19.3f}, f, seed + 2u, batch);
-    GradientNoiseBatch(batch);
-    return {SumOctaves(a, batch, FbmTerm), SumOctaves(b, batch, FbmTerm),
-            SumOctaves(c, batch, FbmTerm)};
+    return FractalNoise().FbmVector(p, f, seed);
 }
 
 QMVec3 CellFeaturePoint(int32_t cx, int32_t cy, int32_t cz, float jitter, uint32_t seed) {

@@ -151,6 +151,24 @@ void GradientNoiseLanes(NoiseBatch* batch) {
     }
 }
 
+void OctaveLanes(QMVec3 p, uint32_t seed, const float* frequency, size_t count, float* out) {
+    const DF df;
+    const DU du;
+    const size_t lanes = hn::Lanes(df);
+    const VF px = hn::Set(df, p.x), py = hn::Set(df, p.y), pz = hn::Set(df, p.z);
+    const VU s = hn::Set(du, seed);
+    // kMaxOctaves is a whole number of vectors of at most 16 lanes.
+    for (size_t i = 0; i < count; i += lanes) {
+        const VF f = hn::LoadU(df, frequency + i);
+        const VF shift = hn::Load(df, kOctaves.shift.data() + i);
+        const VF x = hn::Add(hn::Mul(px, f), shift);
+        const VF y = hn::Sub(hn::Mul(py, f), shift);
+        const VF z = hn::Add(hn::Mul(pz, f), hn::Load(df, kOctaves.halfShift.data() + i));
+        const VU octaveSeed = hn::Add(s, hn::Load(du, kOctaves.seedStep.data() + i));
+        hn::StoreU(GradientNoise(x, y, z, octaveSeed), df, out + i);
+    }
+}
+
 int64_t Target() {
     return HWY_TARGET;
 }
@@ -166,6 +184,12 @@ HWY_EXPORT(GradientNoiseLanes);
 
 void GradientNoiseBatch(NoiseBatch& batch) {
     HWY_DYNAMIC_DISPATCH(GradientNoiseLanes)(&batch);
+}
+
+HWY_EXPORT(OctaveLanes);
+
+void FractalOctaveNoise(QMVec3 p, uint32_t seed, const float* frequency, size_t count, float* out) {
+    HWY_DYNAMIC_DISPATCH(OctaveLanes)(p, seed, frequency, count, out);
 }
 
 HWY_EXPORT(Target);

@@ -6,10 +6,41 @@
 // answers the same bits as GradientNoise on every instruction set: machines
 // of a render farm agree on every frame.
 
+#include <quintrel/component.h>
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace qplug {
+
+inline constexpr int kMaxOctaves = 16;
+
+// Octave i's offset and seed step: each octave gets its own, so that the
+// octaves' lattices do not line up at the origin. Octave i of a fractal sum
+// at p with seed s is GradientNoise({p.x * f + kOctaveShift[i], p.y * f -
+// kOctaveShift[i], p.z * f + kOctaveHalfShift[i]}, s + kOctaveSeedStep[i]),
+// f being the lacunarity to the power i.
+struct OctaveTables {
+    alignas(64) std::array<float, kMaxOctaves> shift;
+    alignas(64) std::array<float, kMaxOctaves> halfShift;
+    alignas(64) std::array<uint32_t, kMaxOctaves> seedStep;
+};
+constexpr OctaveTables MakeOctaveTables() {
+    OctaveTables t{};
+    for (int i = 0; i < kMaxOctaves; ++i) {
+        t.shift[i] = 17.31f * static_cast<float>(i);
+        t.halfShift[i] = 0.5f * t.shift[i];
+        t.seedStep[i] = static_cast<uint32_t>(i) * 0x632be5abU;
+    }
+    return t;
+}
+inline constexpr OctaveTables kOctaves = MakeOctaveTables();
+
+// out[i] = octave i's noise at p (as above) for every i below count, with
+// frequency[i] its frequency. frequency and out hold kMaxOctaves entries;
+// count is at most kMaxOctaves, and out past count is left undefined.
+void FractalOctaveNoise(QMVec3 p, uint32_t seed, const float* frequency, size_t count, float* out);
 
 struct NoiseBatch {
     // Three fractal sums of up to 16 octaves; a multiple of every vector's
