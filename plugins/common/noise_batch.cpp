@@ -178,7 +178,27 @@ int64_t Target() {
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include <dlfcn.h>
+
 namespace qplug {
+namespace {
+
+// Highway's shared library calibrates a timer when it is loaded, some
+// milliseconds each time. The engine loads and unloads each component
+// library several times while it starts, and with the last one out Highway
+// went too: ten loads, some fifty milliseconds. Held here, it is loaded
+// once per process.
+bool KeepHighwayLoaded() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&hwy::SupportedTargets), &info) == 0 ||
+        info.dli_fname == nullptr) {
+        return false;
+    }
+    return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
+[[maybe_unused]] const bool gHighwayKept = KeepHighwayLoaded();
+
+}  // namespace
 
 HWY_EXPORT(GradientNoiseLanes);
 
