@@ -46,7 +46,7 @@ float Grad(uint32_t h, float x, float y, float z) {
 // (i & 1, i >> 1 & 1, i >> 2 & 1): Hash3 of each, sharing the steps that
 // corners with the same x, or x and y, have in common.
 void CornerHashes(int32_t x, int32_t y, int32_t z, uint32_t seed, uint32_t out[8]) {
-    const uint32_t h = Mix32(seed ^ 0x9e3779b9U);
+    const uint32_t h = SeedHash(seed);
     for (int dx = 0; dx < 2; ++dx) {
         const uint32_t hx = Mix32(h ^ static_cast<uint32_t>(x + dx));
         for (int dy = 0; dy < 2; ++dy) {
@@ -182,8 +182,15 @@ float FractalNoise::Sum(QMVec3 p, const Fractal& f, uint32_t seed, Term term) {
             ++count;
         }
     }
+    if (seed != hashedSeed_ || count > hashedCount_) {
+        for (int i = 0; i < count; ++i) {
+            seedHash_[i] = SeedHash(seed + kOctaves.seedStep[static_cast<size_t>(i)]);
+        }
+        hashedSeed_ = seed;
+        hashedCount_ = count;
+    }
     alignas(64) float noise[kMaxOctaves];
-    FractalOctaveNoise(p, seed, frequency_, static_cast<size_t>(count), noise);
+    FractalOctaveNoise(p, seedHash_, frequency_, static_cast<size_t>(count), noise);
     float sum = 0.0f;
     float previous = 1.0f;
     if (whole) {

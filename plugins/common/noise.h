@@ -68,6 +68,10 @@ class FractalNoise {
     float logLacunarity_ = 0.0f;
     alignas(64) float frequency_[16] = {};
     float scaled_[16] = {};  // amplitude times the declared share
+    // SeedHash of the first hashedCount_ octaves' seeds for hashedSeed_.
+    uint32_t seedHash_[16] = {};
+    uint32_t hashedSeed_ = 0;
+    int hashedCount_ = 0;
 };
 
 enum class Distance : int32_t { kEuclidean = 0, kManhattan = 1, kChebyshev = 2 };

@@ -93,7 +93,9 @@ HWY_INLINE VF Grad(VU hash, VF x, VF y, VF z) {
     return hn::Add(signedU, signedV);
 }
 
-HWY_INLINE VF GradientNoise(VF px, VF py, VF pz, VU seed) {
+// GradientNoise with the seed's first step (Mix32(seed ^ 0x9e3779b9))
+// already taken.
+HWY_INLINE VF GradientNoiseHashed(VF px, VF py, VF pz, VU h) {
     const DF df;
     const DU du;
     const VI cx = Cell(px), cy = Cell(py), cz = Cell(pz);
@@ -104,7 +106,6 @@ HWY_INLINE VF GradientNoise(VF px, VF py, VF pz, VU seed) {
     const VU one = hn::Set(du, 1u);
     const VU x0 = hn::BitCast(du, cx), y0 = hn::BitCast(du, cy), z0 = hn::BitCast(du, cz);
     const VU x1 = hn::Add(x0, one), y1 = hn::Add(y0, one), z1 = hn::Add(z0, one);
-    const VU h = Mix32(hn::Xor(seed, hn::Set(du, 0x9e3779b9U)));
     const VU hx0 = Mix32(hn::Xor(h, x0)), hx1 = Mix32(hn::Xor(h, x1));
     const VU h00 = Mix32(hn::Xor(hx0, y0)), h10 = Mix32(hn::Xor(hx1, y0));
     const VU h01 = Mix32(hn::Xor(hx0, y1)), h11 = Mix32(hn::Xor(hx1, y1));
@@ -130,6 +131,11 @@ HWY_INLINE VF GradientNoise(VF px, VF py, VF pz, VU seed) {
     return hn::IfThenElse(n < lo, lo, hn::IfThenElse(hi < n, hi, n));
 }
 
+HWY_INLINE VF GradientNoise(VF px, VF py, VF pz, VU seed) {
+    const DU du;
+    return GradientNoiseHashed(px, py, pz, Mix32(hn::Xor(seed, hn::Set(du, 0x9e3779b9U))));
+}
+
 }  // namespace
 
 void GradientNoiseLanes(NoiseBatch* batch) {
@@ -151,12 +157,12 @@ void GradientNoiseLanes(NoiseBatch* batch) {
     }
 }
 
-void OctaveLanes(QMVec3 p, uint32_t seed, const float* frequency, size_t count, float* out) {
+void OctaveLanes(QMVec3 p, const uint32_t* seedHash, const float* frequency, size_t count,
+                 float* out) {
     const DF df;
     const DU du;
     const size_t lanes = hn::Lanes(df);
     const VF px = hn::Set(df, p.x), py = hn::Set(df, p.y), pz = hn::Set(df, p.z);
-    const VU s = hn::Set(du, seed);
     // kMaxOctaves is a whole number of vectors of at most 16 lanes.
     for (size_t i = 0; i < count; i += lanes) {
         const VF f = hn::LoadU(df, frequency + i);
@@ -164,8 +170,7 @@ void OctaveLanes(QMVec3 p, uint32_t seed, const float* frequency, size_t count, 
         const VF x = hn::Add(hn::Mul(px, f), shift);
         const VF y = hn::Sub(hn::Mul(py, f), shift);
         const VF z = hn::Add(hn::Mul(pz, f), hn::Load(df, kOctaves.halfShift.data() + i));
-        const VU octaveSeed = hn::Add(s, hn::Load(du, kOctaves.seedStep.data() + i));
-        hn::StoreU(GradientNoise(x, y, z, octaveSeed), df, out + i);
+        hn::StoreU(GradientNoiseHashed(x, y, z, hn::LoadU(du, seedHash + i)), df, out + i);
     }
 }
 
@@ -208,8 +213,9 @@ void GradientNoiseBatch(NoiseBatch& batch) {
 
 HWY_EXPORT(OctaveLanes);
 
-void FractalOctaveNoise(QMVec3 p, uint32_t seed, const float* frequency, size_t count, float* out) {
-    HWY_DYNAMIC_DISPATCH(OctaveLanes)(p, seed, frequency, count, out);
+void FractalOctaveNoise(QMVec3 p, const uint32_t* seedHash, const float* frequency, size_t count,
+                        float* out) {
+    HWY_DYNAMIC_DISPATCH(OctaveLanes)(p, seedHash, frequency, count, out);
 }
 
 HWY_EXPORT(Target);

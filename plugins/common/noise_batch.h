@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/hash.h"
+
 namespace qplug {
 
 inline constexpr int kMaxOctaves = 16;
@@ -37,10 +39,19 @@ constexpr OctaveTables MakeOctaveTables() {
 }
 inline constexpr OctaveTables kOctaves = MakeOctaveTables();
 
+// The first step of gradient noise's hashing, which depends on the seed
+// alone.
+inline uint32_t SeedHash(uint32_t seed) {
+    return Mix32(seed ^ 0x9e3779b9U);
+}
+
 // out[i] = octave i's noise at p (as above) for every i below count, with
-// frequency[i] its frequency. frequency and out hold kMaxOctaves entries;
-// count is at most kMaxOctaves, and out past count is left undefined.
-void FractalOctaveNoise(QMVec3 p, uint32_t seed, const float* frequency, size_t count, float* out);
+// frequency[i] its frequency and seedHash[i] = SeedHash(s +
+// kOctaves.seedStep[i]). frequency, seedHash and out hold kMaxOctaves
+// entries, all of them defined; count is at most kMaxOctaves, and out past
+// count is left undefined.
+void FractalOctaveNoise(QMVec3 p, const uint32_t* seedHash, const float* frequency, size_t count,
+                        float* out);
 
 struct NoiseBatch {
     // Three fractal sums of up to 16 octaves; a multiple of every vector's

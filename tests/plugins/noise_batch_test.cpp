@@ -160,4 +160,31 @@ TEST(NoiseBatch, FractalSumsAreTheOctavesOneAtATimeOnEveryInstructionSet) {
     });
 }
 
+// A component's FractalNoise keeps its plan and seed hashes from call to
+// call: whatever changes between calls, it answers what a fresh one does.
+TEST(FractalNoise, KeptStateFollowsEveryChange) {
+    struct Call {
+        Fractal f;
+        uint32_t seed;
+    };
+    const Call calls[] = {
+        {{6, 2, 0.5f, 0}, 1},    {{6, 2, 0.5f, 0}, 1},       {{6, 2, 0.5f, 0}, 2},
+        {{3, 2, 0.5f, 0}, 2},    {{9, 2, 0.5f, 0}, 2},       {{9, 2.5f, 0.5f, 0}, 2},
+        {{9, 2.5f, 0.7f, 0}, 2}, {{9, 2.5f, 0.7f, 0.2f}, 2}, {{NAN, 2, 0.5f, 0}, 7},
+        {{NAN, 2, 0.5f, 0}, 7},  {{4, 2, 0.5f, 0}, 7},
+    };
+    qplug::FractalNoise kept;
+    const QMVec3 p{1.7f, -3.2f, 0.4f};
+    for (const Call& c : calls) {
+        SCOPED_TRACE(testing::Message() << c.f.octaves << " " << c.f.lacunarity << " " << c.f.gain
+                                        << " " << c.f.sampleSize << " seed " << c.seed);
+        EXPECT_EQ(std::bit_cast<uint32_t>(kept.Fbm(p, c.f, c.seed)),
+                  std::bit_cast<uint32_t>(qplug::Fbm(p, c.f, c.seed)));
+        EXPECT_EQ(std::bit_cast<uint32_t>(kept.Ridged(p, c.f, c.seed + 1)),
+                  std::bit_cast<uint32_t>(qplug::Ridged(p, c.f, c.seed + 1)));
+        const QMVec3 v = kept.FbmVector(p, c.f, c.seed), fresh = qplug::FbmVector(p, c.f, c.seed);
+        EXPECT_EQ(std::bit_cast<uint32_t>(v.y), std::bit_cast<uint32_t>(fresh.y));
+    }
+}
+
 }  // namespace
