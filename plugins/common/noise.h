@@ -66,7 +66,7 @@ class FractalNoise {
     int declared_ = 0;  // octaves with a share in the norm
     float norm_ = 0.0f;
     float logLacunarity_ = 0.0f;
-    alignas(64) float frequency_[16] = {};
+    float frequency_[16] = {};
     float scaled_[16] = {};  // amplitude times the declared share
     // SeedHash of the first hashedCount_ octaves' seeds for hashedSeed_.
     uint32_t seedHash_[16] = {};
