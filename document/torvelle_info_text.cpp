@@ -122,7 +122,8 @@ bool ScanDecimal(const char* line, float* value) {
     if (!scan.SkipWord() || !scan.Float(&number)) {
         return false;
     }
-    *value = number;
+    // Kept as it is written back, with six digits.
+    *value = AsWritten(number);
     return true;
 }
 

@@ -9,10 +9,6 @@
 namespace host {
 namespace {
 
-miVector ToMi(HostVec3 v) {
-    return {static_cast<miScalar>(v.x), static_cast<miScalar>(v.y), static_cast<miScalar>(v.z)};
-}
-
 // The point the shader evaluates at, through the renderer's own transforms
 // as the shader asks for them, then through the texture scale.
 HostVec3 TexturePoint(miState* state, const ParameterBlock& p) {
@@ -69,16 +65,6 @@ const char* KindName(int kind) {
 }
 
 }  // namespace
-
-void FillState(HostState& hostState, const ShadingSample& sample, miFunction* shader) {
-    hostState.rasterX = sample.rasterX;
-    hostState.rasterY = sample.rasterY;
-    miState& state = hostState.state;
-    state.point = ToMi(sample.point);
-    state.normal = ToMi(sample.normal);
-    state.dir = ToMi(sample.direction);
-    state.shader = shader;
-}
 
 OutputShader::OutputShader(const ShaderLibrary& library, ShaderInstance& main,
                            std::vector<OutputDefinition> outputs, const TextureFacts& facts)

@@ -6,6 +6,7 @@
 
 #include "host/host_math.h"
 #include "host/render_outputs.h"
+#include "host/sample_shader.h"
 #include "host/shader_instance.h"
 #include "host/shader_library.h"
 #include "host/texture_probe.h"
@@ -22,16 +23,7 @@
 // verbosity 0.
 namespace host {
 
-struct ShadingSample {
-    HostVec3 point;      // internal space
-    HostVec3 normal;     // internal space, unit length, facing the ray
-    HostVec3 tangent;    // internal space, unit length, perpendicular to normal
-    HostVec3 direction;  // of the ray, unit length
-    double rasterX = 0.0;
-    double rasterY = 0.0;
-};
-
-class OutputShader {
+class OutputShader : public SampleShader {
   public:
     // main is the user's instance; outputs the extra outputs. facts tell the
     // texture's kind; an output the kind does not have is refused here.
@@ -39,14 +31,14 @@ class OutputShader {
                  std::vector<OutputDefinition> outputs, const TextureFacts& facts);
     OutputShader(const OutputShader&) = delete;
     OutputShader& operator=(const OutputShader&) = delete;
-    ~OutputShader();
+    ~OutputShader() override;
 
     // Empty when every output can be computed, else the one-line reason.
     const std::string& Problem() const { return problem_; }
 
     const std::vector<OutputDefinition>& Outputs() const { return outputs_; }
     // 4 (RGBA) plus the channels of every output.
-    int ChannelCount() const { return channelCount_; }
+    int ChannelCount() const override { return channelCount_; }
 
     // Sets the extra instances up for the main instance's parameters as they
     // are now (its frame, say), or tears them down; on the set-up thread.
@@ -55,12 +47,12 @@ class OutputShader {
 
     // The channels of a ray that misses: the background colour, its alpha
     // in the alpha output, 0 in every other output.
-    void FillBackground(const float background[4], float* out) const;
+    void FillBackground(const float background[4], float* out) const override;
 
     // Shades one sample on a rendering thread; out receives ChannelCount()
     // values. hostState is the thread's own; its scene and raster position
     // must be set.
-    void Shade(HostState& hostState, const ShadingSample& sample, float* out) const;
+    void Shade(HostState& hostState, const ShadingSample& sample, float* out) const override;
 
   private:
     struct Key {
@@ -88,8 +80,5 @@ class OutputShader {
     int channelCount_ = 4;
     std::string problem_;
 };
-
-// Fills a state for the sample: point, normal, direction and the shader.
-void FillState(HostState& hostState, const ShadingSample& sample, miFunction* shader);
 
 }  // namespace host

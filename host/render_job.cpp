@@ -19,7 +19,7 @@ struct SharedProgress {
     int rowsDone = 0;  // guarded by mutex
 };
 
-void RenderRows(const Scene& scene, const OutputShader& shader, const RenderSettings& settings,
+void RenderRows(const Scene& scene, const SampleShader& shader, const RenderSettings& settings,
                 Image& image, SharedProgress& shared) {
     HostState hostState{};
     hostState.scene = &scene;
@@ -75,7 +75,7 @@ void RenderRows(const Scene& scene, const OutputShader& shader, const RenderSett
 
 }  // namespace
 
-RenderStats RenderImage(const Scene& scene, const OutputShader& shader,
+RenderStats RenderImage(const Scene& scene, const SampleShader& shader,
                         const RenderSettings& settings, Image& image,
                         const ProgressFunction& progress) {
     image.width = scene.Width();

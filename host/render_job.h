@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "host/output_shading.h"
+#include "host/sample_shader.h"
 #include "host/scene.h"
 #include "host/shader_instance.h"
 #include "quintrel/mi_shader.h"
@@ -47,7 +47,7 @@ using ProgressFunction = std::function<void(int done, int total)>;
 
 // Renders scene with the shader into image. Throws std::system_error when
 // a thread cannot be started.
-RenderStats RenderImage(const Scene& scene, const OutputShader& shader,
+RenderStats RenderImage(const Scene& scene, const SampleShader& shader,
                         const RenderSettings& settings, Image& image,
                         const ProgressFunction& progress);
 

@@ -233,7 +233,8 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
                                                                             : ObjectKind::kPlane;
               });
     AddFileName(app, "-l,--library", "FILE", &o.library,
-                "shader library to load (default: the build tree's\nlibquintrelMR.so)");
+                "shader library to load (default: the build tree's\nlibquintrelMR.so; installed, "
+                "its install tree's)");
 
     app.option_defaults()->group("Shader parameters");
     AddChoice(app, "--convert", "KIND", &o.convertTo, kConvertNames,

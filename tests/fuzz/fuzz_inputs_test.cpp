@@ -72,6 +72,7 @@ TEST_F(RoundTrip, FindingsLoadOrAreRefusedAsMended) {
         {"largest_scaling_stays_finite.tdf", true},
         {"comment_ending_in_breaks.tdf", true},
         {"default_brick_colours.tdf", true},
+        {"long_number_is_kept_as_written.tdf", true},
     };
     KVE_Instance* instance = KVE_CreateInstance(0, 1);
     ASSERT_NE(instance, nullptr);
