@@ -61,10 +61,10 @@ TEST(DebianPackage, MakesARuntimeAndADevPackageThatWorkUnpacked) {
 
     EXPECT_EQ(Field(runtime, "Package"), "quintrel");
     EXPECT_EQ(Field(runtime, "Version"), version);
-    // Read off the programs: at least the C library and libpng.
+    // Read off the programs: at least the C library and OpenImageIO.
     const std::string depends = Field(runtime, "Depends");
     EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
-    EXPECT_NE(depends.find("libpng"), std::string::npos) << depends;
+    EXPECT_NE(depends.find("libopenimageio"), std::string::npos) << depends;
     EXPECT_EQ(Field(dev, "Package"), "quintrel-dev");
     EXPECT_EQ(Field(dev, "Depends"), "quintrel (= " + version + ")");
 
@@ -76,9 +76,10 @@ TEST(DebianPackage, MakesARuntimeAndADevPackageThatWorkUnpacked) {
     // Each part in the package it belongs to.
     const ProcessResult runtimeFiles = RunProgram(QUINTREL_DPKG_DEB, {"-c", runtime});
     const ProcessResult devFiles = RunProgram(QUINTREL_DPKG_DEB, {"-c", dev});
-    for (const char* part : {"./usr/bin/quintrel-render", "./usr/lib/libquintrelMR.so.0",
-                             "./usr/lib/quintrel/components/quintrel_noise.dll",
-                             "./usr/share/quintrel/examples/wood.tdf"}) {
+    for (const char* part :
+         {"./usr/bin/quintrel-render", "./usr/bin/quintrel", "./usr/lib/libquintrelMR.so.0",
+          "./usr/lib/quintrel/tdf.imageio.so", "./usr/lib/quintrel/components/quintrel_noise.dll",
+          "./usr/share/quintrel/examples/wood.tdf"}) {
         EXPECT_NE(runtimeFiles.out.find(part), std::string::npos) << part;
         EXPECT_EQ(devFiles.out.find(part), std::string::npos) << part;
     }

@@ -24,8 +24,8 @@ inline std::string Describe(const host_test::ProcessResult& run) {
 // The largest difference of any channel between the picture and the
 // example's reference; -1 when they cannot be compared.
 inline int DifferenceFromReference(const std::string& picture, const std::string& example) {
-    const host_test::DecodedImage a = host_test::ReadPng(picture);
-    const host_test::DecodedImage b = host_test::ReadPng(kReferences + example + ".png");
+    const host_test::DecodedImage a = host_test::ReadImage(picture);
+    const host_test::DecodedImage b = host_test::ReadImage(kReferences + example + ".png");
     if (!a.valid || !b.valid || a.width != b.width || a.height != b.height) {
         return -1;
     }
