@@ -1,6 +1,7 @@
 # Debian packages of the install tree. `cpack -G DEB` in the build directory
 # makes
 #   quintrel_VERSION_ARCH.deb      the shader library, quintrel-render, the
+#                                  quintrel tool, tdf.imageio.so, the
 #                                  components, the guides and the examples
 #   quintrel-dev_VERSION_ARCH.deb  the headers, the CMake package and
 #                                  quintrel.pc; it depends on the first
@@ -25,8 +26,9 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME quintrel)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "Procedural texture shader library for renderers
 libquintrelMR.so loads texture definition files (.tdf) and evaluates them at \
-every shading sample; quintrel-render renders them to PNG images. With the \
-component libraries quintrel ships, its guides and example textures.")
+every shading sample; quintrel-render renders them to images and the quintrel \
+tool checks them. With the OpenImageIO reader tdf.imageio.so, the component \
+libraries quintrel ships, its guides and example textures.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME quintrel-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)

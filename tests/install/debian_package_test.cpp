@@ -76,9 +76,10 @@ TEST(DebianPackage, MakesARuntimeAndADevPackageThatWorkUnpacked) {
     // Each part in the package it belongs to.
     const ProcessResult runtimeFiles = RunProgram(QUINTREL_DPKG_DEB, {"-c", runtime});
     const ProcessResult devFiles = RunProgram(QUINTREL_DPKG_DEB, {"-c", dev});
-    for (const char* part : {"./usr/bin/quintrel-render", "./usr/lib/libquintrelMR.so.0",
-                             "./usr/lib/quintrel/components/quintrel_noise.dll",
-                             "./usr/share/quintrel/examples/wood.tdf"}) {
+    for (const char* part :
+         {"./usr/bin/quintrel-render", "./usr/bin/quintrel", "./usr/lib/libquintrelMR.so.0",
+          "./usr/lib/quintrel/tdf.imageio.so", "./usr/lib/quintrel/components/quintrel_noise.dll",
+          "./usr/share/quintrel/examples/wood.tdf"}) {
         EXPECT_NE(runtimeFiles.out.find(part), std::string::npos) << part;
         EXPECT_EQ(devFiles.out.find(part), std::string::npos) << part;
     }
