@@ -12,7 +12,7 @@ set(QUINTREL_INSTALL_BIN_DIR "${CMAKE_INSTALL_BINDIR}")
 # The shader library libquintrelMR.so.
 set(QUINTREL_INSTALL_LIB_DIR "${CMAKE_INSTALL_LIBDIR}")
 # Component libraries. The shader library finds them at
-# "quintrel/components" beside itself (frontend/component_directories.cpp),
+# "quintrel/components" beside itself (engine/component_directories.cpp),
 # so this must stay that folder under QUINTREL_INSTALL_LIB_DIR.
 set(QUINTREL_INSTALL_COMPONENTS_DIR "${QUINTREL_INSTALL_LIB_DIR}/quintrel/components")
 # tdf.imageio.so, the OpenImageIO reader; it finds the shader library in the

@@ -8,7 +8,7 @@
 namespace tool {
 
 void LoadComponents() {
-    check::LoadInstalledComponents();
+    check::LoadInstalledComponents("");
 }
 
 void Complain(const std::string& subcommand, const std::string& text) {
