@@ -139,13 +139,14 @@ int RenderFrame(Session& session, float frame, const std::string& output) {
     host::RenderStats stats;
     std::string failure;
     try {
-        stats = host::RenderImage(session.scene, session.instance, library.shade, session.settings,
-                                  image, progress);
+        host::ShaderInstance* const instances[] = {&session.instance};
+        stats = host::RenderImage(session.scene, instances, library.shade, session.settings, image,
+                                  progress);
     } catch (const std::exception& problem) {
         failure = std::string("render failed: ") + problem.what();
     }
     if (progress && failure.empty()) {
-        DrawProgress(label, image.height, image.height);
+        DrawProgress(label, 1, 1);
         host::FinishProgress();
     }
     if (session.instanceRequest) {
@@ -188,7 +189,9 @@ int Render(const host::RenderOptions& o) {
 
     // Set-up and tear-down run on this thread with a state that has no sample.
     host::HostState setupState{};
-    setupState.scene = &scene;
+    setupState.camera = &scene.View();
+    setupState.worldToObject = &scene.WorldToObject();
+    setupState.rasterWidth = scene.Width();
     setupState.state.shader = instance.Function();
     miBoolean instanceRequest = 0;
     library.init(&setupState.state, nullptr, &instanceRequest);
