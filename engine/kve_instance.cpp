@@ -12,6 +12,7 @@
 #include "engine/global_lock.h"
 #include "engine/kve_log.h"
 #include "fileformat/message_list.h"
+#include "fileformat/read_records.h"
 #include "model/qm_texture.h"
 #include "model/transform.h"
 #include "platform/windows_path.h"
@@ -30,67 +31,44 @@ void Report(KVE_Instance* instance, int32_t severity, const char* source,
     KVE_ReportDirect(instance, severity, source, message.c_str());
 }
 
-// What the reader recorded while it read one file: the group its status
-// names and every group it opened. Runs under the GlobalLock, which guards
-// the shared message list.
-class ReadMessages {
+// The problems of one load, for a caller that lists them; none when the
+// caller does not want them.
+class LoadProblems {
   public:
-    ReadMessages() {
-        if (MessageList* list = MessageList::Shared()) {
-            firstGroup_ = list->NextGroup();
+    explicit LoadProblems(std::vector<ReadProblem>* problems) : problems_(problems) {
+        if (problems_ != nullptr) {
+            problems_->clear();
         }
     }
-
-    // The errors that make the read fail: a fatal status counts as one;
-    // otherwise the records of the status group that are not warnings.
-    int32_t CountErrors(int32_t status) {
-        status_ = status;
-        if (status == kStatusFatal) {
-            return 1;
+    // A problem of the load itself, reported through the callback too.
+    void Refuse(KVE_Instance* instance, int32_t severity, const std::string& message) {
+        Report(instance, severity, kLoadSource, message);
+        if (problems_ != nullptr) {
+            problems_->push_back(ReadProblem{kLevelError, message, 0});
         }
-        if (status == kStatusClean) {
-            return 0;
-        }
-        int32_t errors = 0;
-        for (const MessageRecord& record : SelectGroup(static_cast<uint32_t>(status))) {
-            if (record.level != kLevelWarning) {
-                ++errors;
-            }
-        }
-        return errors;
     }
-
-    // Hands every record to the error callback, then removes the groups so
-    // the shared list does not grow with every load. The front end shows
-    // them only at its highest verbosity.
-    void ForwardAndRemove(KVE_Instance* instance) {
-        std::vector<uint32_t> groups;
-        if (status_ != kStatusClean && status_ != kStatusFatal) {
-            groups.push_back(static_cast<uint32_t>(status_));
-        }
-        if (MessageList* list = MessageList::Shared(); list != nullptr && firstGroup_ != 0) {
-            for (uint32_t group = firstGroup_; group < list->NextGroup(); ++group) {
-                if (std::find(groups.begin(), groups.end(), group) == groups.end()) {
-                    groups.push_back(group);
-                }
-            }
-        }
-        for (uint32_t group : groups) {
-            for (const MessageRecord& record : SelectGroup(group)) {
-                std::string text = record.detail.empty() ? record.text : record.detail;
-                if (record.line > 0) {
-                    text += " (line " + std::to_string(record.line) + ")";
-                }
-                Report(instance, record.level, kReaderSource, text);
-            }
-            RemoveMessages(group, 0);
+    void Add(const ReadRecords& records) {
+        if (problems_ != nullptr) {
+            std::vector<ReadProblem> read = records.Problems();
+            problems_->insert(problems_->end(), read.begin(), read.end());
         }
     }
 
   private:
-    uint32_t firstGroup_ = 0;
-    int32_t status_ = kStatusClean;
+    std::vector<ReadProblem>* problems_;
 };
+
+// Hands every record of the read to the error callback, scope openings
+// included. The front end shows them only at its highest verbosity.
+void Forward(KVE_Instance* instance, const ReadRecords& records) {
+    for (const MessageRecord& record : records.Records()) {
+        std::string text = ProblemText(record);
+        if (record.line > 0) {
+            text += " (line " + std::to_string(record.line) + ")";
+        }
+        Report(instance, record.level, kReaderSource, text);
+    }
+}
 
 // Opens the named file as a text stream; false when it cannot be opened.
 bool OpenTextFile(const char* fileName, std::ifstream* stream) {
@@ -103,27 +81,31 @@ bool OpenTextFile(const char* fileName, std::ifstream* stream) {
     return stream->is_open();
 }
 
-bool LoadFile(KVE_Instance* instance, const char* fileName) {
+bool LoadFile(KVE_Instance* instance, const char* fileName, LoadProblems& problems) {
     std::unique_ptr<Torvelle> document;
     try {
         document = std::make_unique<Torvelle>();
     } catch (const std::bad_alloc&) {
-        Report(instance, QM_SEVERITY_ERROR, kLoadSource, "New Torvelle allocation failure");
+        problems.Refuse(instance, QM_SEVERITY_ERROR, "New Torvelle allocation failure");
         return false;
     }
     std::ifstream stream;
     if (!OpenTextFile(fileName, &stream)) {
-        Report(instance, QM_SEVERITY_WARNING, kLoadSource,
-               "Unable to open file: " + std::string(fileName));
+        problems.Refuse(instance, QM_SEVERITY_WARNING,
+                        "Unable to open file: " + std::string(fileName));
         return false;
     }
 
     GlobalLockHold hold;
-    ReadMessages messages;
+    ReadRecords records;
     int32_t mode = 2;
     const int32_t status = document->Read(stream, &mode);
-    const int32_t errors = messages.CountErrors(status);
-    messages.ForwardAndRemove(instance);
+    // Judged by the records whatever the status: a component node's entry
+    // returns 0 with its errors posted, so a status of 0 proves nothing.
+    records.Take(status);
+    const int32_t errors = records.Errors();
+    Forward(instance, records);
+    problems.Add(records);
     stream.close();
     if (errors != 0) {
         Report(instance, QM_SEVERITY_WARNING, kLoadSource,
@@ -231,19 +213,24 @@ void KVE_DestroyInstance(KVE_Instance* instance) {
 }
 
 KVE_Bool Load(KVE_Instance* instance, const char* fileName) {
+    return Load(instance, fileName, nullptr);
+}
+
+KVE_Bool Load(KVE_Instance* instance, const char* fileName, std::vector<ReadProblem>* problems) {
+    LoadProblems load(problems);
     if (!HaveInstance(instance, kLoadSource)) {
         return 0;
     }
     if (fileName == nullptr) {
-        Report(instance, QM_SEVERITY_WARNING, kLoadSource, "NULL filename");
+        load.Refuse(instance, QM_SEVERITY_WARNING, "NULL filename");
         return 0;
     }
     if (fileName[0] == '\0') {
-        Report(instance, QM_SEVERITY_WARNING, kLoadSource, "Empty filename");
+        load.Refuse(instance, QM_SEVERITY_WARNING, "Empty filename");
         return 0;
     }
     try {
-        return LoadFile(instance, fileName) ? 1 : 0;
+        return LoadFile(instance, fileName, load) ? 1 : 0;
     } catch (const std::bad_alloc&) {
         Report(instance, QM_SEVERITY_ERROR, kLoadSource, "New Torvelle allocation failure");
         return 0;

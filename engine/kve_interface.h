@@ -7,8 +7,10 @@
 // exception leaves these functions.
 
 #include <cstdint>
+#include <vector>
 
-#include "model/texture_kind.h"  // texture kinds KVE_NONE ... KVE_SHADED
+#include "fileformat/read_records.h"  // ReadProblem
+#include "model/texture_kind.h"       // texture kinds KVE_NONE ... KVE_SHADED
 
 struct KVE_Instance;
 
@@ -134,6 +136,13 @@ KVE_Instance* KVE_CreateInstance(int32_t workerCount, int32_t secondCount);
 // Reads a texture file. 0 for a null or empty name, a file that cannot be
 // opened or read; the instance then holds what it held before.
 KVE_Bool Load(KVE_Instance* instance, const char* fileName);
+// The same, and *problems (when not null) becomes the load's problems in the
+// order they arose, for a caller that lists them with file and line: every
+// error and warning the reader recorded (the openings of its report scopes
+// left out), or the one reason the file was not read (it could not be
+// opened, say). The load fails when any of them is an error (level
+// kLevelError), whether or not the file holds every optional keyword.
+KVE_Bool Load(KVE_Instance* instance, const char* fileName, std::vector<ReadProblem>* problems);
 // The document's name; "" when nothing is loaded. Never null; valid until
 // the next Load or Clear.
 const char* GetName(KVE_Instance* instance);

@@ -2,8 +2,15 @@
 
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "fileformat/message_list.h"
+
+namespace {
+
+constexpr const char* kOpenings[] = {"Starting Read: ", "Starting Write: ", "Starting Clone: "};
+
+}  // namespace
 
 int32_t BlockReport::Open(int32_t operation, int32_t* statusWord, const char* label,
                           int32_t index) {
@@ -13,9 +20,7 @@ int32_t BlockReport::Open(int32_t operation, int32_t* statusWord, const char* la
     group_ = 0;
     sequence_ = 0;
 
-    const char* prefix = operation == kRead    ? "Starting Read: "
-                         : operation == kWrite ? "Starting Write: "
-                                               : "Starting Clone: ";
+    const char* prefix = kOpenings[operation == kRead ? 0 : operation == kWrite ? 1 : 2];
     int32_t status = kStatusFatal;
     try {
         std::string detail(prefix);
@@ -57,4 +62,16 @@ int32_t BlockReport::Close() {
         *statusWord_ = 0;
     }
     return 0;
+}
+
+bool IsScopeOpening(const MessageRecord& record) {
+    if (record.level != kLevelWarning || record.text != record.detail) {
+        return false;
+    }
+    for (const char* opening : kOpenings) {
+        if (std::string_view(record.detail).starts_with(opening)) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+struct MessageRecord;
+
 // The report scope that brackets every block read, write or copy. A clean
 // block leaves nothing in the shared message list; a block with problems
 // leaves its opening record ("Starting Read: " and so on) followed by the
@@ -49,3 +51,7 @@ class BlockReport {
     bool opened_ = false;
     int32_t failures_ = 0;
 };
+
+// True for the opening record of a report scope ("Starting Read: " and so
+// on), which says where the problems after it arose and is no problem itself.
+bool IsScopeOpening(const MessageRecord& record);

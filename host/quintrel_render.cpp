@@ -15,6 +15,7 @@
 #include "host/frame_names.h"
 #include "host/host_memory.h"
 #include "host/host_messages.h"
+#include "host/image_format.h"
 #include "host/png_writer.h"
 #include "host/render_job.h"
 #include "host/render_options.h"
@@ -155,8 +156,11 @@ int RenderFrame(Session& session, float frame, const std::string& output) {
     if (!failure.empty()) {
         return Failed(failure);
     }
-    std::string error;
-    if (!host::WritePng(output, image, &error)) {
+    // The command line let only names of a written format through.
+    std::string error = "no image format for this name";
+    const bool written = host::FindImageFormat(output) == host::ImageFormat::kPng &&
+                         host::WritePng(output, image, &error);
+    if (!written) {
         return Failed("cannot write " + output + ": " + error);
     }
     PrintStats(output, image, o.samplesPerSide, stats);
@@ -232,7 +236,7 @@ int main(int argc, char** argv) {
     const host::CommandLine command = host::ParseCommandLine(argc, argv);
     switch (command.action) {
         case host::CommandAction::kHelp:
-            std::fputs(host::UsageText(), stdout);
+            std::fputs(host::UsageText().c_str(), stdout);
             return 0;
         case host::CommandAction::kVersion:
             std::printf("quintrel-render %s\n", QUINTREL_VERSION);

@@ -1,446 +1,364 @@
 #include "host/render_options.h"
 
-#include <charconv>
-#include <cmath>
+#include <CLI/App.hpp>
+#include <CLI/Config.hpp>
+#include <CLI/Formatter.hpp>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string_view>
-#include <system_error>
+
+#include "host/help_formatter.h"
+#include "host/image_format.h"
+#include "host/option_values.h"
 
 namespace host {
 namespace {
 
-const char kUsage[] =
-    "Usage: quintrel-render TEXTURE.tdf [options]\n"
+const char kUsage[] = "quintrel-render TEXTURE.tdf [options]";
+
+const char kDescription[] =
     "Renders a sphere (or a plane) shaded by the quintrelMR shader library with the\n"
-    "texture TEXTURE.tdf and writes the image as PNG.\n"
-    "\n"
-    "Image:\n"
-    "  -o, --output FILE          image to write (default quintrel.png)\n"
-    "      --res W H              image size in pixels (default 512 512)\n"
-    "  -t, --threads N            rendering threads, 0 for every hardware thread (default 0)\n"
-    "      --samples N            N x N samples per pixel, 1 to 16 (default 1)\n"
-    "      --object NAME          sphere (default) or plane\n"
-    "  -l, --library FILE         shader library to load (default: the build tree's\n"
-    "                             libquintrelMR.so)\n"
-    "\n"
-    "Shader parameters:\n"
-    "      --convert KIND         keep (default), color, percent or bump, or 0 to 3\n"
-    "      --source N             output of a shaded texture, 0 to 11 (default 0, Color)\n"
-    "      --alpha N              alpha of a shaded texture, 0 to 14 (default 0, None)\n"
-    "      --bump-scale F         bump scale (default 1)\n"
-    "      --bump-size F          bump sample size in percent (default 1)\n"
-    "  -v, --verbose N            shader verbosity, 0 to 4 (default 0)\n"
-    "      --scale X Y Z          texture scale per axis, none of them 0 (default 1 1 1)\n"
-    "      --point                evaluate at the shading point (the default)\n"
-    "      --coordinate X Y Z     evaluate at this coordinate instead\n"
-    "      --space NAME           internal (default), object, world, camera or raster,\n"
-    "                             or 0 to 4\n"
-    "      --frame F              frame number (default 1)\n"
-    "      --frames FIRST-LAST    render frames FIRST to LAST, one image each: a run of #\n"
-    "                             in the output name becomes the frame number padded\n"
-    "                             to its length (wood.####.png), otherwise the number\n"
-    "                             goes before the extension (wood.0001.png)\n"
-    "      --tweak NAME=VALUE     override a number tweak (at most 12 tweaks in all)\n"
-    "      --tweak-color NAME=R,G,B\n"
-    "                             override a colour tweak (components 0 to 1)\n"
-    "      --ramp-tweak NAME      connect the tweak to the host ramp: 0 (black) at the\n"
-    "                             left edge of the image to 1 (white) at the right\n"
-    "\n"
-    "  -h, --help                 show this help and exit\n"
-    "      --version              show the version and exit\n"
-    "\n"
+    "texture TEXTURE.tdf and writes the image as PNG.";
+
+const char kFooter[] =
     "Tweak overrides take the shader's override slots in the order their names first\n"
-    "appear. Exit status: 0 rendered, 1 render failed, 2 bad command line.\n";
+    "appear. Exit status: 0 rendered, 1 render failed, 2 bad command line.";
 
-class Parser {
-  public:
-    Parser(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
-
-    CommandLine Run();
-
-  private:
-    bool Fail(std::string message) {
-        if (result_.error.empty()) {
-            result_.error = std::move(message);
-        }
-        return false;
-    }
-    bool Values(std::string_view option, int count, const char** out);
-    bool WholeNumber(std::string_view option, const char* text, int low, int high, int* out);
-    bool Number(std::string_view option, const char* text, float* out);
-    bool Numbers(std::string_view option, float* out, int count);
-    bool Choice(std::string_view option, const char* text, const char* const* names, int count,
-                int* out);
-    bool Option(std::string_view option);
-    TweakOverrideOption* Slot(std::string_view option, std::string_view name);
-    bool Tweak(std::string_view option, const char* text);
-    bool TweakColor(std::string_view option, const char* text);
-    bool RampTweak(std::string_view option, const char* text);
-    bool Frames(std::string_view option, const char* text);
-
-    int argc_;
-    const char* const* argv_;
-    int next_ = 1;
-    CommandLine result_;
-    bool haveTexture_ = false;
-    bool haveFrame_ = false;
-};
+constexpr const char* kConvertNames[] = {"keep", "color", "percent", "bump"};
+constexpr const char* kSpaceNames[] = {"internal", "object", "world", "camera", "raster"};
+constexpr const char* kObjectNames[] = {"sphere", "plane"};
 
 std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
 
-bool Parser::Values(std::string_view option, int count, const char** out) {
-    if (argc_ - next_ < count) {
-        return Fail(std::string(option) + (count == 1
-                                               ? " needs a value"
-                                               : " needs " + std::to_string(count) + " values"));
-    }
-    for (int i = 0; i < count; ++i) {
-        out[i] = argv_[next_++];
-    }
-    return true;
+// The name messages give an option: its first long name.
+std::string MessageName(const std::string& names) {
+    const size_t dashes = names.find("--");
+    const std::string name = dashes == std::string::npos ? names : names.substr(dashes);
+    return name.substr(0, name.find(','));
 }
 
-bool Parser::WholeNumber(std::string_view option, const char* text, int low, int high, int* out) {
-    std::string_view digits(text);
-    if (!digits.empty() && digits.front() == '+') {
-        digits.remove_prefix(1);
-    }
-    int value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error == std::errc::invalid_argument ||
-        end != digits.data() + digits.size()) {
-        return Fail(std::string(option) + ": " + Quoted(text) + " is not a whole number");
-    }
-    if (error == std::errc::result_out_of_range || value < low || value > high) {
-        return Fail(std::string(option) + ": " + std::string(text) + " is out of range (" +
-                    std::to_string(low) + " to " + std::to_string(high) + ")");
-    }
-    *out = value;
-    return true;
-}
+// The options whose order on the command line matters, read after the parse.
+struct OrderedOptions {
+    CLI::Option* texture = nullptr;
+    CLI::Option* frame = nullptr;
+    CLI::Option* frames = nullptr;
+    CLI::Option* point = nullptr;
+    CLI::Option* coordinate = nullptr;
+    CLI::Option* tweak = nullptr;
+    CLI::Option* tweakColor = nullptr;
+    CLI::Option* rampTweak = nullptr;
+};
 
-bool Parser::Number(std::string_view option, const char* text, float* out) {
-    std::string_view digits(text);
-    if (!digits.empty() && digits.front() == '+') {
-        digits.remove_prefix(1);
-    }
-    float value = 0.0f;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
-        !std::isfinite(value)) {
-        return Fail(std::string(option) + ": " + Quoted(text) + " is not a finite number");
-    }
-    *out = value;
-    return true;
-}
-
-bool Parser::Numbers(std::string_view option, float* out, int count) {
-    const char* texts[3] = {};
-    if (!Values(option, count, texts)) {
-        return false;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (!Number(option, texts[i], &out[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool Parser::Choice(std::string_view option, const char* text, const char* const* names, int count,
-                    int* out) {
-    for (int i = 0; i < count; ++i) {
-        if (std::strcmp(text, names[i]) == 0) {
-            *out = i;
+// An option of `count` values, each handed to `read` with the option's name.
+template <typename Read>
+CLI::Option* AddValues(CLI::App& app, const std::string& names, const std::string& label, int count,
+                       const std::string& description, Read read) {
+    const std::string name = MessageName(names);
+    CLI::Option* option = app.add_option(
+        names,
+        [name, count, read](const CLI::results_t& values) {
+            // Every occurrence's values, of which the last occurrence counts;
+            // the command line may have run out in the middle of it.
+            const size_t wanted = static_cast<size_t>(count);
+            if (values.size() % wanted != 0) {
+                throw CLI::ArgumentMismatch::AtLeast(name, count, values.size() % wanted);
+            }
+            read(name, CLI::results_t(values.end() - count, values.end()));
             return true;
-        }
-    }
-    int value = 0;
-    const std::string_view digits(text);
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (!digits.empty() && error == std::errc() && end == digits.data() + digits.size() &&
-        value >= 0 && value < count) {
-        *out = value;
-        return true;
-    }
-    std::string known;
-    for (int i = 0; i < count; ++i) {
-        known += (i == 0 ? "" : i + 1 == count ? " or " : ", ");
-        known += names[i];
-    }
-    return Fail(std::string(option) + ": " + Quoted(text) + " is not " + known + " (or 0 to " +
-                std::to_string(count - 1) + ")");
+        },
+        description);
+    option->expected(count)->option_text(label)->type_name(label);
+    option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    return option;
 }
 
-TweakOverrideOption* Parser::Slot(std::string_view option, std::string_view name) {
-    for (TweakOverrideOption& slot : result_.options.tweaks) {
-        if (slot.name == name) {
-            return &slot;
-        }
-    }
-    if (static_cast<int>(result_.options.tweaks.size()) == kMaxTweakOverrides) {
-        Fail(std::string(option) + ": more than " + std::to_string(kMaxTweakOverrides) +
-             " tweaks overridden");
-        return nullptr;
-    }
-    result_.options.tweaks.emplace_back();
-    result_.options.tweaks.back().name = std::string(name);
-    return &result_.options.tweaks.back();
+CLI::Option* AddWhole(CLI::App& app, const std::string& names, const std::string& label, int* out,
+                      int low, int high, const std::string& description) {
+    return AddValues(app, names, label, 1, description,
+                     [out, low, high](const std::string& name, const CLI::results_t& values) {
+                         *out = ReadWholeNumber(name, values[0], low, high);
+                     });
 }
 
-bool Parser::Tweak(std::string_view option, const char* text) {
-    const std::string_view pair(text);
-    const size_t equals = pair.find('=');
-    if (equals == std::string_view::npos || equals == 0) {
-        return Fail(std::string(option) + ": " + Quoted(text) + " is not NAME=VALUE");
-    }
-    float value = 0.0f;
-    const std::string number(pair.substr(equals + 1));
-    if (!Number(option, number.c_str(), &value)) {
-        return false;
-    }
-    TweakOverrideOption* slot = Slot(option, pair.substr(0, equals));
-    if (slot == nullptr) {
-        return false;
-    }
-    if (slot->hasValue || slot->ramp) {
-        return Fail(std::string(option) + ": tweak " + Quoted(slot->name) + " already has a value");
-    }
-    slot->hasValue = true;
-    slot->value = value;
-    return true;
+CLI::Option* AddNumbers(CLI::App& app, const std::string& names, const std::string& label,
+                        float* out, int count, const std::string& description) {
+    return AddValues(app, names, label, count, description,
+                     [out](const std::string& name, const CLI::results_t& values) {
+                         for (size_t i = 0; i < values.size(); ++i) {
+                             out[i] = ReadNumber(name, values[i]);
+                         }
+                     });
 }
 
-bool Parser::TweakColor(std::string_view option, const char* text) {
-    const std::string_view pair(text);
-    const size_t equals = pair.find('=');
-    if (equals == std::string_view::npos || equals == 0) {
-        return Fail(std::string(option) + ": " + Quoted(text) + " is not NAME=R,G,B");
-    }
-    float color[3] = {};
-    std::string_view rest = pair.substr(equals + 1);
-    for (int i = 0; i < 3; ++i) {
-        const size_t comma = rest.find(',');
-        if ((i < 2) != (comma != std::string_view::npos)) {
-            return Fail(std::string(option) + ": " + Quoted(text) + " is not NAME=R,G,B");
-        }
-        const std::string number(rest.substr(0, comma));
-        if (!Number(option, number.c_str(), &color[i])) {
-            return false;
-        }
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-    }
-    TweakOverrideOption* slot = Slot(option, pair.substr(0, equals));
-    if (slot == nullptr) {
-        return false;
-    }
-    if (slot->hasColor || slot->ramp) {
-        return Fail(std::string(option) + ": tweak " + Quoted(slot->name) +
-                    " already has a colour");
-    }
-    slot->hasColor = true;
-    std::memcpy(slot->color, color, sizeof color);
-    return true;
+CLI::Option* AddChoice(CLI::App& app, const std::string& names, const std::string& label, int* out,
+                       std::span<const char* const> choices, const std::string& description) {
+    return AddValues(app, names, label, 1, description,
+                     [out, choices](const std::string& name, const CLI::results_t& values) {
+                         *out = ReadChoice(name, values[0], choices);
+                     });
 }
 
-bool Parser::RampTweak(std::string_view option, const char* text) {
-    if (*text == '\0') {
-        return Fail(std::string(option) + ": empty tweak name");
-    }
-    TweakOverrideOption* slot = Slot(option, text);
-    if (slot == nullptr) {
-        return false;
-    }
-    if (slot->hasValue || slot->hasColor || slot->ramp) {
-        return Fail(std::string(option) + ": tweak " + Quoted(slot->name) + " already has a value");
-    }
-    slot->ramp = true;
-    return true;
+CLI::Option* AddFileName(CLI::App& app, const std::string& names, const std::string& label,
+                         std::string* out, const std::string& description) {
+    return AddValues(app, names, label, 1, description,
+                     [out](const std::string& name, const CLI::results_t& values) {
+                         if (values[0].empty()) {
+                             throw CLI::ValidationError(name, "empty file name");
+                         }
+                         *out = values[0];
+                     });
 }
 
-bool Parser::Frames(std::string_view option, const char* text) {
+void ReadFrames(const std::string& name, const std::string& range, RenderOptions& o) {
     // The dash after a leading minus sign separates, so "-3-5" reads as a
     // first frame of -3 and gets the range message.
-    const std::string_view range(text);
-    const size_t dash = range.size() > 1 ? range.find('-', 1) : std::string_view::npos;
-    if (dash == std::string_view::npos) {
-        return Fail(std::string(option) + ": " + Quoted(text) + " is not FIRST-LAST");
+    const size_t dash = range.size() > 1 ? range.find('-', 1) : std::string::npos;
+    if (dash == std::string::npos) {
+        throw CLI::ValidationError(name, Quoted(range) + " is not FIRST-LAST");
     }
-    const std::string first(range.substr(0, dash));
-    const std::string last(range.substr(dash + 1));
-    RenderOptions& o = result_.options;
-    if (!WholeNumber(option, first.c_str(), 0, kMaxFrameNumber, &o.firstFrame) ||
-        !WholeNumber(option, last.c_str(), 0, kMaxFrameNumber, &o.lastFrame)) {
-        return false;
-    }
+    const std::string first = range.substr(0, dash);
+    const std::string last = range.substr(dash + 1);
+    o.firstFrame = ReadWholeNumber(name, first, 0, kMaxFrameNumber);
+    o.lastFrame = ReadWholeNumber(name, last, 0, kMaxFrameNumber);
     if (o.firstFrame > o.lastFrame) {
-        return Fail(std::string(option) + ": first frame " + first + " is after last frame " +
-                    last);
+        throw CLI::ValidationError(name, "first frame " + first + " is after last frame " + last);
     }
     const int64_t count = int64_t{o.lastFrame} - o.firstFrame + 1;
     if (count > kMaxSequenceFrames) {
-        return Fail(std::string(option) + ": " + std::string(range) + " is " +
-                    std::to_string(count) + " frames (at most " +
-                    std::to_string(kMaxSequenceFrames) + ")");
+        throw CLI::ValidationError(name, range + " is " + std::to_string(count) +
+                                             " frames (at most " +
+                                             std::to_string(kMaxSequenceFrames) + ")");
     }
     o.sequence = true;
-    return true;
 }
 
-bool Parser::Option(std::string_view option) {
-    static const char* const kConvertNames[] = {"keep", "color", "percent", "bump"};
-    static const char* const kSpaceNames[] = {"internal", "object", "world", "camera", "raster"};
-    static const char* const kObjectNames[] = {"sphere", "plane"};
-    RenderOptions& o = result_.options;
-    const char* v[2] = {};
-    if (option == "-o" || option == "--output") {
-        if (!Values(option, 1, v)) {
-            return false;
-        }
-        if (*v[0] == '\0') {
-            return Fail(std::string(option) + ": empty file name");
-        }
-        o.output = v[0];
-        return true;
+// The table of options: each binds its value to its field of o.
+OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
+    OrderedOptions ordered;
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    ordered.texture = app.add_option("TEXTURE", o.texture, "texture definition file");
+
+    app.option_defaults()->group("Image");
+    AddValues(app, "-o,--output", "FILE", 1,
+              "image to write (default quintrel.png); its extension\n"
+              "gives the format: .png",
+              [&o](const std::string& name, const CLI::results_t& values) {
+                  if (values[0].empty()) {
+                      throw CLI::ValidationError(name, "empty file name");
+                  }
+                  if (FindImageFormat(values[0]) == ImageFormat::kUnknown) {
+                      throw CLI::ValidationError(name, Quoted(values[0]) +
+                                                           " is not an image format written (" +
+                                                           WrittenImageExtensions() + ")");
+                  }
+                  o.output = values[0];
+              });
+    AddValues(app, "--res", "W H", 2, "image size in pixels (default 512 512)",
+              [&o](const std::string& name, const CLI::results_t& values) {
+                  o.width = ReadWholeNumber(name, values[0], 1, kMaxResolution);
+                  o.height = ReadWholeNumber(name, values[1], 1, kMaxResolution);
+              });
+    AddWhole(app, "-t,--threads", "N", &o.threads, 0, kMaxThreads,
+             "rendering threads, 0 for every hardware thread (default 0)");
+    AddWhole(app, "--samples", "N", &o.samplesPerSide, 1, kMaxSamplesPerSide,
+             "N x N samples per pixel, 1 to 16 (default 1)");
+    AddValues(app, "--object", "NAME", 1, "sphere (default) or plane",
+              [&o](const std::string& name, const CLI::results_t& values) {
+                  o.object = ReadChoice(name, values[0], kObjectNames) == 0 ? ObjectKind::kSphere
+                                                                            : ObjectKind::kPlane;
+              });
+    AddFileName(app, "-l,--library", "FILE", &o.library,
+                "shader library to load (default: the build tree's\nlibquintrelMR.so)");
+
+    app.option_defaults()->group("Shader parameters");
+    AddChoice(app, "--convert", "KIND", &o.convertTo, kConvertNames,
+              "keep (default), color, percent or bump, or 0 to 3");
+    AddWhole(app, "--source", "N", &o.source, 0, 11,
+             "output of a shaded texture, 0 to 11 (default 0, Color)");
+    AddWhole(app, "--alpha", "N", &o.alpha, 0, 14,
+             "alpha of a shaded texture, 0 to 14 (default 0, None)");
+    AddNumbers(app, "--bump-scale", "F", &o.bumpScale, 1, "bump scale (default 1)");
+    AddNumbers(app, "--bump-size", "F", &o.bumpSize, 1, "bump sample size in percent (default 1)");
+    AddWhole(app, "-v,--verbose", "N", &o.verbose, 0, 4, "shader verbosity, 0 to 4 (default 0)");
+    AddValues(app, "--scale", "X Y Z", 3, "texture scale per axis, none of them 0 (default 1 1 1)",
+              [&o](const std::string& name, const CLI::results_t& values) {
+                  for (int i = 0; i < 3; ++i) {
+                      o.scale[i] = ReadNumber(name, values[i]);
+                      if (o.scale[i] == 0.0f) {
+                          throw CLI::ValidationError(
+                              name, "a scale of 0 gives an infinite texture factor");
+                      }
+                  }
+              });
+    ordered.point =
+        app.add_flag("--point")->description("evaluate at the shading point (the default)");
+    ordered.coordinate = AddNumbers(app, "--coordinate", "X Y Z", o.coordinate, 3,
+                                    "evaluate at this coordinate instead");
+    AddChoice(app, "--space", "NAME", &o.space, kSpaceNames,
+              "internal (default), object, world, camera or raster,\nor 0 to 4");
+    ordered.frame = AddNumbers(app, "--frame", "F", &o.frame, 1, "frame number (default 1)");
+    ordered.frames = AddValues(app, "--frames", "FIRST-LAST", 1,
+                               "render frames FIRST to LAST, one image each: a run of #\n"
+                               "in the output name becomes the frame number padded\n"
+                               "to its length (wood.####.png), otherwise the number\n"
+                               "goes before the extension (wood.0001.png)",
+                               [&o](const std::string& name, const CLI::results_t& values) {
+                                   ReadFrames(name, values[0], o);
+                               });
+    // The tweak options are read after the parse, in command-line order.
+    const auto later = [](const CLI::results_t&) { return true; };
+    ordered.tweak =
+        app.add_option("--tweak", later, "override a number tweak (at most 12 tweaks in all)")
+            ->option_text("NAME=VALUE");
+    ordered.tweakColor =
+        app.add_option("--tweak-color", later, "override a colour tweak (components 0 to 1)")
+            ->option_text("NAME=R,G,B");
+    ordered.rampTweak = app.add_option("--ramp-tweak", later,
+                                       "connect the tweak to the host ramp: 0 (black) at the\n"
+                                       "left edge of the image to 1 (white) at the right")
+                            ->option_text("NAME");
+    for (CLI::Option* option : {ordered.tweak, ordered.tweakColor, ordered.rampTweak}) {
+        option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     }
-    if (option == "-l" || option == "--library") {
-        if (!Values(option, 1, v)) {
-            return false;
-        }
-        if (*v[0] == '\0') {
-            return Fail(std::string(option) + ": empty file name");
-        }
-        o.library = v[0];
-        return true;
-    }
-    if (option == "--res") {
-        return Values(option, 2, v) && WholeNumber(option, v[0], 1, kMaxResolution, &o.width) &&
-               WholeNumber(option, v[1], 1, kMaxResolution, &o.height);
-    }
-    if (option == "-t" || option == "--threads") {
-        return Values(option, 1, v) && WholeNumber(option, v[0], 0, kMaxThreads, &o.threads);
-    }
-    if (option == "--samples") {
-        return Values(option, 1, v) &&
-               WholeNumber(option, v[0], 1, kMaxSamplesPerSide, &o.samplesPerSide);
-    }
-    if (option == "--object") {
-        int kind = 0;
-        if (!Values(option, 1, v) || !Choice(option, v[0], kObjectNames, 2, &kind)) {
-            return false;
-        }
-        o.object = kind == 0 ? ObjectKind::kSphere : ObjectKind::kPlane;
-        return true;
-    }
-    if (option == "--convert") {
-        return Values(option, 1, v) && Choice(option, v[0], kConvertNames, 4, &o.convertTo);
-    }
-    if (option == "--space") {
-        return Values(option, 1, v) && Choice(option, v[0], kSpaceNames, 5, &o.space);
-    }
-    if (option == "--source") {
-        return Values(option, 1, v) && WholeNumber(option, v[0], 0, 11, &o.source);
-    }
-    if (option == "--alpha") {
-        return Values(option, 1, v) && WholeNumber(option, v[0], 0, 14, &o.alpha);
-    }
-    if (option == "-v" || option == "--verbose") {
-        return Values(option, 1, v) && WholeNumber(option, v[0], 0, 4, &o.verbose);
-    }
-    if (option == "--bump-scale") {
-        return Numbers(option, &o.bumpScale, 1);
-    }
-    if (option == "--bump-size") {
-        return Numbers(option, &o.bumpSize, 1);
-    }
-    if (option == "--frame") {
-        haveFrame_ = true;
-        return Numbers(option, &o.frame, 1);
-    }
-    if (option == "--frames") {
-        return Values(option, 1, v) && Frames(option, v[0]);
-    }
-    if (option == "--scale") {
-        if (!Numbers(option, o.scale, 3)) {
-            return false;
-        }
-        if (o.scale[0] == 0.0f || o.scale[1] == 0.0f || o.scale[2] == 0.0f) {
-            return Fail(std::string(option) + ": a scale of 0 gives an infinite texture factor");
-        }
-        return true;
-    }
-    if (option == "--point") {
-        o.useShadingPoint = true;
-        return true;
-    }
-    if (option == "--coordinate") {
-        o.useShadingPoint = false;
-        return Numbers(option, o.coordinate, 3);
-    }
-    if (option == "--tweak") {
-        return Values(option, 1, v) && Tweak(option, v[0]);
-    }
-    if (option == "--tweak-color") {
-        return Values(option, 1, v) && TweakColor(option, v[0]);
-    }
-    if (option == "--ramp-tweak") {
-        return Values(option, 1, v) && RampTweak(option, v[0]);
-    }
-    return Fail("unknown option " + Quoted(option) + " (see --help)");
+
+    app.option_defaults()->group("Other");
+    app.set_help_flag("-h,--help", "show this help and exit");
+    app.set_version_flag("--version", "", "show the version and exit");
+    return ordered;
 }
 
-CommandLine Parser::Run() {
-    while (next_ < argc_) {
-        const std::string_view argument(argv_[next_++]);
-        if (argument == "-h" || argument == "--help") {
-            result_.action = CommandAction::kHelp;
-            return result_;
+TweakOverrideOption& Slot(const std::string& option, std::string_view name, RenderOptions& o) {
+    for (TweakOverrideOption& slot : o.tweaks) {
+        if (slot.name == name) {
+            return slot;
         }
-        if (argument == "--version") {
-            result_.action = CommandAction::kVersion;
-            return result_;
+    }
+    if (static_cast<int>(o.tweaks.size()) == kMaxTweakOverrides) {
+        throw CLI::ValidationError(
+            option, "more than " + std::to_string(kMaxTweakOverrides) + " tweaks overridden");
+    }
+    o.tweaks.emplace_back();
+    o.tweaks.back().name = std::string(name);
+    return o.tweaks.back();
+}
+
+void ReadTweak(const std::string& option, const std::string& pair, RenderOptions& o) {
+    const size_t equals = pair.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        throw CLI::ValidationError(option, Quoted(pair) + " is not NAME=VALUE");
+    }
+    const float value = ReadNumber(option, pair.substr(equals + 1));
+    TweakOverrideOption& slot = Slot(option, std::string_view(pair).substr(0, equals), o);
+    if (slot.hasValue || slot.ramp) {
+        throw CLI::ValidationError(option, "tweak " + Quoted(slot.name) + " already has a value");
+    }
+    slot.hasValue = true;
+    slot.value = value;
+}
+
+void ReadTweakColor(const std::string& option, const std::string& pair, RenderOptions& o) {
+    const size_t equals = pair.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        throw CLI::ValidationError(option, Quoted(pair) + " is not NAME=R,G,B");
+    }
+    float color[3] = {};
+    std::string_view rest = std::string_view(pair).substr(equals + 1);
+    for (int i = 0; i < 3; ++i) {
+        const size_t comma = rest.find(',');
+        if ((i < 2) != (comma != std::string_view::npos)) {
+            throw CLI::ValidationError(option, Quoted(pair) + " is not NAME=R,G,B");
         }
-        if (argument.size() > 1 && argument.front() == '-') {
-            if (!Option(argument)) {
-                break;
+        color[i] = ReadNumber(option, std::string(rest.substr(0, comma)));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    TweakOverrideOption& slot = Slot(option, std::string_view(pair).substr(0, equals), o);
+    if (slot.hasColor || slot.ramp) {
+        throw CLI::ValidationError(option, "tweak " + Quoted(slot.name) + " already has a colour");
+    }
+    slot.hasColor = true;
+    std::memcpy(slot.color, color, sizeof color);
+}
+
+void ReadRampTweak(const std::string& option, const std::string& name, RenderOptions& o) {
+    if (name.empty()) {
+        throw CLI::ValidationError(option, "empty tweak name");
+    }
+    TweakOverrideOption& slot = Slot(option, name, o);
+    if (slot.hasValue || slot.hasColor || slot.ramp) {
+        throw CLI::ValidationError(option, "tweak " + Quoted(slot.name) + " already has a value");
+    }
+    slot.ramp = true;
+}
+
+// What the per-option callbacks cannot judge alone: the order of the tweak
+// options and of --point and --coordinate, and options that exclude each other.
+void ReadOrdered(const CLI::App& app, const OrderedOptions& ordered, RenderOptions& o) {
+    std::map<const CLI::Option*, size_t> next;
+    for (const CLI::Option* option : app.parse_order()) {
+        if (option == ordered.point) {
+            o.useShadingPoint = true;
+        } else if (option == ordered.coordinate) {
+            o.useShadingPoint = false;
+        } else if (option == ordered.tweak || option == ordered.tweakColor ||
+                   option == ordered.rampTweak) {
+            const std::string& value = option->results()[next[option]++];
+            const std::string name = option->get_name();
+            if (option == ordered.tweak) {
+                ReadTweak(name, value, o);
+            } else if (option == ordered.tweakColor) {
+                ReadTweakColor(name, value, o);
+            } else {
+                ReadRampTweak(name, value, o);
             }
-            continue;
         }
-        if (haveTexture_) {
-            Fail("more than one texture file given (" + Quoted(result_.options.texture) + " and " +
-                 Quoted(argument) + ")");
-            break;
-        }
-        if (argument.empty()) {
-            Fail("empty texture file name");
-            break;
-        }
-        result_.options.texture = std::string(argument);
-        haveTexture_ = true;
     }
-    if (result_.error.empty() && haveFrame_ && result_.options.sequence) {
-        Fail("--frame and --frames cannot be used together");
+    if (ordered.frame->count() > 0 && ordered.frames->count() > 0) {
+        throw CLI::ValidationError("--frame and --frames cannot be used together");
     }
-    if (result_.error.empty() && !haveTexture_) {
-        Fail("no texture file given (see --help)");
+    if (ordered.texture->count() == 0) {
+        throw CLI::ValidationError("no texture file given (see --help)");
     }
-    if (!result_.error.empty()) {
-        result_.action = CommandAction::kError;
+    if (o.texture.empty()) {
+        throw CLI::ValidationError("empty texture file name");
     }
-    return result_;
+}
+
+std::unique_ptr<CLI::App> MakeApp() {
+    auto app = std::make_unique<CLI::App>(kDescription, "quintrel-render");
+    app->footer(kFooter);
+    app->formatter(std::make_shared<HelpFormatter>(kUsage));
+    return app;
 }
 
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
-    return Parser(argc, argv).Run();
+    CommandLine result;
+    const std::unique_ptr<CLI::App> app = MakeApp();
+    const OrderedOptions ordered = DeclareOptions(*app, result.options);
+    try {
+        app->parse(argc, argv);
+        ReadOrdered(*app, ordered, result.options);
+    } catch (const CLI::CallForHelp&) {
+        result.action = CommandAction::kHelp;
+    } catch (const CLI::CallForVersion&) {
+        result.action = CommandAction::kVersion;
+    } catch (const CLI::ParseError& error) {
+        result.action = CommandAction::kError;
+        result.error = error.what();
+    }
+    return result;
 }
 
-const char* UsageText() {
-    return kUsage;
+std::string UsageText() {
+    const std::unique_ptr<CLI::App> app = MakeApp();
+    RenderOptions unused;
+    DeclareOptions(*app, unused);
+    return app->help();
 }
 
 }  // namespace host

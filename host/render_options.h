@@ -5,7 +5,9 @@
 
 #include "host/scene.h"
 
-// The command line of quintrel-render, parsed without side effects.
+// The command line of quintrel-render, parsed without side effects. The
+// options are declared in one table (DeclareOptions in render_options.cpp),
+// which also gives the --help text.
 namespace host {
 
 inline constexpr int kMaxTweakOverrides = 12;
@@ -67,6 +69,6 @@ struct CommandLine {
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 // The --help text.
-const char* UsageText();
+std::string UsageText();
 
 }  // namespace host

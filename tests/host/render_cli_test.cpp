@@ -220,8 +220,9 @@ TEST(RenderProbe, RendererFunctionsAsTheLibrarySeesThem) {
     }
 }
 
-// Every option lands in its field of the parameter block, and tweak
-// overrides take the slots in the order their names first appear.
+// Every option lands in its field of the parameter block, the last of a
+// repeated option counts, and tweak overrides take the slots in the order
+// their names first appear.
 TEST(RenderProbe, OptionsFillTheParameterBlock) {
     ScratchDirectory scratch;
     const ProcessResult run = RunProgram(kRender, {"--library",
@@ -247,6 +248,9 @@ TEST(RenderProbe, OptionsFillTheParameterBlock) {
                                                    "2",
                                                    "0.5",
                                                    "1e3",
+                                                   "--space",
+                                                   "world",
+                                                   "--point",
                                                    "--coordinate",
                                                    "1",
                                                    "-2",
@@ -288,6 +292,7 @@ TEST(RenderSequence, EachFrameGetsItsOwnSetUpAndFile) {
          "f.##.png",
          {{"f.##.png", 153}},
          {"f.06.png"}},
+        {"an upper-case extension is PNG too", {"--frame", "6"}, "f.PNG", {{"f.PNG", 153}}, {}},
         {"hashes take the padded number",
          {"--frames", "3-4"},
          "f.##.png",
