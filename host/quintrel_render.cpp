@@ -9,13 +9,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/frame_names.h"
 #include "host/host_memory.h"
 #include "host/host_messages.h"
 #include "host/image_format.h"
+#include "host/model_job.h"
 #include "host/png_writer.h"
 #include "host/render_job.h"
 #include "host/render_options.h"
@@ -23,6 +26,7 @@
 #include "host/shader_instance.h"
 #include "host/shader_library.h"
 #include "host/tag_database.h"
+#include "host/uv_bake.h"
 
 namespace {
 
@@ -45,10 +49,11 @@ void MapDriveC() {
     }
 }
 
-void FillParameters(const host::RenderOptions& o, host::ShaderInstance& instance) {
+void FillParameters(const host::RenderOptions& o, const std::string& texture,
+                    host::ShaderInstance& instance) {
     host::TagDatabase& database = host::TagDatabase::Shared();
     ParameterBlock& p = instance.Parameters();
-    p.fileName = database.AddString(o.texture);
+    p.fileName = database.AddString(texture);
     p.convertTo = o.convertTo;
     p.source = o.source;
     p.alpha = o.alpha;
@@ -112,24 +117,63 @@ void PrintStats(const std::string& output, const host::Image& image, int samples
 struct Session {
     const host::RenderOptions& options;
     host::ShaderLibrary& library;
-    const host::Scene& scene;
-    host::ShaderInstance& instance;
+    const host::HitSource& view;
+    const host::ModelJob* model;  // null for --object
+    std::vector<std::unique_ptr<host::ShaderInstance>>& instances;
     host::HostState& setupState;
     bool instanceRequest;
     host::RenderSettings settings;
 };
+
+host::BakeSettings BakeSettingsOf(const host::RenderOptions& o,
+                                  const host::RenderSettings& settings) {
+    host::BakeSettings bake;
+    bake.width = o.width;
+    bake.height = o.height;
+    bake.samplesPerSide = o.samplesPerSide;
+    bake.padding = o.padding;
+    bake.uvSet = o.uvSet;
+    bake.region = o.region;
+    bake.threads = settings.threads;
+    switch (o.bakeMap) {
+        case host::BakeMap::kColor:
+            bake.output = host::BakeOutput::kColor;
+            break;
+        case host::BakeMap::kHeight:
+            bake.output = host::BakeOutput::kHeight;
+            break;
+        case host::BakeMap::kNormal:
+            bake.output = host::BakeOutput::kNormal;
+            break;
+    }
+    return bake;
+}
+
+// Set-up or tear-down of every instance for one frame.
+void InitInstances(Session& session, bool init) {
+    if (!session.instanceRequest) {
+        return;
+    }
+    for (const auto& instance : session.instances) {
+        session.setupState.state.shader = instance->Function();
+        if (init) {
+            miBoolean ignored = 0;
+            session.library.init(&session.setupState.state, &instance->Parameters(), &ignored);
+        } else {
+            session.library.exit(&session.setupState.state, &instance->Parameters());
+        }
+    }
+}
 
 // One image. The library reads the frame when it sets up an instance, so
 // every frame gets its own set-up and tear-down.
 int RenderFrame(Session& session, float frame, const std::string& output) {
     const host::RenderOptions& o = session.options;
     host::ShaderLibrary& library = session.library;
-    ParameterBlock& parameters = session.instance.Parameters();
-    parameters.frame = frame;
-    if (session.instanceRequest) {
-        miBoolean ignored = 0;
-        library.init(&session.setupState.state, &parameters, &ignored);
+    for (const auto& instance : session.instances) {
+        instance->Parameters().frame = frame;
     }
+    InitInstances(session, true);
     host::ProgressFunction progress;
     const std::string label =
         o.sequence ? "frame " + std::to_string(static_cast<int>(frame)) + " " : std::string();
@@ -139,10 +183,24 @@ int RenderFrame(Session& session, float frame, const std::string& output) {
     host::Image image;
     host::RenderStats stats;
     std::string failure;
+    std::string overlaps;
     try {
-        host::ShaderInstance* const instances[] = {&session.instance};
-        stats = host::RenderImage(session.scene, instances, library.shade, session.settings, image,
-                                  progress);
+        if (session.model != nullptr && !o.bakeMesh.empty()) {
+            const host::ModelJob& model = *session.model;
+            host::BakeResult baked = host::BakeUvLayout(
+                model.scene, model.bakeMeshes, *model.camera, *session.instances[model.bakeShader],
+                library.shade, BakeSettingsOf(o, session.settings), progress);
+            overlaps = host::DescribeOverlaps(model.scene, baked);
+            image = std::move(baked.image);
+            stats = baked.stats;
+        } else {
+            std::vector<host::ShaderInstance*> instances;
+            for (const auto& instance : session.instances) {
+                instances.push_back(instance.get());
+            }
+            stats = host::RenderImage(session.view, instances, library.shade, session.settings,
+                                      image, progress);
+        }
     } catch (const std::exception& problem) {
         failure = std::string("render failed: ") + problem.what();
     }
@@ -150,11 +208,12 @@ int RenderFrame(Session& session, float frame, const std::string& output) {
         DrawProgress(label, 1, 1);
         host::FinishProgress();
     }
-    if (session.instanceRequest) {
-        library.exit(&session.setupState.state, &parameters);
-    }
+    InitInstances(session, false);
     if (!failure.empty()) {
         return Failed(failure);
+    }
+    if (!overlaps.empty()) {
+        PrintMessage(MessageKind::kHost, "warning: " + overlaps);
     }
     // The command line let only names of a written format through.
     std::string error = "no image format for this name";
@@ -187,24 +246,41 @@ int Render(const host::RenderOptions& o) {
                       std::to_string(QUINTRELMR_INTERFACE_VERSION));
     }
 
+    int threads = o.threads > 0 ? o.threads : static_cast<int>(std::thread::hardware_concurrency());
+    threads = std::max(threads, 1);
+
     const host::Scene scene(o.width, o.height, o.object);
-    host::ShaderInstance instance;
-    FillParameters(o, instance);
+    std::unique_ptr<host::ModelJob> model;
+    std::vector<std::string> textures{o.texture};
+    if (!o.scene.empty()) {
+        model = std::make_unique<host::ModelJob>();
+        if (!host::PrepareModelJob(o, threads, *model, &error)) {
+            return Failed(error);
+        }
+        textures = model->textures;
+    }
+    const host::HitSource& view = model && model->tracer
+                                      ? static_cast<const host::HitSource&>(*model->tracer)
+                                      : static_cast<const host::HitSource&>(scene);
+    std::vector<std::unique_ptr<host::ShaderInstance>> instances;
+    for (const std::string& texture : textures) {
+        instances.push_back(std::make_unique<host::ShaderInstance>());
+        FillParameters(o, texture, *instances.back());
+    }
 
     // Set-up and tear-down run on this thread with a state that has no sample.
     host::HostState setupState{};
-    setupState.camera = &scene.View();
-    setupState.worldToObject = &scene.WorldToObject();
-    setupState.rasterWidth = scene.Width();
-    setupState.state.shader = instance.Function();
+    setupState.camera = model ? model->camera.get() : &scene.View();
+    setupState.worldToObject = model ? nullptr : &scene.WorldToObject();
+    setupState.rasterWidth = o.width;
+    setupState.state.shader = instances.front()->Function();
     miBoolean instanceRequest = 0;
     library.init(&setupState.state, nullptr, &instanceRequest);
 
-    Session session{o, library, scene, instance, setupState, instanceRequest != 0, {}};
-    session.settings.threads =
-        o.threads > 0 ? o.threads : static_cast<int>(std::thread::hardware_concurrency());
-    session.settings.threads = std::max(session.settings.threads, 1);
+    Session session{o, library, view, model.get(), instances, setupState, instanceRequest != 0, {}};
+    session.settings.threads = threads;
     session.settings.samplesPerSide = o.samplesPerSide;
+    session.settings.region = o.region;
 
     int status = 0;
     if (!o.sequence) {
