@@ -4,6 +4,7 @@
 #include <assimp/scene.h>
 
 #include <assimp/Importer.hpp>
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 #include <utility>
@@ -234,6 +235,13 @@ bool LoadMeshScene(const std::string& path, const MeshLoadOptions& options, Mesh
         return false;
     }
     scene.camera = FindCamera(*in, placed);
+    // Assimp 5.2 reads a glTF camera's vertical angle times its aspect as the
+    // horizontal angle; undo that to keep the file's own vertical angle.
+    const std::string extension = path.substr(std::min(path.size(), path.rfind('.') + 1));
+    if (scene.camera && scene.camera->aspect > 0.0 &&
+        (extension == "gltf" || extension == "glb" || extension == "GLTF" || extension == "GLB")) {
+        scene.camera->verticalFov = scene.camera->horizontalFov / scene.camera->aspect;
+    }
     return true;
 }
 

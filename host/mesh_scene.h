@@ -42,6 +42,7 @@ struct FileCamera {
     HostVec3 up;
     double horizontalFov = 0.0;  // radians, the whole angle
     double aspect = 0.0;         // width / height; 0 when the file gives none
+    double verticalFov = 0.0;    // radians, when the file gives it; else 0
 };
 
 struct Bounds {

@@ -43,7 +43,9 @@ CameraPlacement ChooseCamera(const MeshScene& scene, const CameraOverrides& over
         placement.up = camera.up;
         // The file's horizontal angle holds for its own aspect, else for the image's.
         const double cameraAspect = camera.aspect > 0.0 ? camera.aspect : aspect;
-        placement.tanHalfVerticalFov = std::tan(camera.horizontalFov * 0.5) / cameraAspect;
+        placement.tanHalfVerticalFov = camera.verticalFov > 0.0
+                                           ? std::tan(camera.verticalFov * 0.5)
+                                           : std::tan(camera.horizontalFov * 0.5) / cameraAspect;
     } else {
         placement = FrameBounds(scene.bounds, aspect);
     }
