@@ -442,7 +442,8 @@ void ReadOrdered(const CLI::App& app, const OrderedOptions& ordered, RenderOptio
     if (ordered.tile->count() > 0) {
         if (ordered.tileCount > o.height) {
             throw CLI::ValidationError(ordered.tile->get_name(),
-                                       std::to_string(ordered.tileCount) + " bands of " +
+                                       std::to_string(ordered.tileCount) +
+                                           " bands, but the image has only " +
                                            std::to_string(o.height) + " rows");
         }
         o.region = TileRegion(ordered.tileIndex, ordered.tileCount, o.width, o.height);

@@ -1,0 +1,168 @@
+// quintrel-render on models (--scene) and bakes (--bake), run as a program:
+// the sphere of the scene path against --object sphere, a mesh without UVs,
+// parts of an image against the whole, and a mesh with its own texture.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/host/cli_runner.h"
+#include "tests/host/test_meshes.h"
+
+namespace {
+
+using host_test::DecodedImage;
+using host_test::ProcessResult;
+using host_test::ReadPng;
+using host_test::RunProgram;
+using host_test::ScratchDirectory;
+
+const std::string kRender = QUINTREL_RENDER;
+const std::string kExamples = QUINTREL_EXAMPLES_DIR;
+
+ProcessResult Render(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), kExamples + "/wood.tdf");
+    return RunProgram(kRender, arguments);
+}
+
+DecodedImage Rendered(const std::vector<std::string>& arguments, const std::string& output,
+                      bool quiet = true) {
+    std::vector<std::string> all = arguments;
+    all.push_back("-o");
+    all.push_back(output);
+    const ProcessResult run = Render(all);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    if (quiet) {
+        EXPECT_EQ(run.err, "");
+    }
+    return ReadPng(output);
+}
+
+// Pastes part at (x0, y0) into whole, which must hold it.
+void Paste(const DecodedImage& part, int x0, int y0, DecodedImage& whole) {
+    ASSERT_TRUE(part.valid) << part.error;
+    ASSERT_LE(x0 + part.width, whole.width);
+    ASSERT_LE(y0 + part.height, whole.height);
+    for (int y = 0; y < part.height; ++y) {
+        std::copy(part.Pixel(0, y), part.Pixel(0, y) + 4 * part.width,
+                  &whole.rgba[(size_t(y0 + y) * whole.width + x0) * 4]);
+    }
+}
+
+TEST(SceneRender, SphereMatchesTheBuiltInSphere) {
+    ScratchDirectory scratch;
+    // The built-in sphere's placement: radius 2 in object space, turned by
+    // 30 degrees about Z and scaled by 0.5; the eye at (0, 0, 4).
+    const std::string model = scratch.File("sphere.gltf");
+    host_test::WriteGltf(
+        model, {host_test::UvSphere("ball", 2.0, 384, 192)},
+        {host_test::GltfRotateZScale(30.0, 0.5)},
+        host_test::GltfCamera{2.0 * std::atan(1.0 / 3.0), 1.0, host_test::GltfTranslate(0, 0, 4)});
+    for (const char* space : {"internal", "object"}) {
+        SCOPED_TRACE(space);
+        const std::vector<std::string> common{"--res", "64", "64", "--space", space};
+        std::vector<std::string> scene = common;
+        scene.insert(scene.end(), {"--scene", model});
+        std::vector<std::string> sphere = common;
+        sphere.insert(sphere.end(), {"--object", "sphere"});
+        const DecodedImage mesh = Rendered(scene, scratch.File("mesh.png"));
+        const DecodedImage exact = Rendered(sphere, scratch.File("exact.png"));
+        ASSERT_TRUE(mesh.valid && exact.valid);
+        int worst = 0;
+        for (size_t i = 0; i < mesh.rgba.size(); ++i) {
+            worst = std::max(worst, std::abs(int(mesh.rgba[i]) - int(exact.rgba[i])));
+        }
+        EXPECT_LE(worst, 2) << "largest difference of a channel, of 255";
+    }
+}
+
+TEST(SceneRender, MeshWithoutUvsIsRefused) {
+    ScratchDirectory scratch;
+    const std::string model = scratch.File("flat.obj");
+    host_test::TestMesh flat = host_test::Plane("flat", 1.0);
+    flat.uvs.clear();
+    host_test::WriteObj(model, {flat});
+    const ProcessResult run =
+        Render({"--scene", model, "--bake", "flat", "-o", scratch.File("out.png")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "quintrel-render: mesh 'flat' has no UVs to bake into\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(std::filesystem::exists(scratch.File("out.png")));
+
+    const ProcessResult unknown =
+        Render({"--scene", model, "--bake", "round", "-o", scratch.File("out.png")});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.err,
+              "quintrel-render: no mesh called 'round' in " + model + " (its meshes: flat)\n");
+}
+
+TEST(SceneRender, PartsPutTogetherAreTheWhole) {
+    ScratchDirectory scratch;
+    const std::string model = scratch.File("cube.gltf");
+    host_test::WriteGltf(model, {host_test::AtlasCube("box")}, {}, std::nullopt);
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"view", {"--scene", model, "--res", "45", "37", "--samples", "2"}},
+        {"bake", {"--scene", model, "--bake", "box", "--res", "48", "40", "--padding", "5"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const DecodedImage whole = Rendered(k.options, scratch.File("whole.png"));
+        ASSERT_TRUE(whole.valid) << whole.error;
+        // Four regions cut at an odd place, and three bands of rows.
+        DecodedImage regions = whole;
+        std::fill(regions.rgba.begin(), regions.rgba.end(), 0);
+        const int cx = 21;
+        const int cy = 17;
+        const int x[3] = {0, cx, whole.width};
+        const int y[3] = {0, cy, whole.height};
+        for (int i = 0; i < 4; ++i) {
+            std::vector<std::string> options = k.options;
+            const int x0 = x[i % 2], y0 = y[i / 2];
+            options.insert(options.end(),
+                           {"--region", std::to_string(x0), std::to_string(y0),
+                            std::to_string(x[i % 2 + 1]), std::to_string(y[i / 2 + 1])});
+            Paste(Rendered(options, scratch.File("part.png")), x0, y0, regions);
+        }
+        EXPECT_TRUE(regions.rgba == whole.rgba) << "regions";
+        DecodedImage bands = whole;
+        std::fill(bands.rgba.begin(), bands.rgba.end(), 0);
+        for (int i = 0; i < 3; ++i) {
+            std::vector<std::string> options = k.options;
+            options.insert(options.end(), {"--tile", std::to_string(i) + "/3"});
+            Paste(Rendered(options, scratch.File("band.png")), 0, whole.height * i / 3, bands);
+        }
+        EXPECT_TRUE(bands.rgba == whole.rgba) << "bands";
+    }
+}
+
+TEST(SceneRender, MeshWithItsOwnTexture) {
+    ScratchDirectory scratch;
+    const std::string model = scratch.File("pair.gltf");
+    host_test::WriteGltf(
+        model, {host_test::Plane("left", 1.0), host_test::Plane("right", 1.0)},
+        {host_test::GltfTranslate(-1.1, 0, 0), host_test::GltfTranslate(1.1, 0, 0)}, std::nullopt);
+    // A texture that does not load shades in the not-loaded green.
+    const DecodedImage image =
+        Rendered({"--scene", model, "--res", "40", "20", "--camera-from", "0", "0", "10",
+                  "--camera-to", "0", "0", "0", "--fov", "20", "--texture-for",
+                  "right=" + scratch.File("missing.tdf"), "-v", "0"},
+                 scratch.File("pair.png"), false);
+    ASSERT_TRUE(image.valid);
+    const auto green = [](const uint8_t* p) { return p[0] == 0 && p[1] == 255 && p[2] == 0; };
+    EXPECT_FALSE(green(image.Pixel(12, 10))) << "left keeps the main texture";
+    EXPECT_TRUE(green(image.Pixel(28, 10))) << "right has its own";
+
+    const ProcessResult unknown =
+        Render({"--scene", model, "--texture-for", "middle=x.tdf", "-o", scratch.File("x.png")});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.err, "quintrel-render: no mesh called 'middle' in " + model +
+                               " (its meshes: left, right)\n");
+}
+
+}  // namespace
