@@ -50,9 +50,13 @@ TEST(AssimpTestModels, EveryReadableModelRenders) {
     const auto work = [&](int worker) {
         const std::string output = scratch.File(std::to_string(worker) + ".png");
         for (size_t i = next++; i < models.size(); i = next++) {
-            const ProcessResult run = RunProgram(
-                QUINTREL_RENDER, {"probe.tdf", "-l", QUINTREL_PROBE_SHADER, "--scene", models[i],
-                                  "--res", "24", "24", "-t", "1", "-o", output});
+            const ProcessResult run =
+                RunProgram(QUINTREL_RENDER,
+                           {"probe.tdf", "-l", QUINTREL_PROBE_SHADER, "--scene", models[i], "--res",
+                            "24", "24", "-t", "1", "-o", output},
+                           // Some of Assimp's readers leak on their own; under a leak
+                           // checker that is not this test's fault.
+                           {{"ASAN_OPTIONS", "detect_leaks=0"}});
             std::string fault;
             if (run.exitCode == 0) {
                 ++rendered;
