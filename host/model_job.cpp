@@ -25,8 +25,8 @@ bool FindNamed(const RenderOptions& o, const MeshScene& scene, const std::string
                std::vector<size_t>& found, std::string* error) {
     found = FindMeshes(scene, name);
     if (found.empty()) {
-        *error = "no mesh called '" + name + "' in " + o.scene + " (its meshes: " +
-                 MeshList(scene) + ")";
+        *error = "no mesh called '" + name + "' in " + o.scene +
+                 " (its meshes: " + MeshList(scene) + ")";
         return false;
     }
     return true;
@@ -67,8 +67,8 @@ bool PrepareModelJob(const RenderOptions& o, int threads, ModelJob& job, std::st
     if (o.fov > 0.0f) {
         overrides.verticalFovDegrees = o.fov;
     }
-    job.camera = std::make_unique<Camera>(
-        o.width, o.height, ChooseCamera(job.scene, overrides, o.width, o.height));
+    job.camera = std::make_unique<Camera>(o.width, o.height,
+                                          ChooseCamera(job.scene, overrides, o.width, o.height));
 
     if (!o.bakeMesh.empty()) {
         if (!FindNamed(o, job.scene, o.bakeMesh, job.bakeMeshes, error)) {
