@@ -2,7 +2,9 @@
 # The target `gallery` (not part of all): renders examples/*.tdf with the
 # built quintrel-render into docs/gallery/ and rewrites its index.md (see
 # cmake/RenderGallery.cmake), then the component swatches,
-# docs/components/*.tdf, into docs/components/ at 96x96 on the plane. The target
+# docs/components/*.tdf, into docs/components/ at 96x96 on the plane, and the
+# solid-texture pictures, docs/components/solid/*.tdf, at 128x128 on the
+# sphere. The target
 # `example_references` (not part of all) renders examples/*.tdf at 64x64 into
 # tests/data/examples/, the pictures the example renders test compares with:
 # run it on purpose when a change is meant to alter a picture. Call it after
@@ -48,6 +50,12 @@ function(quintrel_add_gallery_target)
       -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/docs/components
       -DOUTPUT_DIR=${PROJECT_SOURCE_DIR}/docs/components
       -DSIZE=96 -DSAMPLES=2 "-DRENDER_ARGS=--object$<SEMICOLON>plane"
+      -P ${PROJECT_SOURCE_DIR}/cmake/RenderPictures.cmake
+    COMMAND ${CMAKE_COMMAND}
+      -DQUINTREL_RENDER=$<TARGET_FILE:quintrel-render>
+      -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/docs/components/solid
+      -DOUTPUT_DIR=${PROJECT_SOURCE_DIR}/docs/components/solid
+      -DSIZE=128 -DSAMPLES=2
       -P ${PROJECT_SOURCE_DIR}/cmake/RenderPictures.cmake
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     COMMENT "Rendering examples/*.tdf into docs/gallery and the swatches of docs/components"

@@ -62,13 +62,15 @@ function(quintrel_check_headers name)
   target_link_libraries(${ARG_TARGET}_headers PRIVATE ${ARG_TARGET} quintrel_warnings)
 endfunction()
 
-# quintrel_add_layer(NAME [BELOW layer] [OBJECT] [TARGET target] [LINKS lib...])
+# quintrel_add_layer(NAME [BELOW layer] [OBJECT] [TARGET target] [LINKS lib...]
+#                    [EXCLUDE file...])
 # The library of folder NAME (target quintrel_NAME unless TARGET is given):
-# NAME/*.cpp, an interface library when there are none. It links the layer
+# NAME/*.cpp but the files EXCLUDE names, an interface library when there
+# are none. It links the layer
 # BELOW it (and so everything under that) and the LINKS, and includes from
 # its own root: NAME and the folders of the layers below.
 function(quintrel_add_layer name)
-  cmake_parse_arguments(ARG "OBJECT" "BELOW;TARGET" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "OBJECT" "BELOW;TARGET" "LINKS;EXCLUDE" ${ARGN})
   if(NOT ARG_TARGET)
     set(ARG_TARGET quintrel_${name})
   endif()
@@ -85,6 +87,9 @@ function(quintrel_add_layer name)
   set_property(GLOBAL PROPERTY QUINTREL_LAYER_ROOT_${name} ${root})
 
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${name}/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/${name}/${excluded})
+  endforeach()
   if(sources)
     if(ARG_OBJECT)
       add_library(${ARG_TARGET} OBJECT ${sources})

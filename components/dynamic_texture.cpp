@@ -1,5 +1,6 @@
 #include "components/dynamic_texture.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -343,7 +344,21 @@ inline ColorRGB T_DynamicTexture::EvaluateComponent(SampleRecord* sample) {
     }
     const QMColor result =
         evaluate_(instance_, reinterpret_cast<QMSampleRecord*>(&CurrentSample()));
-    return ColorRGB{result.r, result.g, result.b};
+    if (std::isfinite(result.r) && std::isfinite(result.g) && std::isfinite(result.b)) {
+        return ColorRGB{result.r, result.g, result.b};
+    }
+    return Finite(result);
+}
+
+// A NaN would spread through every node that reads this one and render as
+// black without a word, so it stops here.
+ColorRGB T_DynamicTexture::Finite(const QMColor& result) {
+    if (!nonFiniteReported_->exchange(true, std::memory_order_relaxed)) {
+        PostMessage(QM_SEVERITY_WARNING,
+                    "Evaluate returned a value that is not a finite number; it reads as 0");
+    }
+    const auto finite = [](float value) { return std::isfinite(value) ? value : 0.0f; };
+    return ColorRGB{finite(result.r), finite(result.g), finite(result.b)};
 }
 
 ColorRGB T_DynamicTexture::EvaluateColor(SampleRecord* sample) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -117,6 +118,8 @@ class T_DynamicTexture : public QMTexture {
                      int32_t pluginComponentIndex, int32_t type);
     bool Construct(int32_t fresh);
     ColorRGB EvaluateComponent(SampleRecord* sample);
+    // Zero for each value that is not finite, reported once (see below).
+    ColorRGB Finite(const QMColor& result);
     bool OffersOutput(int32_t type) const { return Type() == type; }
 
     // File text of the controls (dynamic_texture_text.cpp).
@@ -134,4 +137,9 @@ class T_DynamicTexture : public QMTexture {
     QMComp_Update_Fn update_ = nullptr;
     QMComp_CopyComponent_Fn copyComponent_ = nullptr;
     QMComp_Evaluate_Fn evaluate_ = nullptr;
+    // Whether a non-finite value of this node was reported; the node and all
+    // its clones share it, so a texture rendered on many threads reports each
+    // node once.
+    std::shared_ptr<std::atomic<bool>> nonFiniteReported_ =
+        std::make_shared<std::atomic<bool>>(false);
 };

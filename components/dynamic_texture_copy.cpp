@@ -223,6 +223,10 @@ int32_t T_DynamicTexture::Clone(NodeMap* map, int32_t requestedType, int32_t con
         report.Count(1);
         return report.Close();
     }
+    // A clone is the same node of the texture on another thread.
+    if (auto* same = dynamic_cast<T_DynamicTexture*>(copy.get())) {
+        same->nonFiniteReported_ = nonFiniteReported_;
+    }
     const int32_t status = copy->CopyCommon(this, map, conversionFlag);
     if (status == kStatusFatal) {
         report.Close();

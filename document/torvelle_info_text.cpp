@@ -11,6 +11,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "document/torvelle.h"
 #include "document/torvelle_text.h"
@@ -120,7 +122,8 @@ bool ScanDecimal(const char* line, float* value) {
     if (!scan.SkipWord() || !scan.Float(&number)) {
         return false;
     }
-    *value = number;
+    // Kept as it is written back, with six digits.
+    *value = AsWritten(number);
     return true;
 }
 
@@ -264,13 +267,58 @@ int32_t ReadKeywords(std::istream& stream, TorvelleInfo& info, BlockReport& repo
     return fatal;
 }
 
-void WriteChunked(std::ostream& stream, std::string_view text) {
-    while (text.size() > kCommentChunk) {
-        stream << text.substr(0, kCommentChunk) << "\n// ";
-        text.remove_prefix(kCommentChunk);
-    }
-    stream << text;
+bool IsBreak(char c) {
+    return c == '\r' || c == '\n';
 }
+
+// The comment's lines, each without its "// ". The reader joins text lines
+// as they stand and turns every empty line into one break, so a line is
+// started only for text that follows: a break at the end then leaves no
+// empty line behind it to read as one more.
+class CommentLines {
+  public:
+    void Word(std::string_view word, bool spaceAfter) {
+        count_ += word.size() + 1;
+        if (count_ > kCommentColumns && !current_.empty()) {
+            EndLine();
+            count_ = word.size() + 1;
+        }
+        // A word too long for one line is spread over several.
+        while (word.size() > kCommentChunk) {
+            current_.append(word.substr(0, kCommentChunk));
+            EndLine();
+            word.remove_prefix(kCommentChunk);
+            count_ = word.size() + 1;
+        }
+        current_.append(word);
+        if (spaceAfter) {
+            current_.push_back(' ');
+        }
+    }
+    void Break() {
+        if (!current_.empty()) {
+            EndLine();
+        }
+        lines_.emplace_back();
+        count_ = 0;
+    }
+    std::vector<std::string> Finish() {
+        if (!current_.empty() || lines_.empty()) {
+            EndLine();
+        }
+        return std::move(lines_);
+    }
+
+  private:
+    void EndLine() {
+        lines_.push_back(std::move(current_));
+        current_.clear();
+    }
+
+    std::vector<std::string> lines_;
+    std::string current_;
+    size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -298,49 +346,32 @@ std::string ModifiedDate(std::time_t time) {
 }
 
 void WriteCommentLines(std::ostream& stream, std::string_view comment) {
-    stream << "// ";
-    size_t count = 0;
-    // Whether the current line holds anything after its "// ".
-    bool lineHasText = false;
+    CommentLines lines;
     size_t position = 0;
     while (position < comment.size()) {
-        if (comment[position] == ' ') {
+        const char c = comment[position];
+        if (c == ' ') {
             ++position;
-            continue;
-        }
-        const size_t end = comment.find(' ', position);
-        std::string_view word =
-            comment.substr(position, end == std::string_view::npos ? end : end - position);
-        position += word.size();
-
-        count += word.size() + 1;
-        // An empty line would read back as a line break, so only a line
-        // that holds words wraps.
-        if (count > kCommentColumns && lineHasText) {
-            stream << "\n// ";
-            count = word.size() + 1;
-            lineHasText = false;
-        }
-        for (size_t cr = word.find_first_of("\r\n"); cr != std::string_view::npos;
-             cr = word.find_first_of("\r\n")) {
-            // A line that holds text ends and an empty "// " line stands for
-            // the break; a line still empty is that empty line itself.
-            WriteChunked(stream, word.substr(0, cr));
-            stream << (cr > 0 || lineHasText ? "\n// \n" : "\n");
-            stream << "// ";
-            lineHasText = false;
-            const size_t skip =
-                word[cr] == '\r' && cr + 1 < word.size() && word[cr + 1] == '\n' ? 2 : 1;
-            word.remove_prefix(cr + skip);
-            count = word.size() + 1;
-        }
-        if (!word.empty()) {
-            WriteChunked(stream, word);
-            stream << ' ';
-            lineHasText = true;
+        } else if (IsBreak(c)) {
+            // "\r\n", as the reader makes it, or either alone.
+            position +=
+                c == '\r' && position + 1 < comment.size() && comment[position + 1] == '\n' ? 2 : 1;
+            lines.Break();
+        } else {
+            size_t end = position;
+            while (end < comment.size() && comment[end] != ' ' && !IsBreak(comment[end])) {
+                ++end;
+            }
+            // A word right before a break keeps no space, as it was read.
+            lines.Word(comment.substr(position, end - position),
+                       end == comment.size() || comment[end] == ' ');
+            position = end;
         }
     }
-    stream << "\n\n";
+    for (const std::string& line : lines.Finish()) {
+        stream << "// " << line << '\n';
+    }
+    stream << '\n';
 }
 
 int32_t ReadInformationBlock(std::istream& stream, Torvelle& document) {

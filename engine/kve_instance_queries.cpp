@@ -72,6 +72,23 @@ KVE_Bool IsLinked(KVE_Instance* instance, int32_t attribute) {
     return linked;
 }
 
+KVE_Bool IsBumpLinked(KVE_Instance* instance) {
+    return AskClone<KVE_Bool>(
+        instance, "KVE_Instance::IsBumpLinked()", 0, [](const LockedTextureNode& node) {
+            if (dynamic_cast<Tc_BasicShader*>(node.root) == nullptr ||
+                node.root->Source() != kSourceShader) {
+                return KVE_Bool{0};
+            }
+            for (const NodeEntry& entry : node.clone->Nodes()) {
+                auto* shader = dynamic_cast<Tc_BasicShader*>(entry.node);
+                if (shader != nullptr && shader->IsAttributeLinked(KVE_ATTR_BUMP, false)) {
+                    return KVE_Bool{1};
+                }
+            }
+            return KVE_Bool{0};
+        });
+}
+
 int32_t Tweak_Num(KVE_Instance* instance) {
     return AskClone<int32_t>(
         instance, "KVE_Instance::Tweak_Num()", 0,

@@ -151,6 +151,11 @@ int32_t GetTextureKind(KVE_Instance* instance);
 // Whether the surface attribute has a subtree. 0 for an attribute outside
 // KVE_ATTR_COLOR ... KVE_ATTR_ALPHA (reported) or nothing loaded.
 KVE_Bool IsLinked(KVE_Instance* instance, int32_t attribute);
+// Whether any shader node of a shaded texture links its Surface_Bump: the
+// root's own, or that of a shader whose output the texture uses, which
+// shows only when the samples carry the bump sample size. 0 for another
+// kind or nothing loaded.
+KVE_Bool IsBumpLinked(KVE_Instance* instance);
 // Converts the output kind to KVE_COLOR, KVE_PERCENT or KVE_BUMP. 0 for
 // another kind, nothing loaded or a conversion that failed (the texture
 // stays as it was).

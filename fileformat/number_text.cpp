@@ -3,6 +3,7 @@
 #include <locale.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -68,4 +69,14 @@ std::string NumberText(double value, int significantDigits) {
     char buffer[kNumberTextSize];
     const size_t length = FormatNumber(buffer, value, significantDigits);
     return std::string(buffer, length);
+}
+
+float AsWritten(float value) {
+    if (!std::isfinite(value)) {
+        return value;
+    }
+    char buffer[kNumberTextSize];
+    FormatNumber(buffer, value, 6);
+    float read = value;
+    return ScanText(buffer, "%f", &read) == 1 ? read : value;
 }

@@ -40,3 +40,9 @@ size_t FormatNumber(char* buffer, double value, int significantDigits = 6);
 
 // The same as an owned text.
 std::string NumberText(double value, int significantDigits = 6);
+
+// The value that the six-digit text of value reads back as. A reader keeps
+// this rather than every digit a file gave, so that what it holds is what a
+// save writes: a longer number would otherwise sample otherwise once saved.
+// A value that is not finite is returned as it is.
+float AsWritten(float value);

@@ -136,6 +136,16 @@ int ScanDecimals(const char* line, float* values, int count) {
     return ScanLabel(scan) ? ScanDecimals(scan, values, count) : 0;
 }
 
+// The same for the forms written with six digits: each number read is kept
+// as its written text reads back.
+int ScanWrittenDecimals(const char* line, float* values, int count) {
+    const int read = ScanDecimals(line, values, count);
+    for (int i = 0; i < read; ++i) {
+        values[i] = AsWritten(values[i]);
+    }
+    return read;
+}
+
 // Reads the value word after " : " (empty when there is none).
 void ScanWord(const char* line, char (&word)[kWordBufferSize]) {
     word[0] = '\0';
@@ -383,7 +393,7 @@ int32_t ReadDecimal(const char* line, const char* name, float* dest) {
 
 int32_t matched::ReadDecimal(const char* line, const char* name, float* dest) {
     float value = 0.0f;
-    if (ScanDecimals(line, &value, 1) >= 1) {
+    if (ScanWrittenDecimals(line, &value, 1) >= 1) {
         *dest = value;
         return 0;
     }
@@ -400,7 +410,7 @@ int32_t ReadFraction(const char* line, const char* name, float* dest) {
 
 int32_t matched::ReadFraction(const char* line, const char* name, float* dest) {
     float value = 0.0f;
-    if (ScanDecimals(line, &value, 1) >= 1) {
+    if (ScanWrittenDecimals(line, &value, 1) >= 1) {
         *dest = Clamp(value, 0.0f, 1.0f);
         return 0;
     }
@@ -418,18 +428,21 @@ int32_t ReadColor(const char* line, const char* name, ColorRGB* dest) {
 
 int32_t matched::ReadColor(const char* line, const char* name, ColorRGB* dest) {
     float v[3] = {0.0f, 0.0f, 0.0f};
-    const int count = ScanDecimals(line, v, 3);
+    const int count = ScanWrittenDecimals(line, v, 3);
     if (count >= 3) {
         dest->red = Clamp(v[0], 0.0f, 255.0f);
         dest->green = Clamp(v[1], 0.0f, 255.0f);
         dest->blue = Clamp(v[2], 0.0f, 255.0f);
         return 0;
     }
+    // A short line keeps the channels it gave, clamped as a whole colour
+    // is: the writer writes every channel clamped, so an unclamped one would
+    // sample otherwise once saved.
     if (count >= 1) {
-        dest->red = v[0];
+        dest->red = Clamp(v[0], 0.0f, 255.0f);
     }
     if (count >= 2) {
-        dest->green = v[1];
+        dest->green = Clamp(v[1], 0.0f, 255.0f);
     }
     return PostValueError(name, ", Expecting 'Red, Green, Blue'", {}, kNumberDetailLength);
 }

@@ -18,6 +18,7 @@ struct ShadedChoice {
 
 inline constexpr int32_t kSourceCount = 12;
 inline constexpr int32_t kAlphaCount = 15;
+inline constexpr int32_t kSourceColor = 0;
 inline constexpr int32_t kSourceColorBump = 2;
 
 // Source 0 to 11, or null.

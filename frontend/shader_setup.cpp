@@ -2,6 +2,7 @@
 #include <string>
 
 #include "frontend/choice_tables.h"
+#include "frontend/components_path.h"
 #include "frontend/parameter_eval.h"
 #include "frontend/renderer_binding.h"
 #include "frontend/shader_instance.h"
@@ -25,8 +26,12 @@ const char* TextOrEmpty(const char* text) {
 }
 
 // Reports whether the shaded texture provides the chosen source and alpha;
-// the choice itself is applied per sample.
-void CheckShadedChoices(const InstanceRecord& record) {
+// the choice itself is applied per sample. A Color+Bump that auto chose for
+// a bump deeper than the root does not warn about the root's.
+void CheckShadedChoices(const InstanceRecord& record, bool autoSource, int32_t verbose) {
+    if (verbose < 2) {
+        return;
+    }
     KVE_Instance* instance = record.instance;
     const ShadedChoice* source = FindSourceChoice(record.source);
     if (source == nullptr) {
@@ -41,7 +46,7 @@ void CheckShadedChoices(const InstanceRecord& record) {
         }
         if (IsLinked(instance, KVE_ATTR_BUMP) != 0) {
             Info("... source:: Bump");
-        } else {
+        } else if (!autoSource) {
             WarnBlock("KVEsource failed:: Bump");
         }
     } else if (IsLinked(instance, source->attribute) != 0) {
@@ -68,6 +73,29 @@ void CheckShadedChoices(const InstanceRecord& record) {
     }
 }
 
+// A texture that links a bump is meant to show it, and only Color+Bump hands
+// the samples the bump sample size that a shader's bump needs; without a
+// bump link Color+Bump would only cost an evaluation. Answers whether the
+// source was auto.
+bool ResolveAutoSource(InstanceRecord& record) {
+    if (record.source != QUINTRELMR_SOURCE_AUTO) {
+        return false;
+    }
+    record.source = IsBumpLinked(record.instance) != 0 ? kSourceColorBump : kSourceColor;
+    return true;
+}
+
+bool LoadComponentsFrom(const char* directory) {
+    if (KVE_LoadComponents(directory) != 0) {
+        return true;
+    }
+    Warning("%s", kSeparator);
+    Warning("KVE failed to load libraries");
+    Warning("KVE components path failed:: %s", directory);
+    Warning("%s", kSeparator);
+    return false;
+}
+
 void StartEngine(int32_t verbose) {
     if (KVE_Initialize() == 0) {
         WarnBlock("KVEngine failed to be initialized");
@@ -81,12 +109,13 @@ void StartEngine(int32_t verbose) {
     }
 
     if (KVE_ComponentsLoaded() == 0) {
-        if (KVE_LoadComponents(kComponentsDirectory) == 0) {
-            Warning("%s", kSeparator);
-            Warning("KVE failed to load libraries");
-            Warning("KVE components path failed:: %s", kComponentsDirectory);
-            Warning("%s", kSeparator);
-        } else if (verbose == 3) {
+        bool loaded = LoadComponentsFrom(kComponentsDirectory);
+        // After the fixed directory, so that its components win over others of
+        // the same names.
+        for (const std::string& directory : ComponentsPathSetting()) {
+            loaded = LoadComponentsFrom(directory.c_str()) || loaded;
+        }
+        if (loaded && verbose == 3) {
             Info("%s", kSeparator);
             Info("KVEcomponents loaded");
             Info("%s", kSeparator);
@@ -109,15 +138,15 @@ void ReportKind(InstanceRecord& record, int32_t verbose) {
             }
             record.kind = kind;
             break;
-        case KVE_SHADED:
+        case KVE_SHADED: {
             if (verbose > 1) {
                 Info("..... type:: Shaded");
             }
             record.kind = KVE_SHADED;
-            if (verbose > 1) {
-                CheckShadedChoices(record);
-            }
+            const bool autoSource = ResolveAutoSource(record);
+            CheckShadedChoices(record, autoSource, verbose);
             break;
+        }
         default:
             // Nothing loaded, or a kind the front end cannot sample.
             Info("KVEtexture not loaded");

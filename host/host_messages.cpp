@@ -1,5 +1,6 @@
 #include "host/host_messages.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -13,6 +14,9 @@ std::mutex& OutputMutex() {
 }
 
 bool progressShown = false;  // guarded by OutputMutex()
+
+thread_local MessageCapture* currentCapture = nullptr;
+std::atomic<MessageSink> messageSink{nullptr};
 
 const char* PrefixOf(MessageKind kind) {
     switch (kind) {
@@ -28,7 +32,27 @@ const char* PrefixOf(MessageKind kind) {
 
 }  // namespace
 
+MessageCapture::MessageCapture() : outer_(currentCapture) {
+    currentCapture = this;
+}
+
+MessageCapture::~MessageCapture() {
+    currentCapture = outer_;
+}
+
+void SetMessageSink(MessageSink sink) {
+    messageSink.store(sink);
+}
+
 void PrintMessage(MessageKind kind, std::string_view text) {
+    if (currentCapture != nullptr && kind != MessageKind::kHost) {
+        currentCapture->lines_.push_back({kind, std::string(text)});
+        return;
+    }
+    if (const MessageSink sink = messageSink.load()) {
+        sink(kind, text);
+        return;
+    }
     // A trailing newline ends the text; it does not start an empty line.
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.remove_suffix(1);

@@ -289,6 +289,19 @@ MeshPoint EvaluateMeshPoint(const MeshScene& scene, size_t instance, size_t tria
     }
     point.worldPoint = TransformPoint(placed.objectToWorld, point.objectPoint);
     point.worldNormal = Normalized(TransformNormal(placed.worldToObject, point.objectNormal));
+    const HostVec3 n = point.worldNormal;
+    HostVec3 tangent = TransformVector(placed.objectToWorld, point.objectTangent);
+    tangent = tangent - n * DotProduct(n, tangent);
+    if (Length(tangent) > 1e-12) {
+        point.worldTangent = Normalized(tangent);
+    } else {
+        const HostVec3 axis = std::fabs(n.x) < 0.9 ? HostVec3{1, 0, 0} : HostVec3{0, 1, 0};
+        point.worldTangent = Normalized(CrossProduct(axis, n));
+    }
+    const HostVec3 bitangent = TransformVector(placed.objectToWorld, point.objectBitangent);
+    if (DotProduct(CrossProduct(n, point.worldTangent), bitangent) < 0.0) {
+        point.handedness = -1.0;  // a mirrored UV layout
+    }
     return point;
 }
 

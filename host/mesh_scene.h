@@ -87,6 +87,11 @@ struct MeshPoint {
     HostVec3 worldNormal;      // unit
     HostVec3 objectTangent;    // zero without tangents
     HostVec3 objectBitangent;  // zero without tangents
+    // The tangent frame in world space: worldTangent unit, perpendicular to
+    // worldNormal, along +U (any such direction without tangents); +V is
+    // handedness * worldNormal x worldTangent.
+    HostVec3 worldTangent;
+    double handedness = 1.0;
     bool hasUv = false;
     MeshUv uv{0.0, 0.0};
 };

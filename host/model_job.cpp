@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/scene_camera.h"
+#include "host/uv_bake.h"
 
 namespace host {
 namespace {
@@ -92,6 +93,37 @@ bool PrepareModelJob(const RenderOptions& o, int threads, ModelJob& job, std::st
     }
     job.tracer = std::make_unique<RayTracer>(job.scene, *job.camera, job.shaderOfMesh);
     return job.tracer->Build(threads, error);
+}
+
+RenderStats RenderModel(const ModelJob& job, const RenderOptions& o,
+                        std::span<const SampleShader* const> shaders,
+                        const RenderSettings& settings, const ProgressFunction& progress,
+                        Image* image, std::string* overlaps) {
+    overlaps->clear();
+    if (job.tracer) {
+        return RenderImage(*job.tracer, shaders, settings, *image, progress);
+    }
+    BakeSettings bake;
+    bake.width = o.width;
+    bake.height = o.height;
+    bake.samplesPerSide = o.samplesPerSide;
+    bake.padding = o.padding;
+    bake.uvSet = o.uvSet;
+    bake.region = o.region;
+    bake.threads = settings.threads;
+    // The colour's alpha, then every alpha output's channel.
+    int channel = 4;
+    for (const OutputDefinition& output : o.outputs) {
+        if (output.kind == OutputKind::kAlpha) {
+            bake.alphaChannels.push_back(channel);
+        }
+        channel += ChannelCount(output);
+    }
+    BakeResult baked = BakeUvLayout(job.scene, job.bakeMeshes, *job.camera,
+                                    *shaders[job.bakeShader], bake, progress);
+    *overlaps = DescribeOverlaps(job.scene, baked);
+    *image = std::move(baked.image);
+    return baked.stats;
 }
 
 }  // namespace host

@@ -49,7 +49,7 @@ float ReadNumber(const std::string& option, const std::string& text) {
 }
 
 int ReadChoice(const std::string& option, const std::string& text,
-               std::span<const char* const> names) {
+               std::span<const char* const> names, const char* other) {
     const int count = static_cast<int>(names.size());
     for (int i = 0; i < count; ++i) {
         if (text == names[i]) {
@@ -62,7 +62,7 @@ int ReadChoice(const std::string& option, const std::string& text,
         value < count) {
         return value;
     }
-    std::string known;
+    std::string known = other != nullptr ? std::string(other) + ", " : std::string();
     for (int i = 0; i < count; ++i) {
         known += (i == 0 ? "" : i + 1 == count ? " or " : ", ");
         known += names[i];

@@ -15,8 +15,9 @@ int ReadWholeNumber(const std::string& option, const std::string& text, int low,
 // A finite number; a leading "+" is allowed.
 float ReadNumber(const std::string& option, const std::string& text);
 
-// One of names, or its index (0 to names.size() - 1).
+// One of names, or its index (0 to names.size() - 1). A word the caller
+// takes besides the names (other) is listed first in the message.
 int ReadChoice(const std::string& option, const std::string& text,
-               std::span<const char* const> names);
+               std::span<const char* const> names, const char* other = nullptr);
 
 }  // namespace host

@@ -8,25 +8,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/frame_names.h"
-#include "host/host_memory.h"
 #include "host/host_messages.h"
-#include "host/image_format.h"
+#include "host/image_writer.h"
 #include "host/model_job.h"
-#include "host/png_writer.h"
 #include "host/render_job.h"
 #include "host/render_options.h"
-#include "host/scene.h"
-#include "host/shader_instance.h"
+#include "host/render_session.h"
 #include "host/shader_library.h"
-#include "host/tag_database.h"
-#include "host/uv_bake.h"
+#include "host/texture_load_report.h"
 
 namespace {
 
@@ -46,40 +43,6 @@ int Failed(const std::string& reason) {
 void MapDriveC() {
     if (std::getenv("QUINTREL_DRIVE_C") == nullptr) {
         setenv("QUINTREL_DRIVE_C", QUINTREL_DRIVE_C_DIR, 0);
-    }
-}
-
-void FillParameters(const host::RenderOptions& o, const std::string& texture,
-                    host::ShaderInstance& instance) {
-    host::TagDatabase& database = host::TagDatabase::Shared();
-    ParameterBlock& p = instance.Parameters();
-    p.fileName = database.AddString(texture);
-    p.convertTo = o.convertTo;
-    p.source = o.source;
-    p.alpha = o.alpha;
-    p.bumpScale = o.bumpScale;
-    p.bumpSize = o.bumpSize;
-    p.verbose = o.verbose;
-    p.scale = {o.scale[0], o.scale[1], o.scale[2]};
-    p.useShadingPoint = o.useShadingPoint ? 1 : 0;
-    p.space = o.space;
-    p.coordinate = {o.coordinate[0], o.coordinate[1], o.coordinate[2]};
-    p.frame = o.frame;
-    for (size_t i = 0; i < o.tweaks.size(); ++i) {
-        const host::TweakOverrideOption& tweak = o.tweaks[i];
-        p.tweakEnable[i] = 1;
-        p.tweakName[i] = database.AddString(tweak.name);
-        p.tweakValue[i] = tweak.value;
-        p.tweakColor[i] = {tweak.color[0], tweak.color[1], tweak.color[2], 1.0f};
-        if (tweak.ramp) {
-            host::RampShader value;
-            value.type = host::ValueType::kScalar;
-            instance.Connect(offsetof(ParameterBlock, tweakValue) + i * sizeof(miScalar), value);
-            host::RampShader color;
-            color.type = host::ValueType::kColor;
-            color.from[3] = color.to[3] = 1.0f;
-            instance.Connect(offsetof(ParameterBlock, tweakColor) + i * sizeof(miColor), color);
-        }
     }
 }
 
@@ -113,67 +76,55 @@ void PrintStats(const std::string& output, const host::Image& image, int samples
     std::fflush(stdout);
 }
 
-// What stays the same over the frames of one run.
-struct Session {
-    const host::RenderOptions& options;
-    host::ShaderLibrary& library;
-    const host::HitSource& view;
-    const host::ModelJob* model;  // null for --object
-    std::vector<std::unique_ptr<host::ShaderInstance>>& instances;
-    host::HostState& setupState;
-    bool instanceRequest;
-    host::RenderSettings settings;
-};
-
-host::BakeSettings BakeSettingsOf(const host::RenderOptions& o,
-                                  const host::RenderSettings& settings) {
-    host::BakeSettings bake;
-    bake.width = o.width;
-    bake.height = o.height;
-    bake.samplesPerSide = o.samplesPerSide;
-    bake.padding = o.padding;
-    bake.uvSet = o.uvSet;
-    bake.region = o.region;
-    bake.threads = settings.threads;
-    switch (o.bakeMap) {
-        case host::BakeMap::kColor:
-            bake.output = host::BakeOutput::kColor;
-            break;
-        case host::BakeMap::kHeight:
-            bake.output = host::BakeOutput::kHeight;
-            break;
-        case host::BakeMap::kNormal:
-            bake.output = host::BakeOutput::kNormal;
-            break;
-    }
-    return bake;
-}
-
-// Set-up or tear-down of every instance for one frame.
-void InitInstances(Session& session, bool init) {
-    if (!session.instanceRequest) {
-        return;
-    }
-    for (const auto& instance : session.instances) {
-        session.setupState.state.shader = instance->Function();
-        if (init) {
-            miBoolean ignored = 0;
-            session.library.init(&session.setupState.state, &instance->Parameters(), &ignored);
+// The tweaks as the image's attributes record them.
+std::string TweakText(const host::RenderOptions& o) {
+    std::string text;
+    for (const host::TweakOverrideOption& tweak : o.tweaks) {
+        auto number = [](float value) {
+            char digits[32];
+            const auto end = std::to_chars(digits, digits + sizeof digits - 1, value).ptr;
+            return std::string(digits, end);
+        };
+        text += (text.empty() ? "" : "; ") + tweak.name + "=";
+        if (tweak.ramp) {
+            text += "ramp";
+        } else if (tweak.hasColor) {
+            text += number(tweak.color[0]) + "," + number(tweak.color[1]) + "," +
+                    number(tweak.color[2]);
+            if (tweak.hasValue) {
+                text += "; " + tweak.name + "=" + number(tweak.value);
+            }
         } else {
-            session.library.exit(&session.setupState.state, &instance->Parameters());
+            text += number(tweak.value);
         }
     }
+    return text;
 }
 
-// One image. The library reads the frame when it sets up an instance, so
-// every frame gets its own set-up and tear-down.
-int RenderFrame(Session& session, float frame, const std::string& output) {
-    const host::RenderOptions& o = session.options;
-    host::ShaderLibrary& library = session.library;
-    for (const auto& instance : session.instances) {
-        instance->Parameters().frame = frame;
+// What the files of a model render or bake say beyond the texture: where a
+// tangent-space normal points.
+std::vector<std::pair<std::string, std::string>> ModelAttributes(const host::RenderOptions& o) {
+    std::vector<std::pair<std::string, std::string>> extra;
+    if (!o.bakeMesh.empty()) {
+        extra.emplace_back("quintrel:bake", o.bakeMesh);
+        extra.emplace_back("quintrel:uvSet", std::to_string(o.uvSet));
     }
-    InitInstances(session, true);
+    for (const host::OutputDefinition& output : o.outputs) {
+        if (output.kind == host::OutputKind::kNormal) {
+            extra.emplace_back("quintrel:normalSpace",
+                               "tangent: X along +U, Y along +V (green up), Z along the normal");
+            extra.emplace_back(
+                "quintrel:tangentFrame",
+                "right-handed, mirrored where the UV layout is; tangents of UV set " +
+                    std::to_string(o.uvSet));
+        }
+    }
+    return extra;
+}
+
+int RenderFrame(host::RenderSession& session, const host::RenderOptions& o,
+                const host::ModelJob* model, const host::RenderSettings& settings, float frame,
+                const std::string& output) {
     host::ProgressFunction progress;
     const std::string label =
         o.sequence ? "frame " + std::to_string(static_cast<int>(frame)) + " " : std::string();
@@ -182,45 +133,41 @@ int RenderFrame(Session& session, float frame, const std::string& output) {
     }
     host::Image image;
     host::RenderStats stats;
-    std::string failure;
+    std::string error;
     std::string overlaps;
-    try {
-        if (session.model != nullptr && !o.bakeMesh.empty()) {
-            const host::ModelJob& model = *session.model;
-            host::BakeResult baked = host::BakeUvLayout(
-                model.scene, model.bakeMeshes, *model.camera, *session.instances[model.bakeShader],
-                library.shade, BakeSettingsOf(o, session.settings), progress);
-            overlaps = host::DescribeOverlaps(model.scene, baked);
-            image = std::move(baked.image);
-            stats = baked.stats;
-        } else {
-            std::vector<host::ShaderInstance*> instances;
-            for (const auto& instance : session.instances) {
-                instances.push_back(instance.get());
-            }
-            stats = host::RenderImage(session.view, instances, library.shade, session.settings,
-                                      image, progress);
-        }
-    } catch (const std::exception& problem) {
-        failure = std::string("render failed: ") + problem.what();
+    const bool rendered =
+        model == nullptr
+            ? session.RenderFrame(frame, progress, &image, &stats, &error)
+            : session.RenderFrameWith(
+                  frame,
+                  [&](std::span<const host::SampleShader* const> shaders, host::Image* out) {
+                      return host::RenderModel(*model, o, shaders, settings, progress, out,
+                                               &overlaps);
+                  },
+                  &image, &stats, &error);
+    if (!rendered) {
+        return Failed(error);
     }
-    if (progress && failure.empty()) {
-        DrawProgress(label, 1, 1);
+    if (progress) {
+        DrawProgress(label, image.height, image.height);
         host::FinishProgress();
-    }
-    InitInstances(session, false);
-    if (!failure.empty()) {
-        return Failed(failure);
     }
     if (!overlaps.empty()) {
         PrintMessage(MessageKind::kHost, "warning: " + overlaps);
     }
-    // The command line let only names of a written format through.
-    std::string error = "no image format for this name";
-    const bool written = host::FindImageFormat(output) == host::ImageFormat::kPng &&
-                         host::WritePng(output, image, &error);
-    if (!written) {
-        return Failed("cannot write " + output + ": " + error);
+    host::ImageAttributes attributes;
+    attributes.software = std::string("quintrel-render ") + QUINTREL_VERSION;
+    attributes.textureName = session.Facts().name;
+    attributes.textureFile = o.texture;
+    attributes.frame = frame;
+    attributes.tweaks = TweakText(o);
+    if (model != nullptr) {
+        attributes.extra = ModelAttributes(o);
+    }
+    std::vector<std::string> written;
+    if (!host::WriteImage(output, image, session.Outputs(), o.depth, attributes, &written,
+                          &error)) {
+        return Failed(error);
     }
     PrintStats(output, image, o.samplesPerSide, stats);
     return 0;
@@ -229,79 +176,46 @@ int RenderFrame(Session& session, float frame, const std::string& output) {
 int Render(const host::RenderOptions& o) {
     MapDriveC();
     const std::string libraryPath = o.library.empty() ? QUINTREL_SHADER_LIBRARY : o.library;
-    host::ShaderLibrary library;
     std::string error;
-    if (!host::OpenShaderLibrary(libraryPath, &library, &error)) {
-        return Failed("cannot load shader library " + libraryPath + ": " + error);
+    std::unique_ptr<host::RenderSession> session =
+        host::RenderSession::Open(o, libraryPath, host::OwnModuleHandle(), 2, &error);
+    if (!session) {
+        return Failed(error);
     }
-    void* self = host::OwnModuleHandle();
-    if (self == nullptr) {
-        return Failed("cannot get the executable's own module handle");
-    }
-    library.setModuleHandle(self);
-    const int version = library.version();
-    if (version != QUINTRELMR_INTERFACE_VERSION) {
-        return Failed("shader library " + libraryPath + " has interface version " +
-                      std::to_string(version) + ", not " +
-                      std::to_string(QUINTRELMR_INTERFACE_VERSION));
-    }
-
-    int threads = o.threads > 0 ? o.threads : static_cast<int>(std::thread::hardware_concurrency());
-    threads = std::max(threads, 1);
-
-    const host::Scene scene(o.width, o.height, o.object);
+    host::RenderSettings settings;
+    settings.threads =
+        o.threads > 0 ? o.threads : static_cast<int>(std::thread::hardware_concurrency());
+    settings.threads = std::max(settings.threads, 1);
+    settings.samplesPerSide = o.samplesPerSide;
+    settings.region = o.region;
     std::unique_ptr<host::ModelJob> model;
-    std::vector<std::string> textures{o.texture};
     if (!o.scene.empty()) {
         model = std::make_unique<host::ModelJob>();
-        if (!host::PrepareModelJob(o, threads, *model, &error)) {
+        if (!host::PrepareModelJob(o, settings.threads, *model, &error)) {
             return Failed(error);
         }
-        textures = model->textures;
+        for (size_t i = 1; i < model->textures.size(); ++i) {
+            session->AddTexture(model->textures[i]);
+        }
+        session->SetSetupCamera(*model->camera);
     }
-    const host::HitSource& view = model && model->tracer
-                                      ? static_cast<const host::HitSource&>(*model->tracer)
-                                      : static_cast<const host::HitSource&>(scene);
-    std::vector<std::unique_ptr<host::ShaderInstance>> instances;
-    for (const std::string& texture : textures) {
-        instances.push_back(std::make_unique<host::ShaderInstance>());
-        FillParameters(o, texture, *instances.back());
-    }
-
-    // Set-up and tear-down run on this thread with a state that has no sample.
-    host::HostState setupState{};
-    setupState.camera = model ? model->camera.get() : &scene.View();
-    setupState.worldToObject = model ? nullptr : &scene.WorldToObject();
-    setupState.rasterWidth = o.width;
-    setupState.state.shader = instances.front()->Function();
-    miBoolean instanceRequest = 0;
-    library.init(&setupState.state, nullptr, &instanceRequest);
-
-    Session session{o, library, view, model.get(), instances, setupState, instanceRequest != 0, {}};
-    session.settings.threads = threads;
-    session.settings.samplesPerSide = o.samplesPerSide;
-    session.settings.region = o.region;
-
     int status = 0;
     if (!o.sequence) {
-        status = RenderFrame(session, o.frame, o.output);
+        status = RenderFrame(*session, o, model.get(), settings, o.frame, o.output);
     } else {
         for (int frame = o.firstFrame; frame <= o.lastFrame && status == 0; ++frame) {
-            status = RenderFrame(session, static_cast<float>(frame),
+            status = RenderFrame(*session, o, model.get(), settings, static_cast<float>(frame),
                                  host::FrameFileName(o.output, frame));
         }
     }
-
-    library.exit(&setupState.state, nullptr);
-    const size_t heldBlocks = host::HostMemory::Shared().LiveBlocks();
-    if (heldBlocks != 0) {
-        PrintMessage(MessageKind::kHost, "the shader still holds " + std::to_string(heldBlocks) +
-                                             " renderer blocks after its exit");
-    }
-    const int64_t pins = host::TagDatabase::Shared().OutstandingPins();
-    if (pins != 0) {
-        PrintMessage(MessageKind::kHost,
-                     "the shader left " + std::to_string(pins) + " database accesses pinned");
+    // The shader's exit first: the check must not run beside a set-up.
+    session.reset();
+    model.reset();
+    // The image of a texture that did not load is the not-loaded result:
+    // written, but no success.
+    if (host::ReportTextureLoad(libraryPath, o.texture) == host::TextureLoad::kNotLoaded &&
+        status == 0) {
+        status = kExitFailed;
     }
     return status;
 }

@@ -141,12 +141,14 @@ std::optional<ShadingHit> RayTracer::Trace(const Ray& ray) const {
     const MeshPoint point =
         EvaluateMeshPoint(scene_, found->instance, found->triangle, found->b1, found->b2, 0);
     ShadingHit hit;
-    hit.point = point.worldPoint;
-    hit.normal = point.worldNormal;
-    hit.worldToObject = &instance.worldToObject;
-    hit.hasUv = point.hasUv;
-    hit.uv[0] = point.uv[0];
-    hit.uv[1] = point.uv[1];
+    hit.sample.point = point.worldPoint;
+    hit.sample.normal = point.worldNormal;
+    hit.sample.tangent = point.worldTangent;
+    hit.sample.handedness = point.handedness;
+    hit.sample.worldToObject = &instance.worldToObject;
+    hit.sample.hasUv = point.hasUv;
+    hit.sample.uv[0] = point.uv[0];
+    hit.sample.uv[1] = point.uv[1];
     hit.shader = instance.mesh < shaderOfMesh_.size() ? shaderOfMesh_[instance.mesh] : 0;
     return hit;
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host/camera.h"
+#include "host/hit_source.h"
 #include "host/mesh_scene.h"
-#include "host/shading_state.h"
 
 // Primary rays against the user's model, traced with Embree: one
 // acceleration structure over every placed mesh, built once per render and

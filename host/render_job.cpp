@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace host {
@@ -24,16 +25,6 @@ struct TileGrid {
 };
 
 }  // namespace
-
-uint8_t ToByte(float value) {
-    if (!(value > 0.0f)) {
-        return 0;  // also NaN
-    }
-    if (value >= 1.0f) {
-        return 255;
-    }
-    return static_cast<uint8_t>(std::lround(value * 255.0f));
-}
 
 int RunParallel(int count, int threads, const std::function<void(int)>& work,
                 const ProgressFunction& progress) {
@@ -85,9 +76,18 @@ int RunParallel(int count, int threads, const std::function<void(int)>& work,
     return threadCount;
 }
 
-RenderStats RenderImage(const HitSource& scene, std::span<ShaderInstance* const> instances,
-                        ShadeFunction shade, const RenderSettings& settings, Image& image,
+RenderStats RenderImage(const HitSource& scene, std::span<const SampleShader* const> shaders,
+                        const RenderSettings& settings, Image& image,
                         const ProgressFunction& progress) {
+    if (shaders.empty()) {
+        throw std::invalid_argument("no shader to render with");
+    }
+    const int channelCount = shaders[0]->ChannelCount();
+    for (const SampleShader* shader : shaders) {
+        if (shader->ChannelCount() != channelCount) {
+            throw std::invalid_argument("the shaders of one render give different channels");
+        }
+    }
     const Camera& camera = scene.View();
     TileGrid grid;
     grid.region = ResolveRegion(settings.region, camera.Width(), camera.Height());
@@ -95,51 +95,53 @@ RenderStats RenderImage(const HitSource& scene, std::span<ShaderInstance* const>
     grid.rows = (grid.region.Height() + kTileSize - 1) / kTileSize;
     image.width = grid.region.Width();
     image.height = grid.region.Height();
-    image.rgba.assign(static_cast<size_t>(image.width) * image.height * 4, 0);
+    image.channels = channelCount;
+    image.pixels.assign(static_cast<size_t>(image.width) * image.height * image.channels, 0.0f);
 
     std::atomic<uint64_t> shadingSamples{0};
     const int n = settings.samplesPerSide;
     const double weight = 1.0 / (n * n);
+    const auto channels = static_cast<size_t>(channelCount);
     const auto renderTile = [&](int index) {
         const ImageRegion tile = grid.Tile(index);
         HostState hostState{};
         hostState.camera = &camera;
+        std::vector<double> sum(channels);
+        std::vector<float> values(channels);
         uint64_t shaded = 0;
         for (int y = tile.y0; y < tile.y1; ++y) {
             for (int x = tile.x0; x < tile.x1; ++x) {
-                double sum[4] = {0.0, 0.0, 0.0, 0.0};
+                std::fill(sum.begin(), sum.end(), 0.0);
                 for (int sy = 0; sy < n; ++sy) {
                     for (int sx = 0; sx < n; ++sx) {
                         const double rasterX = x + (sx + 0.5) / n;
                         const double rasterY = (camera.Height() - 1 - y) + (sy + 0.5) / n;
                         const Ray ray = camera.CameraRay(rasterX, rasterY);
                         const std::optional<ShadingHit> hit = scene.Trace(ray);
-                        float color[4] = {kBackground[0], kBackground[1], kBackground[2],
-                                          kBackground[3]};
-                        if (hit && hit->shader < instances.size()) {
-                            ShaderInstance& instance = *instances[hit->shader];
-                            // A fresh state per sample: the shader may replace the normal.
-                            FillShadingState(*hit, ray.direction, rasterX, rasterY, camera.Width(),
-                                             instance.Function(), hostState);
-                            miColor result{0.0f, 0.0f, 0.0f, 0.0f};
-                            shade(&result, &hostState.state, &instance.Parameters());
+                        if (hit && hit->shader < shaders.size()) {
+                            ShadingSample sample = hit->sample;
+                            if (DotProduct(sample.normal, ray.direction) > 0.0) {
+                                // The far side: the bitangent keeps pointing along +V.
+                                sample.normal = sample.normal * -1.0;
+                                sample.handedness = -sample.handedness;
+                            }
+                            sample.direction = ray.direction;
+                            sample.rasterX = rasterX;
+                            sample.rasterY = rasterY;
+                            sample.rasterWidth = camera.Width();
+                            shaders[hit->shader]->Shade(hostState, sample, values.data());
                             ++shaded;
-                            color[0] = result.r;
-                            color[1] = result.g;
-                            color[2] = result.b;
-                            color[3] = result.a;
+                        } else {
+                            shaders[0]->FillBackground(kBackground, values.data());
                         }
-                        for (int c = 0; c < 4; ++c) {
-                            sum[c] += color[c];
+                        for (size_t c = 0; c < channels; ++c) {
+                            sum[c] += values[c];
                         }
                     }
                 }
-                uint8_t* pixel =
-                    &image.rgba[(static_cast<size_t>(y - grid.region.y0) * image.width +
-                                 (x - grid.region.x0)) *
-                                4];
-                for (int c = 0; c < 4; ++c) {
-                    pixel[c] = ToByte(static_cast<float>(sum[c] * weight));
+                float* pixel = image.Pixel(x - grid.region.x0, y - grid.region.y0);
+                for (size_t c = 0; c < channels; ++c) {
+                    pixel[c] = static_cast<float>(sum[c] * weight);
                 }
             }
         }
@@ -154,6 +156,13 @@ RenderStats RenderImage(const HitSource& scene, std::span<ShaderInstance* const>
                          settings.samplesPerSide * settings.samplesPerSide;
     stats.shadingSamples = shadingSamples;
     return stats;
+}
+
+RenderStats RenderImage(const HitSource& scene, const SampleShader& shader,
+                        const RenderSettings& settings, Image& image,
+                        const ProgressFunction& progress) {
+    const SampleShader* const shaders[] = {&shader};
+    return RenderImage(scene, shaders, settings, image, progress);
 }
 
 }  // namespace host

@@ -5,21 +5,19 @@
 #include <span>
 #include <vector>
 
+#include "host/hit_source.h"
 #include "host/image_region.h"
-#include "host/shader_instance.h"
-#include "host/shading_state.h"
-#include "quintrel/mi_shader.h"
+#include "host/sample_shader.h"
 
-// The pixel loop: shoots the primary rays of every pixel sample, calls the
-// shader for each hit and fills an 8-bit RGBA image. Tiles are handed out to
-// the threads one at a time, and every pixel is computed from its own
-// samples only, so the image does not depend on the thread count, and a
-// region of it is the same as that part of the whole.
+// The pixel loop: shoots the primary rays of every pixel sample, shades each
+// hit into every channel of the image (the colour and the extra outputs)
+// and keeps each pixel's average as floats. Tiles are handed out to the
+// threads one at a time, and every pixel is computed from its own samples
+// only, so the image does not depend on the thread count, and a region of
+// it is the same as that part of the whole.
 namespace host {
 
-using ShadeFunction = miBoolean (*)(miColor* result, miState* state, ParameterBlock* parameters);
-
-// Ray misses get this colour (opaque).
+// Ray misses get this colour (opaque) and 0 in every extra output.
 inline constexpr float kBackground[4] = {0.2f, 0.2f, 0.25f, 1.0f};
 
 // Side of the square tiles the threads take, in pixels.
@@ -28,7 +26,13 @@ inline constexpr int kTileSize = 16;
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;  // rows top to bottom, 4 bytes per pixel
+    int channels = 4;           // RGBA, then the extra outputs' channels
+    std::vector<float> pixels;  // rows top to bottom, channels per pixel
+
+    const float* Pixel(int x, int y) const {
+        return &pixels[(static_cast<size_t>(y) * width + x) * channels];
+    }
+    float* Pixel(int x, int y) { return &pixels[(static_cast<size_t>(y) * width + x) * channels]; }
 };
 
 struct RenderSettings {
@@ -48,15 +52,19 @@ struct RenderStats {
 // Called on the calling thread now and then, with work done and work in all.
 using ProgressFunction = std::function<void(int done, int total)>;
 
-// Renders what scene's camera sees into image (the size of the region).
-// A hit is shaded by instances[hit.shader]; hits naming no instance get the
-// background. Throws std::system_error when a thread cannot be started.
-RenderStats RenderImage(const HitSource& scene, std::span<ShaderInstance* const> instances,
-                        ShadeFunction shade, const RenderSettings& settings, Image& image,
+// Renders what scene's camera sees into image (the size of the region). A
+// hit is shaded by shaders[hit.shader]; hits naming no shader get the
+// background. Every shader gives the same channels. Throws
+// std::invalid_argument without shaders or when their channels differ, and
+// std::system_error when a thread cannot be started.
+RenderStats RenderImage(const HitSource& scene, std::span<const SampleShader* const> shaders,
+                        const RenderSettings& settings, Image& image,
                         const ProgressFunction& progress);
 
-// Float colour component to an 8-bit value: clamped to 0..1, rounded, NaN 0.
-uint8_t ToByte(float value);
+// The same with one shader for every hit.
+RenderStats RenderImage(const HitSource& scene, const SampleShader& shader,
+                        const RenderSettings& settings, Image& image,
+                        const ProgressFunction& progress);
 
 // Runs work(i) for every i below count on up to threads threads (work items
 // handed out one at a time), reporting progress from the calling thread.

@@ -3,15 +3,18 @@
 #include <CLI/App.hpp>
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "host/help_formatter.h"
-#include "host/image_format.h"
+#include "host/image_writer.h"
 #include "host/option_values.h"
+#include "host/shader_choices.h"
 
 namespace host {
 namespace {
@@ -21,7 +24,7 @@ const char kUsage[] = "quintrel-render TEXTURE.tdf [options]";
 const char kDescription[] =
     "Renders a sphere, a plane or a model file shaded by the quintrelMR shader\n"
     "library with the texture TEXTURE.tdf, or bakes the texture into a mesh's UV\n"
-    "layout, and writes the image as PNG.";
+    "layout, and writes the image in the format of its extension.";
 
 const char kFooter[] =
     "Tweak overrides take the shader's override slots in the order their names first\n"
@@ -30,7 +33,6 @@ const char kFooter[] =
 constexpr const char* kConvertNames[] = {"keep", "color", "percent", "bump"};
 constexpr const char* kSpaceNames[] = {"internal", "object", "world", "camera", "raster"};
 constexpr const char* kObjectNames[] = {"sphere", "plane"};
-constexpr const char* kBakeMapNames[] = {"color", "height", "normal"};
 
 std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
@@ -41,6 +43,42 @@ std::string MessageName(const std::string& names) {
     const size_t dashes = names.find("--");
     const std::string name = dashes == std::string::npos ? names : names.substr(dashes);
     return name.substr(0, name.find(','));
+}
+
+// Help text that lists names, broken into lines of the help's right column
+// between words, never inside a name.
+std::string Wrapped(const std::string& before, std::span<const char* const> names,
+                    const std::string& after) {
+    constexpr size_t kWidth = 52;
+    std::vector<std::string> words;
+    const auto split = [&words](const std::string& text) {
+        for (size_t start = 0; start < text.size();) {
+            const size_t space = std::min(text.find(' ', start), text.size());
+            if (space > start) {
+                words.push_back(text.substr(start, space - start));
+            }
+            start = space + 1;
+        }
+    };
+    split(before);
+    for (size_t i = 0; i < names.size(); ++i) {
+        words.push_back(std::string(names[i]) + (i + 1 < names.size() ? "," : ""));
+    }
+    split(after);
+    std::string text;
+    size_t lineLength = 0;
+    for (const std::string& word : words) {
+        if (lineLength > 0 && lineLength + 1 + word.size() > kWidth) {
+            text += '\n';
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            text += ' ';
+            ++lineLength;
+        }
+        text += word;
+        lineLength += word.size();
+    }
+    return text;
 }
 
 // The options whose order on the command line matters, read after the parse.
@@ -157,17 +195,39 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
     app.option_defaults()->group("Image");
     AddValues(app, "-o,--output", "FILE", 1,
               "image to write (default quintrel.png); its extension\n"
-              "gives the format: .png",
+              "gives the format: .png, .exr, .tif, .jpg, .hdr or any\n"
+              "other that OpenImageIO writes",
               [&o](const std::string& name, const CLI::results_t& values) {
                   if (values[0].empty()) {
                       throw CLI::ValidationError(name, "empty file name");
                   }
-                  if (FindImageFormat(values[0]) == ImageFormat::kUnknown) {
-                      throw CLI::ValidationError(name, Quoted(values[0]) +
-                                                           " is not an image format written (" +
-                                                           WrittenImageExtensions() + ")");
+                  std::string reason;
+                  if (!CanWriteImage(values[0], &reason)) {
+                      throw CLI::ValidationError(name, reason);
                   }
                   o.output = values[0];
+              });
+    AddValues(app, "--depth", "D", 1,
+              "8, 16, half or float (default 8 for PNG and JPEG,\n"
+              "16 for TIFF, half for OpenEXR)",
+              [&o](const std::string& name, const CLI::results_t& values) {
+                  if (!ParseDepth(values[0], &o.depth)) {
+                      throw CLI::ValidationError(
+                          name, Quoted(values[0]) + " is not 8, 16, half or float");
+                  }
+              });
+    AddValues(app, "--aov", "NAME[,NAME...]", 1,
+              "extra outputs: alpha, grey, height, normal, point\n"
+              "or an attribute of a shaded texture by its name;\n"
+              "an .exr holds them as channels, other formats as\n"
+              "one file each (wood.normal.png)",
+              [&o](const std::string& name, const CLI::results_t& values) {
+                  std::vector<OutputDefinition> outputs;
+                  std::string reason;
+                  if (!ParseOutputList(values[0], &outputs, &reason)) {
+                      throw CLI::ValidationError(name, reason);
+                  }
+                  o.outputs = std::move(outputs);
               });
     AddValues(app, "--res", "W H", 2, "image size in pixels (default 512 512)",
               [&o](const std::string& name, const CLI::results_t& values) {
@@ -259,21 +319,21 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
     ordered.needBake.push_back(AddWhole(app, "--padding", "K", &o.padding, 0, kMaxPadding,
                                         "extend the baked values K texels beyond the UV\n"
                                         "islands' edges (default 8)"));
-    ordered.needBake.push_back(
-        AddValues(app, "--bake-map", "KIND", 1,
-                  "what the bake holds: color (default), height (a\n"
-                  "percent texture's value) or normal (a bump\ntexture's normal in tangent space)",
-                  [&o](const std::string& name, const CLI::results_t& values) {
-                      o.bakeMap = static_cast<BakeMap>(ReadChoice(name, values[0], kBakeMapNames));
-                  }));
 
     app.option_defaults()->group("Shader parameters");
     AddChoice(app, "--convert", "KIND", &o.convertTo, kConvertNames,
               "keep (default), color, percent or bump, or 0 to 3");
-    AddWhole(app, "--source", "N", &o.source, 0, 11,
-             "output of a shaded texture, 0 to 11 (default 0, Color)");
-    AddWhole(app, "--alpha", "N", &o.alpha, 0, 14,
-             "alpha of a shaded texture, 0 to 14 (default 0, None)");
+    AddValues(app, "--source", "NAME", 1,
+              Wrapped("output of a shaded texture: auto (the default: Color+Bump when a "
+                      "shader of the texture links Surface_Bump, else Color), ",
+                      kSourceNames, "or 0 to 11"),
+              [&o](const std::string& name, const CLI::results_t& values) {
+                  o.source = values[0] == kAutoSourceName
+                                 ? QUINTRELMR_SOURCE_AUTO
+                                 : ReadChoice(name, values[0], kSourceNames, kAutoSourceName);
+              });
+    AddChoice(app, "--alpha", "NAME", &o.alpha, kAlphaNames,
+              Wrapped("alpha of a shaded texture: ", kAlphaNames, "or 0 to 14 (default None)"));
     AddNumbers(app, "--bump-scale", "F", &o.bumpScale, 1, "bump scale (default 1)");
     AddNumbers(app, "--bump-size", "F", &o.bumpSize, 1, "bump sample size in percent (default 1)");
     AddWhole(app, "-v,--verbose", "N", &o.verbose, 0, 4, "shader verbosity, 0 to 4 (default 0)");

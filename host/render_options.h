@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "host/image_region.h"
+#include "host/render_outputs.h"
+#include "host/sample_depth.h"
 #include "host/scene.h"
+#include "quintrel/mi_shader.h"
 
 // The command line of quintrel-render, parsed without side effects. The
 // options are declared in one table (DeclareOptions in render_options.cpp),
@@ -21,10 +24,6 @@ inline constexpr int kMaxFrameNumber = 16777216;
 inline constexpr int kMaxSequenceFrames = 100000;
 inline constexpr int kMaxPadding = 4096;
 inline constexpr int kMaxUvSet = 7;  // Assimp keeps up to 8 UV sets
-
-// The bake's main image: the colour, a Percent texture's value as grey, or
-// the bumped normal of a Bump texture in the mesh's tangent space.
-enum class BakeMap { kColor, kHeight, kNormal };
 
 // A mesh that gets its own texture file.
 struct MeshTexture {
@@ -51,10 +50,12 @@ struct RenderOptions {
     int threads = 0;  // 0: every hardware thread
     int samplesPerSide = 1;
     ObjectKind object = ObjectKind::kSphere;
+    SampleDepth depth = SampleDepth::kDefault;  // --depth
+    std::vector<OutputDefinition> outputs;      // --aov, in order
 
     // Parameter block values.
     int convertTo = 0;
-    int source = 0;
+    int source = QUINTRELMR_SOURCE_AUTO;
     int alpha = 0;
     float bumpScale = 1.0f;
     float bumpSize = 1.0f;
@@ -82,7 +83,6 @@ struct RenderOptions {
     std::string bakeMesh;  // empty: no bake
     int uvSet = 0;
     int padding = 8;
-    BakeMap bakeMap = BakeMap::kColor;
     // --region or --tile: one part of the image; empty: all of it.
     ImageRegion region;
 };

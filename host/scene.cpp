@@ -18,6 +18,7 @@ std::optional<SurfaceHit> Scene::Intersect(const Ray& ray) const {
     const HostVec3 d = TransformVector(worldToObject_, ray.direction);
     double t = -1.0;
     HostVec3 objectNormal;
+    HostVec3 objectTangent{1.0, 0.0, 0.0};
     if (object_ == ObjectKind::kSphere) {
         const double a = DotProduct(d, d);
         const double b = 2.0 * DotProduct(o, d);
@@ -34,6 +35,10 @@ std::optional<SurfaceHit> Scene::Intersect(const Ray& ray) const {
             return std::nullopt;
         }
         objectNormal = o + d * t;
+        objectTangent = {-objectNormal.y, objectNormal.x, 0.0};
+        if (DotProduct(objectTangent, objectTangent) < 1e-18) {
+            objectTangent = {1.0, 0.0, 0.0};  // a pole
+        }
     } else {
         if (d.z == 0.0) {
             return std::nullopt;
@@ -51,6 +56,10 @@ std::optional<SurfaceHit> Scene::Intersect(const Ray& ray) const {
     if (DotProduct(hit.normal, ray.direction) > 0.0) {
         hit.normal = hit.normal * -1.0;
     }
+    // Object to world is a rotation and a uniform scale, so directions keep
+    // their angles.
+    const HostVec3 tangent = TransformVector(objectToWorld_, objectTangent);
+    hit.tangent = Normalized(tangent - hit.normal * DotProduct(tangent, hit.normal));
     return hit;
 }
 
@@ -60,9 +69,10 @@ std::optional<ShadingHit> Scene::Trace(const Ray& ray) const {
         return std::nullopt;
     }
     ShadingHit hit;
-    hit.point = surface->point;
-    hit.normal = surface->normal;
-    hit.worldToObject = &worldToObject_;
+    hit.sample.point = surface->point;
+    hit.sample.normal = surface->normal;
+    hit.sample.tangent = surface->tangent;
+    hit.sample.worldToObject = &worldToObject_;
     return hit;
 }
 

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "host/camera.h"
+#include "host/hit_source.h"
 #include "host/host_math.h"
-#include "host/shading_state.h"
 
 // The render host's one-object scene and its coordinate spaces.
 //
@@ -24,6 +24,11 @@ enum class ObjectKind { kSphere, kPlane };
 struct SurfaceHit {
     HostVec3 point;   // internal space
     HostVec3 normal;  // internal space, unit length, facing the ray
+    // Internal space, unit length, perpendicular to the normal: the
+    // surface's first texture direction (object +X on the plane, east on
+    // the sphere), so that tangent, normal x tangent and normal make the
+    // right-handed tangent frame of normal maps.
+    HostVec3 tangent;
 };
 
 class Scene : public HitSource {

@@ -66,6 +66,11 @@ size_t SizeOf(ValueType type) {
     return sizeof(miVector);
 }
 
+void ShaderInstance::CopyParameters(const ShaderInstance& other) {
+    storage_ = other.storage_;
+    shaders_ = other.shaders_;
+}
+
 bool ShaderInstance::Connect(size_t offset, const RampShader& ramp) {
     if (offset % sizeof(uint32_t) != 0 || offset + SizeOf(ramp.type) > sizeof(ParameterBlock)) {
         return false;

@@ -74,6 +74,10 @@ class ShaderInstance {
     miFunction* Function() { return &function_.function; }
     void* UserPointer() const { return function_.function.user; }
 
+    // Takes other's parameter block, connections and host-side shaders, not
+    // its user-pointer slot: a second instance of the same shader set-up.
+    void CopyParameters(const ShaderInstance& other);
+
     // Connects the parameter at byte offset of the block to a ramp. False
     // when the value would not fit in the block or the offset is not 4-byte
     // aligned.

@@ -7,8 +7,6 @@
 #include <mutex>
 #include <set>
 
-#include "host/shading_state.h"
-
 namespace host {
 namespace {
 
@@ -41,9 +39,13 @@ void Weights(const UvTriangle& t, double px, double py, double w[3]) {
 // only share an edge or a corner do not overlap.
 constexpr double kInsideMargin = 1e-9;
 
-struct Texel {
-    float rgba[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    bool filled = false;
+// Baked values, channels per texel, and which texels hold one.
+struct Texels {
+    int channels = 4;
+    std::vector<float> values;
+    std::vector<unsigned char> filled;
+
+    float* At(size_t index) { return &values[index * static_cast<size_t>(channels)]; }
 };
 
 ImageRegion Grow(const ImageRegion& r, int by, int width, int height) {
@@ -51,24 +53,22 @@ ImageRegion Grow(const ImageRegion& r, int by, int width, int height) {
             std::min(r.y1 + by, height)};
 }
 
-HostVec3 AnyPerpendicular(HostVec3 n) {
-    const HostVec3 axis = std::fabs(n.x) < 0.9 ? HostVec3{1, 0, 0} : HostVec3{0, 1, 0};
-    return Normalized(CrossProduct(axis, n));
-}
-
 // Extends the filled texels one ring per pass: a texel next to (8
-// neighbours) filled ones takes the mean of their colour, alpha 0.
-void Pad(std::vector<Texel>& texels, int width, int height, int passes) {
-    std::vector<Texel> next = texels;
+// neighbours) filled ones takes the mean of their values, 0 in the alpha
+// channels.
+void Pad(Texels& texels, int width, int height, int passes, const std::vector<int>& alphaChannels) {
+    const auto channels = static_cast<size_t>(texels.channels);
+    Texels next = texels;
+    std::vector<double> sum(channels);
     for (int pass = 0; pass < passes; ++pass) {
         bool grew = false;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const size_t index = static_cast<size_t>(y) * width + x;
-                if (texels[index].filled) {
+                if (texels.filled[index] != 0) {
                     continue;
                 }
-                double sum[3] = {0.0, 0.0, 0.0};
+                std::fill(sum.begin(), sum.end(), 0.0);
                 int count = 0;
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) {
@@ -78,22 +78,27 @@ void Pad(std::vector<Texel>& texels, int width, int height, int passes) {
                             ny >= height) {
                             continue;
                         }
-                        const Texel& n = texels[static_cast<size_t>(ny) * width + nx];
-                        if (n.filled) {
-                            for (int c = 0; c < 3; ++c) {
-                                sum[c] += n.rgba[c];
+                        const size_t neighbour = static_cast<size_t>(ny) * width + nx;
+                        if (texels.filled[neighbour] != 0) {
+                            const float* values = texels.At(neighbour);
+                            for (size_t c = 0; c < channels; ++c) {
+                                sum[c] += values[c];
                             }
                             ++count;
                         }
                     }
                 }
                 if (count > 0) {
-                    Texel& t = next[index];
-                    for (int c = 0; c < 3; ++c) {
-                        t.rgba[c] = static_cast<float>(sum[c] / count);
+                    float* values = next.At(index);
+                    for (size_t c = 0; c < channels; ++c) {
+                        values[c] = static_cast<float>(sum[c] / count);
                     }
-                    t.rgba[3] = 0.0f;
-                    t.filled = true;
+                    for (int c : alphaChannels) {
+                        if (c >= 0 && static_cast<size_t>(c) < channels) {
+                            values[c] = 0.0f;
+                        }
+                    }
+                    next.filled[index] = 1;
                     grew = true;
                 }
             }
@@ -107,20 +112,8 @@ void Pad(std::vector<Texel>& texels, int width, int height, int passes) {
 
 }  // namespace
 
-HostVec3 ToTangentSpace(HostVec3 normal, HostVec3 surfaceNormal, HostVec3 tangent,
-                        HostVec3 bitangent) {
-    const HostVec3 n = Normalized(surfaceNormal);
-    HostVec3 t = tangent - n * DotProduct(n, tangent);
-    t = Length(t) > 1e-12 ? Normalized(t) : AnyPerpendicular(n);
-    HostVec3 b = CrossProduct(n, t);
-    if (DotProduct(b, bitangent) < 0.0) {
-        b = b * -1.0;  // a mirrored UV layout
-    }
-    return {DotProduct(normal, t), DotProduct(normal, b), DotProduct(normal, n)};
-}
-
 BakeResult BakeUvLayout(const MeshScene& scene, const std::vector<size_t>& meshes,
-                        const Camera& camera, ShaderInstance& instance, ShadeFunction shade,
+                        const Camera& camera, const SampleShader& shader,
                         const BakeSettings& settings, const ProgressFunction& progress) {
     const int width = std::max(settings.width, 1);
     const int height = std::max(settings.height, 1);
@@ -185,7 +178,12 @@ BakeResult BakeUvLayout(const MeshScene& scene, const std::vector<size_t>& meshe
         }
     }
 
-    std::vector<Texel> texels(static_cast<size_t>(work.Width()) * work.Height());
+    const int channelCount = shader.ChannelCount();
+    const auto channels = static_cast<size_t>(channelCount);
+    Texels texels;
+    texels.channels = channelCount;
+    texels.values.assign(static_cast<size_t>(work.Width()) * work.Height() * channels, 0.0f);
+    texels.filled.assign(static_cast<size_t>(work.Width()) * work.Height(), 0);
     std::mutex overlapMutex;
     std::set<UvOverlap> overlaps;
     std::atomic<uint64_t> shadingSamples{0};
@@ -202,10 +200,12 @@ BakeResult BakeUvLayout(const MeshScene& scene, const std::vector<size_t>& meshe
         hostState.camera = &camera;
         std::set<UvOverlap> found;
         std::vector<uint32_t> strict;
+        std::vector<double> sum(channels);
+        std::vector<float> values(channels);
         uint64_t shaded = 0;
         for (int y = y0; y < std::min(y0 + kCell, work.y1); ++y) {
             for (int x = x0; x < std::min(x0 + kCell, work.x1); ++x) {
-                double sum[4] = {0.0, 0.0, 0.0, 0.0};
+                std::fill(sum.begin(), sum.end(), 0.0);
                 int covered = 0;
                 for (int sy = 0; sy < n; ++sy) {
                     for (int sx = 0; sx < n; ++sx) {
@@ -243,48 +243,36 @@ BakeResult BakeUvLayout(const MeshScene& scene, const std::vector<size_t>& meshe
                         const MeshPoint point =
                             EvaluateMeshPoint(scene, first->instance, first->face, firstWeights[1],
                                               firstWeights[2], settings.uvSet);
-                        ShadingHit hit;
-                        hit.point = point.worldPoint;
-                        hit.normal = point.worldNormal;
-                        hit.worldToObject = &scene.instances[first->instance].worldToObject;
-                        hit.hasUv = point.hasUv;
-                        hit.uv[0] = point.uv[0];
-                        hit.uv[1] = point.uv[1];
                         // Straight onto the surface; raster positions are texel positions.
-                        FillShadingState(hit, point.worldNormal * -1.0, px, height - py, width,
-                                         instance.Function(), hostState);
-                        miColor result{0.0f, 0.0f, 0.0f, 0.0f};
-                        shade(&result, &hostState.state, &instance.Parameters());
+                        ShadingSample sample;
+                        sample.point = point.worldPoint;
+                        sample.normal = point.worldNormal;
+                        sample.tangent = point.worldTangent;
+                        sample.handedness = point.handedness;
+                        sample.direction = point.worldNormal * -1.0;
+                        sample.rasterX = px;
+                        sample.rasterY = height - py;
+                        sample.rasterWidth = width;
+                        sample.worldToObject = &scene.instances[first->instance].worldToObject;
+                        sample.hasUv = point.hasUv;
+                        sample.uv[0] = point.uv[0];
+                        sample.uv[1] = point.uv[1];
+                        shader.Shade(hostState, sample, values.data());
                         ++shaded;
-                        double value[4] = {result.r, result.g, result.b, result.a};
-                        if (settings.output == BakeOutput::kHeight) {
-                            value[1] = value[2] = value[0];
-                            value[3] = 1.0;
-                        } else if (settings.output == BakeOutput::kNormal) {
-                            const Mat4& toWorld = scene.instances[first->instance].objectToWorld;
-                            const HostVec3 t =
-                                ToTangentSpace({result.r, result.g, result.b}, point.worldNormal,
-                                               TransformVector(toWorld, point.objectTangent),
-                                               TransformVector(toWorld, point.objectBitangent));
-                            const HostVec3 unit = Normalized(t);
-                            value[0] = unit.x * 0.5 + 0.5;
-                            value[1] = unit.y * 0.5 + 0.5;
-                            value[2] = unit.z * 0.5 + 0.5;
-                            value[3] = 1.0;
-                        }
-                        for (int c = 0; c < 4; ++c) {
-                            sum[c] += value[c];
+                        for (size_t c = 0; c < channels; ++c) {
+                            sum[c] += values[c];
                         }
                         ++covered;
                     }
                 }
                 if (covered > 0) {
-                    Texel& texel =
-                        texels[static_cast<size_t>(y - work.y0) * work.Width() + (x - work.x0)];
-                    for (int c = 0; c < 4; ++c) {
-                        texel.rgba[c] = static_cast<float>(sum[c] / covered);
+                    const size_t at =
+                        static_cast<size_t>(y - work.y0) * work.Width() + (x - work.x0);
+                    float* texel = texels.At(at);
+                    for (size_t c = 0; c < channels; ++c) {
+                        texel[c] = static_cast<float>(sum[c] / covered);
                     }
-                    texel.filled = true;
+                    texels.filled[at] = 1;
                 }
             }
         }
@@ -298,7 +286,7 @@ BakeResult BakeUvLayout(const MeshScene& scene, const std::vector<size_t>& meshe
     BakeResult result;
     const auto start = std::chrono::steady_clock::now();
     result.stats.threads = RunParallel(columns * rows, settings.threads, bakeCell, progress);
-    Pad(texels, work.Width(), work.Height(), std::max(settings.padding, 0));
+    Pad(texels, work.Width(), work.Height(), std::max(settings.padding, 0), settings.alphaChannels);
     result.stats.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.stats.shadingSamples = shadingSamples;
@@ -307,17 +295,13 @@ BakeResult BakeUvLayout(const MeshScene& scene, const std::vector<size_t>& meshe
     Image& image = result.image;
     image.width = region.Width();
     image.height = region.Height();
-    image.rgba.assign(static_cast<size_t>(image.width) * image.height * 4, 0);
+    image.channels = channelCount;
+    image.pixels.assign(static_cast<size_t>(image.width) * image.height * channels, 0.0f);
     for (int y = region.y0; y < region.y1; ++y) {
         for (int x = region.x0; x < region.x1; ++x) {
-            const Texel& texel =
-                texels[static_cast<size_t>(y - work.y0) * work.Width() + (x - work.x0)];
-            uint8_t* pixel =
-                &image.rgba[(static_cast<size_t>(y - region.y0) * image.width + (x - region.x0)) *
-                            4];
-            for (int c = 0; c < 4; ++c) {
-                pixel[c] = ToByte(texel.rgba[c]);
-            }
+            const float* texel =
+                texels.At(static_cast<size_t>(y - work.y0) * work.Width() + (x - work.x0));
+            std::copy(texel, texel + channels, image.Pixel(x - region.x0, y - region.y0));
         }
     }
     // Report only overlaps seen inside the region, so parts of a farm job

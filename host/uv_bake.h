@@ -8,7 +8,7 @@
 #include "host/image_region.h"
 #include "host/mesh_scene.h"
 #include "host/render_job.h"
-#include "host/shader_instance.h"
+#include "host/sample_shader.h"
 
 // Baking a texture into a mesh's UV layout. Every texel sample that a
 // triangle covers in UV space is shaded at the triangle's point and normal
@@ -16,19 +16,16 @@
 // runs left to right over the image and V bottom to top (row 0 is V = 1).
 namespace host {
 
-enum class BakeOutput {
-    kColor,   // the shader's colour and alpha
-    kHeight,  // the shader's red (a Percent texture's value) as grey
-    kNormal,  // the shader's bumped normal in tangent space, 0.5 n + 0.5
-};
-
 struct BakeSettings {
     int width = 1024;
     int height = 1024;
     int samplesPerSide = 1;  // N x N samples per texel
     int padding = 8;         // texels the values reach beyond the islands' edges
     int uvSet = 0;
-    BakeOutput output = BakeOutput::kColor;
+    // The channels that tell coverage (the colour's alpha, an alpha
+    // output): 0 in padded texels, which take their neighbours' mean in
+    // every other channel.
+    std::vector<int> alphaChannels{3};
     ImageRegion region;  // empty: the whole image
     int threads = 1;
 };
@@ -53,17 +50,13 @@ struct BakeResult {
 inline constexpr size_t kMaxOverlaps = 1000;
 
 // Bakes the meshes (indices into scene.meshes, each at its first placement)
-// with one shader. camera gives the camera and raster spaces the shader may
-// ask for. Throws std::system_error when a thread cannot be started.
+// with one shader into every channel it gives; texels no triangle covers
+// or padding reaches are 0. camera gives the camera and raster spaces the
+// shader may ask for. Throws std::system_error when a thread cannot be
+// started.
 BakeResult BakeUvLayout(const MeshScene& scene, const std::vector<size_t>& meshes,
-                        const Camera& camera, ShaderInstance& instance, ShadeFunction shade,
+                        const Camera& camera, const SampleShader& shader,
                         const BakeSettings& settings, const ProgressFunction& progress);
-
-// The tangent-space form of a normal given in the same space as the frame:
-// tangent along +U, bitangent along +V (its sign gives the handedness),
-// normal the surface's. The tangent is made orthogonal to the normal first.
-HostVec3 ToTangentSpace(HostVec3 normal, HostVec3 surfaceNormal, HostVec3 tangent,
-                        HostVec3 bitangent);
 
 // The one-line warning for overlaps, naming meshes and faces; empty for none.
 std::string DescribeOverlaps(const MeshScene& scene, const BakeResult& result);

@@ -5,6 +5,7 @@
 #include <istream>
 #include <new>
 #include <ostream>
+#include <string>
 
 #include "fileformat/block_report.h"
 #include "fileformat/line_reader.h"
@@ -354,6 +355,17 @@ void NextLine(std::istream& stream, char* line) {
     }
 }
 
+bool RowIsFinite(const float* row) {
+    return std::isfinite(row[0]) && std::isfinite(row[1]) && std::isfinite(row[2]) &&
+           std::isfinite(row[3]);
+}
+
+int32_t PostNonFiniteRow(int row) {
+    return PostMessage(kCodeRead, "Trans_" + std::to_string(row) +
+                                      ", Translation, Rotation and Scaling give values that "
+                                      "are not finite");
+}
+
 }  // namespace
 
 int32_t QMTexture::ReadTransformBlock(std::istream& stream) {
@@ -395,7 +407,11 @@ int32_t QMTexture::ReadTransformBlock(std::istream& stream) {
             report.Close();
             return kStatusFatal;
         }
-        rotation = rotation * kTurnInRadians;
+        // Whole turns change nothing; a huge angle times the turn would
+        // overflow, and its sine and cosine would be NaN.
+        rotation = Vec3{std::fmod(rotation.x, 1.0f), std::fmod(rotation.y, 1.0f),
+                        std::fmod(rotation.z, 1.0f)} *
+                   kTurnInRadians;
         ApplyScale(&built, scaling.x, 1, 1);
         ApplyScale(&built, 1, scaling.y, 1);
         ApplyScale(&built, 1, 1, scaling.z);
@@ -405,6 +421,15 @@ int32_t QMTexture::ReadTransformBlock(std::istream& stream) {
         ApplyTranslation(&built, translation.x, 0, 0);
         ApplyTranslation(&built, 0, translation.y, 0);
         ApplyTranslation(&built, 0, 0, translation.z);
+        // Huge scalings and translations can still overflow the product; such
+        // a matrix would be written as rows that no reader takes.
+        for (int row = 0; row < 3; ++row) {
+            if (!RowIsFinite(&built.forward[row * 4])) {
+                count(PostNonFiniteRow(row));
+                built = Transform();
+                break;
+            }
+        }
     } else {
         float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         static const char* const kRowNames[3] = {"Trans_0", "Trans_1", "Trans_2"};

@@ -45,10 +45,16 @@ bool ScanTriggerLine(const char* line, TriggerLine* out) {
     }
     // "%*s %d, %u, %u, %f, %f"; a number outside its field is no number.
     TextScan scan(line);
-    return scan.SkipWord() && scan.Int(&out->index) && scan.Literal(',') &&
-           scan.Unsigned(&out->startFrame) && scan.Literal(',') && scan.Unsigned(&out->endFrame) &&
-           scan.Literal(',') && scan.Float(&out->startValue) && scan.Literal(',') &&
-           scan.Float(&out->endValue);
+    if (!(scan.SkipWord() && scan.Int(&out->index) && scan.Literal(',') &&
+          scan.Unsigned(&out->startFrame) && scan.Literal(',') && scan.Unsigned(&out->endFrame) &&
+          scan.Literal(',') && scan.Float(&out->startValue) && scan.Literal(',') &&
+          scan.Float(&out->endValue))) {
+        return false;
+    }
+    // Kept as they are written back, with six digits.
+    out->startValue = AsWritten(out->startValue);
+    out->endValue = AsWritten(out->endValue);
+    return true;
 }
 
 // A generator line with its three parts: the trigger index it belongs to,

@@ -60,7 +60,10 @@
  *        Copy whatever private state the instance keeps.
  *   QMComp_Evaluate(instance, sample)
  *        once per colour, percent or bump evaluation; returns a colour on a
- *        0 to 1 scale (percent and bump nodes: only r is used).
+ *        0 to 1 scale (percent and bump nodes: only r is used). A value that
+ *        is NaN or infinite reads as 0 before any other node sees it, and
+ *        the node reports it once (warning, the node's class and component
+ *        as the source) for itself and all its clones.
  *   QMComp_DeleteComponent(instance)
  *        when the node is destroyed, and when its construction fails after
  *        the instance was made. Optional.

@@ -103,8 +103,13 @@ enum { miQ_USER_POINTER = 51 };
  * below); the block is 400 bytes. Every parameter may be connected to
  * another shader (see miFunction).
  *
+ * source QUINTRELMR_SOURCE_AUTO (-1) lets set-up choose once the texture is
+ * loaded: "Color+Bump" (2) for a shaded texture whose Surface_Bump is
+ * linked, "Color" (0) otherwise; set-up then reports and samples the choice
+ * as if it had been given.
+ *
  * Values outside the documented ranges never index a table:
- * - source outside 0 to 11 is no choice: a shaded texture's samples leave
+ * - any other source outside 0 to 11 is no choice: a shaded texture's samples leave
  *   red, green and blue as the renderer handed them in, and set-up (at
  *   verbose above 1) warns "KVEsource out of range:: %d".
  * - alpha outside 0 to 14 is treated as 0 ("None", alpha 1.0); set-up (at
@@ -113,11 +118,12 @@ enum { miQ_USER_POINTER = 51 };
  *   point or coordinate is used unchanged.
  */
 enum { kParameterTweakSlots = 12 };
+#define QUINTRELMR_SOURCE_AUTO (-1)
 
 typedef struct ParameterBlock {
     miTag fileName;      /* string: texture definition file */
     miInteger convertTo; /* 0 keep; 1 Color, 2 Percent, 3 Bump */
-    miInteger source;    /* shaded output, 0 to 11; others evaluate no colour */
+    miInteger source;    /* shaded output, 0 to 11 or -1 (auto); others evaluate no colour */
     miInteger alpha;     /* shaded alpha, 0 (none) to 14; others mean none */
     miScalar bumpScale;  /* read per sample */
     miScalar bumpSize;   /* bump sample size in percent */
@@ -238,7 +244,8 @@ void quintrelMR_init(miState* state, ParameterBlock* parameters, miBoolean* inst
  *   parameters); alpha 1.0.
  * - Shaded: red, green, blue the output chosen by source ("Color+Bump" also
  *   writes the bumped normal into state->normal before the colour is
- *   evaluated, which then sees it); a source outside 0 to 11 leaves red,
+ *   evaluated, which then sees it; auto became 0 or 2 at set-up); any
+ *   other source outside 0 to 11 leaves red,
  *   green and blue as handed in. Alpha 1.0, or the attribute chosen by alpha
  *   1 to 14.
  * An evaluation that cannot be made gives 0, 0, -1.0 in red, green, blue.

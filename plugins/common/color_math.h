@@ -9,6 +9,14 @@
 
 namespace qplug {
 
+// A colour given in bytes, as a texture file stores it: k / 255 comes back
+// to exactly k on the engine's 0 to 255 scale, so a default written to a
+// file reads back as it was.
+constexpr QMColor FromBytes(int r, int g, int b) {
+    return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
+            static_cast<float>(b) / 255.0f};
+}
+
 inline float Clamp01(float v) {
     return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
 }

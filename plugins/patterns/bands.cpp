@@ -92,7 +92,7 @@ class Waves : public PatternComponent {
 class Wood : public PatternComponent {
   public:
     Wood(QMNode node, int32_t output)
-        : PatternComponent(node, output, {0.45f, 0.25f, 0.11f}, {0.86f, 0.66f, 0.42f}),
+        : PatternComponent(node, output, FromBytes(115, 64, 28), FromBytes(219, 168, 107)),
           frequency_(attach_.Float("Ring_Frequency", 8.0f, 0.0f, 10000.0f)),
           grain_(attach_.Float("Grain", 0.3f, 0.0f, 100.0f)),
           grainScale_(attach_.Float("Grain_Scale", 2.0f, 0.0001f, 10000.0f)),
@@ -127,7 +127,7 @@ class Wood : public PatternComponent {
 class Marble : public PatternComponent {
   public:
     Marble(QMNode node, int32_t output)
-        : PatternComponent(node, output, {0.92f, 0.91f, 0.88f}, {0.32f, 0.33f, 0.38f}),
+        : PatternComponent(node, output, FromBytes(235, 232, 224), FromBytes(82, 84, 97)),
           frequency_(attach_.Float("Frequency", 2.0f, 0.0f, 10000.0f)),
           turbulence_(attach_.Float("Turbulence", 2.0f, 0.0f, 100.0f)),
           turbulenceScale_(attach_.Float("Turbulence_Scale", 1.0f, 0.0001f, 10000.0f)),
@@ -163,7 +163,7 @@ class Marble : public PatternComponent {
 class Spots : public PatternComponent {
   public:
     Spots(QMNode node, int32_t output)
-        : PatternComponent(node, output, {0.1f, 0.1f, 0.1f}, {0.95f, 0.85f, 0.3f}),
+        : PatternComponent(node, output, FromBytes(26, 26, 26), FromBytes(242, 217, 77)),
           scale_(attach_.Float("Scale", 4.0f, 0.0001f, 10000.0f)),
           radius_(attach_.Float("Radius", 0.3f, 0.0f, 1.0f)),
           softness_(attach_.Float("Softness", 0.05f, 0.0f, 1.0f)),

@@ -34,8 +34,8 @@ class Bricks : public Component {
   public:
     Bricks(QMNode node, int32_t output)
         : Component(node, output),
-          brick_(attach_.Color("Color_Brick", {0.62f, 0.26f, 0.16f})),
-          mortar_(attach_.Color("Color_Mortar", {0.78f, 0.76f, 0.70f})),
+          brick_(attach_.Color("Color_Brick", FromBytes(158, 66, 41))),
+          mortar_(attach_.Color("Color_Mortar", FromBytes(199, 194, 179))),
           width_(attach_.Float("Brick_Width", 0.25f, 0.0001f, 10000.0f)),
           height_(attach_.Float("Brick_Height", 0.1f, 0.0001f, 10000.0f)),
           mortarWidth_(attach_.Float("Mortar", 0.01f, 0.0f, 10000.0f)),

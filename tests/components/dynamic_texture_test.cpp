@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "components/component_control.h"
 #include "components/spline_value.h"
@@ -356,6 +359,93 @@ TEST_F(DynamicTextureTest, AFloatLinkedToABumpNodeKeepsItsProducerInACopy) {
     EXPECT_EQ(Control(cloned.copy, "Offset").holder->GetLinkServer(), cloned.producer.get());
     std::unique_ptr<NodeList> copyInputs(cloned.copy->ListInputNodes());
     EXPECT_EQ(copyInputs->Count(), 1);
+}
+
+// A component that answers NaN and -infinity (red and blue) where the
+// texture point's x is above 0, and its "Color" elsewhere.
+class NonFiniteTest : public RegistryTest {
+  protected:
+    void SetUp() override {
+        RegistryTest::SetUp();
+        LoadCase("not_a_number");
+        capture_.Clear();
+    }
+    void TearDown() override {
+        nodes_.clear();
+        RegistryTest::TearDown();
+    }
+    T_DynamicTexture* Make(int32_t kind) {
+        nodes_.push_back(Create("Broken", "Own", kind));
+        auto* node = dynamic_cast<T_DynamicTexture*>(nodes_.back().get());
+        EXPECT_NE(node, nullptr);
+        if (node != nullptr) {
+            static_cast<DFcolor*>(node->FindControl(std::string("Color"))->holder.get())
+                ->SetColor(ColorRGB{51.0f, 102.0f, 204.0f});
+        }
+        return node;
+    }
+    std::vector<std::unique_ptr<ZephNode>> nodes_;
+};
+
+// A value that is not finite reads as 0 before any node sees it, finite ones
+// pass unchanged, and each node of a texture says so once, at its first bad
+// value: its clones, which other threads evaluate, share that one message.
+TEST_F(NonFiniteTest, ANonFiniteValueReadsAsZeroAndIsReportedOncePerNode) {
+    const CapturedMessage report{nullptr, QM_SEVERITY_WARNING, "Component  Broken - Own (color)",
+                                 "Evaluate returned a value that is not a finite number; it "
+                                 "reads as 0"};
+    T_DynamicTexture* node = Make(KVE_COLOR);
+    ASSERT_NE(node, nullptr);
+    SampleRecord inside;
+    inside.point = Vec3{-1.0f, 0.0f, 0.0f};
+    SampleRecord outside;
+    outside.point = Vec3{1.0f, 0.0f, 0.0f};
+
+    const ColorRGB finite = node->EvaluateColor(&inside);
+    EXPECT_EQ((std::vector<float>{finite.red, finite.green, finite.blue}),
+              (std::vector<float>{51.0f, 102.0f, 204.0f}));
+    EXPECT_EQ(capture_.Take(), std::vector<CapturedMessage>{});
+    const ColorRGB bad = node->EvaluateColor(&outside);
+    EXPECT_EQ((std::vector<float>{bad.red, bad.green, bad.blue}),
+              (std::vector<float>{0.0f, 102.0f, 0.0f}));
+    EXPECT_EQ(capture_.Take(), std::vector<CapturedMessage>{report});
+    node->EvaluateColor(&outside);
+    EXPECT_EQ(capture_.Take(), std::vector<CapturedMessage>{});
+
+    // Clones evaluated on four threads at once add no message.
+    std::vector<std::unique_ptr<ZephNode>> clones;
+    for (int i = 0; i < 4; ++i) {
+        NodeMap map;
+        ASSERT_EQ(node->Clone(&map, KVE_COLOR, 0, 0), 0);
+        clones.emplace_back(dynamic_cast<ZephNode*>(map.Peek(NodeMap::kSameKind, node)));
+        ASSERT_NE(clones.back(), nullptr);
+    }
+    std::vector<std::thread> threads;
+    std::atomic<int> zeros{0};
+    for (auto& clone : clones) {
+        threads.emplace_back([&zeros, &clone] {
+            for (int i = 0; i < 100; ++i) {
+                SampleRecord sample;
+                sample.point = Vec3{1.0f, 0.0f, 0.0f};
+                zeros += clone->EvaluateColor(&sample).red == 0.0f;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(zeros.load(), 400);
+    EXPECT_EQ(capture_.Take(), std::vector<CapturedMessage>{});
+
+    // Another node of the texture, and the other outputs, report for themselves.
+    T_DynamicTexture* percent = Make(KVE_PERCENT);
+    ASSERT_NE(percent, nullptr);
+    EXPECT_EQ(percent->EvaluatePercent(&outside), 0.0f);
+    EXPECT_EQ(percent->EvaluateBump(&outside), 0.0f);
+    std::vector<CapturedMessage> reported = capture_.Take();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].source, "Component  Broken - Own (percent)");
+    clones.clear();
 }
 
 }  // namespace

@@ -431,6 +431,17 @@ TEST_F(DocumentFile, CommentsAreWrittenWrappedAndReadBack) {
          "one \r\ntwo "},
         {"a comment that starts with a break", "\r\nfirst", "// \n// first \n\n", "\r\nfirst "},
         {"two breaks in a row", "a\r\n\r\nb", "// a\n// \n// \n// b \n\n", "a\r\n\r\nb "},
+        // The break at the end is the empty line itself: no line follows it
+        // that would read as one more.
+        {"a break at the end", "one \r\n", "// one \n// \n\n", "one \r\n"},
+        {"a word and two breaks at the end", "one\r\n\r\n", "// one\n// \n// \n\n", "one\r\n\r\n"},
+        {"only a break", "\r\n", "// \n\n", "\r\n"},
+        {"words that wrap, then breaks",
+         "aaaaaaaaaa bbbbbbbbbb cccccccccc dddddddddd eeeeeeeeee ffffffffff\r\n\r\n",
+         "// aaaaaaaaaa bbbbbbbbbb cccccccccc dddddddddd eeeeeeeeee \n"
+         "// ffffffffff\n// \n// \n\n",
+         "aaaaaaaaaa bbbbbbbbbb cccccccccc dddddddddd eeeeeeeeee ffffffffff\r\n\r\n"},
+        {"a line feed alone is a break too", "one\ntwo", "// one\n// \n// two \n\n", "one\r\ntwo "},
         {"no comment", std::nullopt, "// No Comment \n\n", "No Comment "},
         {"an empty comment", std::string(), "// No Comment \n\n", "No Comment "},
         {"words wrap after 65 columns",

@@ -138,6 +138,9 @@ TEST_F(ReadValueTest, DecimalNumber) {
                {
                    {"Scale : 1.5", 1.5f, ""},
                    {"Scale : -2e3", -2000.0f, ""},
+                   // Kept as its six-digit text reads back, as a save writes it.
+                   {"Scale : 0.54444444444444444", 0.544444f, ""},
+                   {"Scale : 123456789", 123457000.0f, ""},
                    {"Scale : 1,5", 1.0f, ""},
                    {"Scale : .", 7.0f, "Scale, Expecting a decimal number"},
                    {"Scales : 2", 7.0f, kWrongName},
@@ -155,18 +158,22 @@ TEST_F(ReadValueTest, FractionIsClampedAndABadLineStoresNothing) {
                });
 }
 
-TEST_F(ReadValueTest, ColourClampsAndAShortLineKeepsWhatWasRead) {
+// A short line keeps the channels it gave, clamped like a whole colour.
+TEST_F(ReadValueTest, ColourClampsAndAShortLineKeepsWhatWasReadClamped) {
     const ColorRGB start{1.0f, 2.0f, 3.0f};
     const std::string bad = "Scale, Expecting 'Red, Green, Blue'";
-    Run<ColorRGB>([](const char* l, ColorRGB* v) { return ReadColor(l, "Scale", v); }, start,
-                  {
-                      {"Scale : 10, 20.5, 30", {10.0f, 20.5f, 30.0f}, ""},
-                      {"Scale : 300, -5, 128", {255.0f, 0.0f, 128.0f}, ""},
-                      {"Scale : 300, -5", {300.0f, -5.0f, 3.0f}, bad},
-                      {"Scale : 300 -5 7", {300.0f, 2.0f, 3.0f}, bad},
-                      {"Scale : red", start, bad},
-                      {"Scales : 2", start, kWrongName},
-                  });
+    Run<ColorRGB>(
+        [](const char* l, ColorRGB* v) { return ReadColor(l, "Scale", v); }, start,
+        {
+            {"Scale : 10, 20.5, 30", {10.0f, 20.5f, 30.0f}, ""},
+            {"Scale : 300, -5, 128", {255.0f, 0.0f, 128.0f}, ""},
+            {"Scale : 66.3000011, 0.1234567, 254.9999999", {66.3f, 0.123457f, 255.0f}, ""},
+            {"Scale : 300, -5", {255.0f, 0.0f, 3.0f}, bad},
+            {"Scale : 2362", {255.0f, 2.0f, 3.0f}, bad},
+            {"Scale : 300 -5 7", {255.0f, 2.0f, 3.0f}, bad},
+            {"Scale : red", start, bad},
+            {"Scales : 2", start, kWrongName},
+        });
 }
 
 TEST_F(ReadValueTest, VectorAndFourNumbersKeepWhatWasRead) {

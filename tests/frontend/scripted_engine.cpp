@@ -67,7 +67,7 @@ KVE_Bool KVE_ComponentsLoaded() {
 }
 KVE_Bool KVE_LoadComponents(const char* directory) {
     scripted_engine::Note(std::string("KVE_LoadComponents(") + directory + ")");
-    return g_script.loadComponentsResult ? 1 : 0;
+    return g_script.loadComponentsResult && g_script.emptyDirectories.count(directory) == 0 ? 1 : 0;
 }
 void KVE_RebuildCatalogue() {
     scripted_engine::Note("KVE_RebuildCatalogue()");
@@ -90,6 +90,9 @@ int32_t GetTextureKind(KVE_Instance*) {
 }
 KVE_Bool IsLinked(KVE_Instance*, int32_t attribute) {
     return g_script.linked.count(attribute) != 0 ? 1 : 0;
+}
+KVE_Bool IsBumpLinked(KVE_Instance*) {
+    return g_script.bumpLinked ? 1 : 0;
 }
 KVE_Bool ConvertTo(KVE_Instance*, int32_t kind) {
     scripted_engine::Note("ConvertTo(" + std::to_string(kind) + ")");

@@ -28,11 +28,13 @@ struct Script {
     bool initializeResult = true;
     bool componentsLoaded = false;
     bool loadComponentsResult = true;
+    std::set<std::string> emptyDirectories;  // KVE_LoadComponents fails for these
     bool createInstance = true;
     bool loadResult = true;
     const char* name = "scripted";
     int32_t kind = KVE_COLOR;
     std::set<int32_t> linked;
+    bool bumpLinked = false;  // IsBumpLinked
     bool convertResult = true;
     bool hasTimeComponent = false;
     float animStart = 1.0f;

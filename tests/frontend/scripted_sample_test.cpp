@@ -80,11 +80,15 @@ TEST_F(ScriptedSampleTest, ShadedSourceAndAlpha) {
         float alpha_out;
     };
     const Case cases[] = {
-        {0, 0, {0}, 0.0f, 1.0f},        {1, 0, {21}, 21.0f, 1.0f},
-        {3, 0, {3}, 3.0f, 1.0f},        {11, 10, {22, 22}, 22.0f, 22.0f},
-        {6, 9, {13, 14}, 13.0f, 14.0f}, {10, 14, {15, 20}, 15.0f, 20.0f},
-        {12, 1, {3}, 9.0f, 3.0f},  // no source: colour untouched
-        {-1, 15, {}, 9.0f, 1.0f},  // no source, alpha out of range: none
+        {0, 0, {0}, 0.0f, 1.0f},
+        {1, 0, {21}, 21.0f, 1.0f},
+        {3, 0, {3}, 3.0f, 1.0f},
+        {11, 10, {22, 22}, 22.0f, 22.0f},
+        {6, 9, {13, 14}, 13.0f, 14.0f},
+        {10, 14, {15, 20}, 15.0f, 20.0f},
+        {12, 1, {3}, 9.0f, 3.0f},                      // no source: colour untouched
+        {-3, 15, {}, 9.0f, 1.0f},                      // no source, alpha out of range: none
+        {QUINTRELMR_SOURCE_AUTO, 0, {0}, 0.0f, 1.0f},  // auto without a bump link: Color
         {4, -2, {6}, 6.0f, 1.0f},
     };
     for (const Case& c : cases) {

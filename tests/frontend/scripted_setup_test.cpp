@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/components_path.h"
 #include "frontend/shader_instance.h"
 #include "tests/frontend/scripted_fixture.h"
 
@@ -97,6 +98,37 @@ TEST_F(ScriptedSetUpTest, EngineFailuresAndLoadedComponents) {
                      W("KVE components path failed:: C:/KVE/components/windows/"), W(kSep), W(kSep),
                      W("KVEtexture failed to be loaded !!"), W(kSep)}));
     EXPECT_EQ(record()->kind, KVE_NONE);
+}
+
+// QUINTREL_COMPONENTS names more directories, loaded in its order after the
+// fixed one (whose components therefore win) and before the catalogue is
+// built; each that loads nothing is warned about as the fixed one is.
+TEST_F(ScriptedSetUpTest, ComponentsPathIsLoadedAfterTheFixedDirectory) {
+    struct EnvironmentSetting {
+        EnvironmentSetting() { setenv(frontend::kComponentsPathVariable, "/plug/a::/plug/b:", 1); }
+        ~EnvironmentSetting() { unsetenv(frontend::kComponentsPathVariable); }
+    } setting;
+    script().emptyDirectories = {"C:/KVE/components/windows/", "/plug/a"};
+    parameters()->verbose = 3;
+    const Lines lines = SetUpInstance();
+    const Lines failures = {W(kSep),
+                            W("KVE failed to load libraries"),
+                            W("KVE components path failed:: C:/KVE/components/windows/"),
+                            W(kSep),
+                            W(kSep),
+                            W("KVE failed to load libraries"),
+                            W("KVE components path failed:: /plug/a"),
+                            W(kSep),
+                            I(kSep),
+                            I("KVEcomponents loaded"),
+                            I(kSep)};
+    ASSERT_GE(lines.size(), 4 + failures.size());
+    EXPECT_EQ(Lines(lines.begin() + 4, lines.begin() + 4 + failures.size()), failures);
+    EXPECT_EQ(calls().operations,
+              (std::vector<std::string>{"KVE_LoadComponents(C:/KVE/components/windows/)",
+                                        "KVE_LoadComponents(/plug/a)",
+                                        "KVE_LoadComponents(/plug/b)", "KVE_RebuildCatalogue()",
+                                        "KVE_CreateInstance(2, 2)", "Load(scripted.tdf)"}));
 }
 
 TEST_F(ScriptedSetUpTest, KindsAndConversion) {
@@ -218,6 +250,49 @@ TEST_F(ScriptedSetUpTest, ShadedSourceAndAlphaChecks) {
     // Below verbosity 2 the choices are not checked.
     parameters()->verbose = 1;
     EXPECT_EQ(LinesAfterLoad(), Lines{});
+}
+
+// Auto becomes Color+Bump when a shader of the texture links its bump and
+// Color otherwise, reported as if it had been given (without a warning for
+// the root's own bump) and kept for the samples.
+TEST_F(ScriptedSetUpTest, AutoSourceFollowsTheBumpLink) {
+    struct Case {
+        const char* what;
+        std::set<int32_t> linked;
+        bool bumpLinked;
+        int32_t source;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"the root's bump linked",
+         {0, 21},
+         true,
+         2,
+         {I("... source:: Color"), I("... source:: Bump"), I(".... alpha:: none")}},
+        {"a nested shader's bump linked",
+         {0},
+         true,
+         2,
+         {I("... source:: Color"), I(".... alpha:: none")}},
+        {"no bump linked", {0, 3}, false, 0, {I("... source:: Color"), I(".... alpha:: none")}},
+        {"nothing linked",
+         {},
+         false,
+         0,
+         {W(kSep), W("KVEsourcing failed.. Color"), W(kSep), I(".... alpha:: none")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scripted_engine::Reset();
+        script().kind = KVE_SHADED;
+        script().linked = c.linked;
+        script().bumpLinked = c.bumpLinked;
+        parameters()->verbose = 2;
+        parameters()->source = QUINTRELMR_SOURCE_AUTO;
+        parameters()->alpha = 0;
+        EXPECT_EQ(LinesAfterLoad(), Concat({{I("..... type:: Shaded")}, c.expected}));
+        EXPECT_EQ(record()->source, c.source);
+    }
 }
 
 TEST_F(ScriptedSetUpTest, ListingAtVerbosityThree) {

@@ -1,6 +1,7 @@
 #include "document_read_check.h"
 
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -8,7 +9,9 @@
 #include "components/component_registry.h"
 #include "components/t_missing.h"
 #include "document/torvelle.h"
+#include "engine/kve_interface.h"
 #include "fileformat/message_list.h"
+#include "texture_samples.h"
 
 namespace {
 
@@ -134,12 +137,37 @@ bool HoldsPlaceholder(Torvelle& document) {
     return false;
 }
 
-}  // namespace
+// Load, write, load again: the two loads sample the same, the written file
+// reads without errors, and a second write gives the same text. first has
+// been read from the text that wrote written.
+std::string CheckRoundTrip(std::unique_ptr<Torvelle> first, const std::string& written) {
+    auto second = std::make_unique<Torvelle>();
+    if (Read(*second, written).errors) {
+        return "the written file does not read back without errors:\n" + written;
+    }
+    const std::string again = Write(*second);
+    if (again != written) {
+        return "the written file reads back to another text:\n" + written + "\n----\n" + again;
+    }
+    const uint64_t held = MessageList::Shared()->HeldCount();
+    const TextureSamples before = SampleTexture(std::move(first), 0);
+    const TextureSamples after = SampleTexture(std::move(second), 1);
+    if (MessageList::Shared()->HeldCount() != held) {
+        return "loading and sampling left messages in the shared list";
+    }
+    if (const std::string difference = SampleDifference(before, after); !difference.empty()) {
+        return "the saved copy samples otherwise (" + difference + "):\n" + written;
+    }
+    return {};
+}
 
-std::string CheckDocumentRead(const uint8_t* data, size_t size) {
+bool PrepareEngine() {
     // QUINTREL_FUZZ_COMPONENTS names a components directory whose libraries
     // are loaded first, so that their nodes' blocks are read too.
     static const bool ready = [] {
+        if (KVE_Initialize() == 0) {
+            return false;
+        }
         ComponentRegistry* registry = ComponentRegistry::Shared();
         if (!MessageList::EnsureShared() || registry == nullptr) {
             return false;
@@ -153,50 +181,56 @@ std::string CheckDocumentRead(const uint8_t* data, size_t size) {
         }
         return true;
     }();
-    if (!ready) {
+    return ready;
+}
+
+}  // namespace
+
+std::string CheckDocumentRead(const uint8_t* data, size_t size) {
+    if (!PrepareEngine()) {
         return "the engine's shared state could not be made";
     }
     const uint64_t held = MessageList::Shared()->HeldCount();
     const std::string text(reinterpret_cast<const char*>(data), size);
-    Torvelle first;
-    const Outcome read = Read(first, text);
-    const std::string written = Write(first);
+    auto first = std::make_unique<Torvelle>();
+    const Outcome read = Read(*first, text);
+    const std::string written = Write(*first);
     if (MessageList::Shared()->HeldCount() != held) {
         return "messages were left in the shared list";
     }
     if (HoldsNonFinite(written)) {
         return "a value that is not finite was kept:\n" + written;
     }
-    if (read.status == kStatusFatal || read.errors || HoldsPlaceholder(first)) {
+    if (read.status == kStatusFatal || read.errors || HoldsPlaceholder(*first)) {
         return {};  // a placeholder writes nothing: its node is not written back
     }
-    Torvelle second;
-    if (Read(second, written).errors) {
-        return "the written file does not read back without errors:\n" + written;
-    }
-    const std::string again = Write(second);
-    if (again != written) {
-        return "the written file reads back to another text:\n" + written + "\n----\n" + again;
-    }
-    return {};
+    return CheckRoundTrip(std::move(first), written);
 }
 
 std::string CheckGoodFile(const std::string& text) {
-    Torvelle first;
-    if (Read(first, text).errors) {
+    if (!PrepareEngine()) {
+        return "the engine's shared state could not be made";
+    }
+    auto first = std::make_unique<Torvelle>();
+    if (Read(*first, text).errors) {
         return "the file reads with errors";
     }
-    if (HoldsPlaceholder(first)) {
+    if (HoldsPlaceholder(*first)) {
         return "the file names a component that is not installed";
     }
-    const std::string written = Write(first);
-    Torvelle second;
-    if (Read(second, written).errors) {
-        return "the written file does not read back without errors:\n" + written;
+    const std::string written = Write(*first);
+    return CheckRoundTrip(std::move(first), written);
+}
+
+std::string CheckSavedCopyOfBadFile(const std::string& text) {
+    if (!PrepareEngine()) {
+        return "the engine's shared state could not be made";
     }
-    const std::string again = Write(second);
-    if (again != written) {
-        return "the written file reads back to another text:\n" + written + "\n----\n" + again;
+    auto first = std::make_unique<Torvelle>();
+    const Outcome read = Read(*first, text);
+    if (read.status == kStatusFatal || !read.errors) {
+        return "the file does not read with errors";
     }
-    return {};
+    const std::string written = Write(*first);
+    return CheckRoundTrip(std::move(first), written);
 }

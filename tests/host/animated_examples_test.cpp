@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using host_test::DecodedImage;
 using host_test::ProcessResult;
-using host_test::ReadPng;
+using host_test::ReadImage;
 using host_test::RunProgram;
 using host_test::ScratchDirectory;
 
@@ -70,7 +70,7 @@ TEST(AnimatedExamples, FramesDifferAndRenderAlike) {
                                                  {{"QUINTREL_DRIVE_C", std::nullopt}});
             EXPECT_EQ(run.exitCode, 0);
             EXPECT_EQ(run.err, "") << "frame " << frame;
-            return ReadPng(scratch.File(name));
+            return ReadImage(scratch.File(name));
         };
         const DecodedImage first = render(animation.first, "first.png");
         const DecodedImage again = render(animation.first, "again.png");

@@ -1,11 +1,13 @@
 #include "tests/host/cli_runner.h"
 
+#include <OpenImageIO/imageio.h>
 #include <fcntl.h>
-#include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,23 +77,38 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     return result;
 }
 
-DecodedImage ReadPng(const std::string& path) {
+DecodedImage ReadImage(const std::string& path) {
     DecodedImage image;
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
-        image.error = png.message;
+    const std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(path);
+    if (!in) {
+        image.error = OIIO::geterror();
         return image;
     }
-    png.format = PNG_FORMAT_RGBA;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.rgba.resize(PNG_IMAGE_SIZE(png));
-    if (png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) == 0) {
-        image.error = png.message;
-        png_image_free(&png);
+    const OIIO::ImageSpec& spec = in->spec();
+    image.width = spec.width;
+    image.height = spec.height;
+    image.channels = spec.nchannels;
+    image.format = spec.format;
+    image.pixels.resize(size_t(spec.width) * spec.height * spec.nchannels);
+    if (!in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, image.pixels.data())) {
+        image.error = in->geterror();
         return image;
     }
+    // Bytes as an 8-bit file holds them; one-channel images as grey.
+    image.rgba.resize(size_t(spec.width) * spec.height * 4);
+    for (size_t p = 0, n = size_t(spec.width) * spec.height; p < n; ++p) {
+        for (int c = 0; c < 4; ++c) {
+            const int from = spec.nchannels == 1 ? 0 : std::min(c, spec.nchannels - 1);
+            float value =
+                c == 3 && spec.nchannels < 4 ? 1.0f : image.pixels[p * spec.nchannels + from];
+            if (c == 3 && spec.nchannels == 2) {
+                value = image.pixels[p * 2 + 1];
+            }
+            image.rgba[p * 4 + c] =
+                static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+        }
+    }
+    image.attributes = spec.extra_attribs;
     image.valid = true;
     return image;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <OpenImageIO/imageio.h>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -7,7 +9,7 @@
 #include <vector>
 
 // Runs the built quintrel-render as a child process and reads back what it
-// produced: the exit status, both output streams, and PNG images.
+// produced: the exit status, both output streams, and the images.
 namespace host_test {
 
 struct ProcessResult {
@@ -28,12 +30,18 @@ struct DecodedImage {
     std::string error;
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;  // rows top to bottom
+    int channels = 0;
+    OIIO::TypeDesc format;      // as the file holds it
+    std::vector<float> pixels;  // as read, channels per pixel, rows top to bottom
+    std::vector<uint8_t> rgba;  // the same as 8-bit RGBA (grey repeated, opaque when no alpha)
+    OIIO::ParamValueList attributes;
 
     const uint8_t* Pixel(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
+    const float* Value(int x, int y) const { return &pixels[(size_t(y) * width + x) * channels]; }
 };
 
-DecodedImage ReadPng(const std::string& path);
+// Any image OpenImageIO reads.
+DecodedImage ReadImage(const std::string& path);
 
 std::string ReadTextFile(const std::string& path);
 

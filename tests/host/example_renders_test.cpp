@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using host_test::DecodedImage;
 using host_test::ProcessResult;
-using host_test::ReadPng;
+using host_test::ReadImage;
 using host_test::RunProgram;
 using host_test::ScratchDirectory;
 
@@ -84,10 +84,10 @@ TEST_P(ExampleRender, LoadsCleanlyAndMatchesItsReference) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(EngineMessages(run.err), ExpectedMessages(name)) << run.err;
 
-    const DecodedImage reference = ReadPng(kReferences + name + ".png");
+    const DecodedImage reference = ReadImage(kReferences + name + ".png");
     ASSERT_TRUE(reference.valid) << "no reference picture for " << name
                                  << ": render them with the example_references target";
-    const DecodedImage image = ReadPng(picture);
+    const DecodedImage image = ReadImage(picture);
     ASSERT_TRUE(image.valid) << image.error;
     ASSERT_EQ(image.width, reference.width);
     ASSERT_EQ(image.height, reference.height);

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using host_test::DecodedImage;
 using host_test::ProcessResult;
-using host_test::ReadPng;
+using host_test::ReadImage;
 using host_test::ReadTextFile;
 using host_test::RunProgram;
 using host_test::ScratchDirectory;
@@ -57,7 +57,7 @@ TEST(Gallery, RendersEveryExampleAndWritesTheContactSheet) {
     EXPECT_EQ(ReadTextFile(tree.gallery + "/index.md"), ReadTextFile(kFixtures + "index.md"));
     for (const char* name : {"plain", "rust.v2", "wood"}) {
         SCOPED_TRACE(name);
-        const DecodedImage image = ReadPng(tree.gallery + "/" + name + ".png");
+        const DecodedImage image = ReadImage(tree.gallery + "/" + name + ".png");
         ASSERT_TRUE(image.valid) << image.error;
         EXPECT_EQ(image.width, 256);
         EXPECT_EQ(image.height, 256);

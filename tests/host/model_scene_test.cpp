@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 
 #include "host/camera.h"
 #include "host/mesh_scene.h"
+#include "host/output_shading.h"
 #include "host/ray_tracer.h"
+#include "host/sample_shader.h"
 #include "host/scene_camera.h"
-#include "host/shading_state.h"
 #include "host/uv_bake.h"
 #include "quintrel/mi_shader.h"
 #include "tests/host/cli_runner.h"
@@ -22,6 +25,7 @@ namespace {
 using host::HostVec3;
 using host_test::ScratchDirectory;
 using host_test::TestMesh;
+using ShadeFunction = miBoolean (*)(miColor* result, miState* state, ParameterBlock* parameters);
 
 void ExpectNear(HostVec3 actual, HostVec3 expected, double tolerance = 1e-6) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
@@ -43,13 +47,43 @@ miBoolean PaintState(miColor* result, miState* state, ParameterBlock*) {
     return 1;
 }
 
-// A "bumped normal": the surface normal leant toward world +X.
-miBoolean LeanToX(miColor* result, miState* state, ParameterBlock*) {
-    const HostVec3 n =
-        host::Normalized(HostVec3{state->normal.x + 0.5, state->normal.y, state->normal.z});
+// "Bumped normals": the surface normal leant toward world +X or +Y.
+miBoolean Lean(miColor* result, const miState* state, HostVec3 toward) {
+    const HostVec3 n = host::Normalized(
+        HostVec3{state->normal.x, state->normal.y, state->normal.z} + toward * 0.5);
     *result = {static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z), 1.0f};
     return 1;
 }
+miBoolean LeanToX(miColor* result, miState* state, ParameterBlock*) {
+    return Lean(result, state, {1, 0, 0});
+}
+miBoolean LeanToY(miColor* result, miState* state, ParameterBlock*) {
+    return Lean(result, state, {0, 1, 0});
+}
+
+// Shades every sample with one shade function, RGBA only.
+class FunctionShader : public host::SampleShader {
+  public:
+    explicit FunctionShader(ShadeFunction shade) : shade_(shade) {}
+    int ChannelCount() const override { return 4; }
+    void FillBackground(const float background[4], float* out) const override {
+        std::copy(background, background + 4, out);
+    }
+    void Shade(host::HostState& hostState, const host::ShadingSample& sample,
+               float* out) const override {
+        host::FillState(hostState, sample, instance_.Function());
+        miColor result{};
+        shade_(&result, &hostState.state, &instance_.Parameters());
+        out[0] = result.r;
+        out[1] = result.g;
+        out[2] = result.b;
+        out[3] = result.a;
+    }
+
+  private:
+    ShadeFunction shade_;
+    mutable host::ShaderInstance instance_;
+};
 
 host::MeshScene Load(const std::string& path) {
     host::MeshScene scene;
@@ -175,32 +209,39 @@ TEST(RayTracer, HitCarriesPointNormalUvAndShader) {
     const std::optional<host::ShadingHit> near =
         tracer.Trace({{0.5, -0.5, 5}, host::Normalized({0, 0, -1})});
     ASSERT_TRUE(near);
-    ExpectNear(near->point, {0.5, -0.5, 1});
-    ExpectNear(near->normal, {0, 0, 1});
-    ASSERT_TRUE(near->hasUv);
-    EXPECT_NEAR(near->uv[0], 0.75, 1e-6);
-    EXPECT_NEAR(near->uv[1], 0.25, 1e-6);
+    const host::ShadingSample& sample = near->sample;
+    ExpectNear(sample.point, {0.5, -0.5, 1});
+    ExpectNear(sample.normal, {0, 0, 1});
+    ExpectNear(sample.tangent, {1, 0, 0});
+    EXPECT_EQ(sample.handedness, 1.0);
+    ASSERT_TRUE(sample.hasUv);
+    EXPECT_NEAR(sample.uv[0], 0.75, 1e-6);
+    EXPECT_NEAR(sample.uv[1], 0.25, 1e-6);
     EXPECT_EQ(scene.meshes[near->shader].name, "near");
-    ASSERT_NE(near->worldToObject, nullptr);
-    ExpectNear(host::TransformPoint(*near->worldToObject, near->point), {0.5, -0.5, 0});
+    ASSERT_NE(sample.worldToObject, nullptr);
+    ExpectNear(host::TransformPoint(*sample.worldToObject, sample.point), {0.5, -0.5, 0});
 
     const std::optional<host::ShadingHit> far = tracer.Trace({{2, 2, 5}, {0, 0, -1}});
     ASSERT_TRUE(far);
     EXPECT_EQ(far->shader, 1u);
-    ExpectNear(far->point, {2, 2, 0});
+    ExpectNear(far->sample.point, {2, 2, 0});
     EXPECT_FALSE(tracer.Trace({{9, 9, 5}, {0, 0, -1}})) << "beyond both planes";
     EXPECT_FALSE(tracer.Trace({{0, 0, 5}, {0, 0, 1}})) << "looking away";
 }
 
 host::BakeResult BakeAll(const host::MeshScene& scene, const host::BakeSettings& settings,
-                         host::ShadeFunction shade) {
+                         const host::SampleShader& shader) {
     const host::Camera camera(settings.width, settings.height, {});
-    host::ShaderInstance instance;
     std::vector<size_t> meshes;
     for (size_t i = 0; i < scene.meshes.size(); ++i) {
         meshes.push_back(i);
     }
-    return host::BakeUvLayout(scene, meshes, camera, instance, shade, settings, {});
+    return host::BakeUvLayout(scene, meshes, camera, shader, settings, {});
+}
+
+host::BakeResult BakeAll(const host::MeshScene& scene, const host::BakeSettings& settings,
+                         ShadeFunction shade) {
+    return BakeAll(scene, settings, FunctionShader(shade));
 }
 
 TEST(UvBake, TexelEqualsTheShaderAtItsPoint) {
@@ -228,21 +269,22 @@ TEST(UvBake, TexelEqualsTheShaderAtItsPoint) {
         SCOPED_TRACE(x * 100 + y);
         const double u = (x + 0.5) / 16;
         const double v = 1.0 - (y + 0.5) / 8;
-        host::ShadingHit hit;
-        hit.point = host::TransformPoint(toWorld, {4 * u - 2, 4 * v - 2, 0});
-        hit.normal = {0, 0, 1};
-        hit.worldToObject = &toObject;
+        host::ShadingSample sample;
+        sample.point = host::TransformPoint(toWorld, {4 * u - 2, 4 * v - 2, 0});
+        sample.normal = {0, 0, 1};
+        sample.direction = {0, 0, -1};
+        sample.worldToObject = &toObject;
         host::HostState state{};
         state.camera = &camera;
         host::ShaderInstance instance;
-        host::FillShadingState(hit, {0, 0, -1}, 0, 0, 16, instance.Function(), state);
+        host::FillState(state, sample, instance.Function());
         miColor expected{};
         PaintState(&expected, &state.state, nullptr);
-        const uint8_t* texel = &baked.image.rgba[(static_cast<size_t>(y) * 16 + x) * 4];
-        EXPECT_EQ(texel[0], host::ToByte(expected.r));
-        EXPECT_EQ(texel[1], host::ToByte(expected.g));
-        EXPECT_EQ(texel[2], 255) << "the normal";
-        EXPECT_EQ(texel[3], 255) << "straight onto the surface";
+        const float* texel = baked.image.Pixel(x, y);
+        EXPECT_NEAR(texel[0], expected.r, 1e-6);
+        EXPECT_NEAR(texel[1], expected.g, 1e-6);
+        EXPECT_NEAR(texel[2], 1.0f, 1e-6) << "the normal";
+        EXPECT_NEAR(texel[3], 1.0f, 1e-6) << "straight onto the surface";
     }
 }
 
@@ -264,16 +306,17 @@ TEST(UvBake, PaddingReachesExactlyKTexels) {
         const host::BakeResult baked = BakeAll(scene, settings, PaintState);
         for (int y = 0; y < 32; ++y) {
             for (int x = 0; x < 32; ++x) {
-                const uint8_t* texel = &baked.image.rgba[(static_cast<size_t>(y) * 32 + x) * 4];
+                const float* texel = baked.image.Pixel(x, y);
                 const int distance = std::max({8 - x, x - 23, 8 - y, y - 23, 0});
                 if (distance == 0) {
-                    ASSERT_EQ(texel[3], 255) << x << "," << y << " covered";
+                    ASSERT_FLOAT_EQ(texel[3], 1.0f) << x << "," << y << " covered";
                 } else if (distance <= k) {
-                    ASSERT_EQ(texel[3], 0) << x << "," << y << " padding has no alpha";
-                    ASSERT_EQ(texel[2], 255) << x << "," << y << " padding carries the colour";
+                    ASSERT_EQ(texel[3], 0.0f) << x << "," << y << " padding has no alpha";
+                    ASSERT_FLOAT_EQ(texel[2], 1.0f)
+                        << x << "," << y << " padding carries the colour";
                 } else {
-                    ASSERT_EQ(texel[2], 0) << x << "," << y << " beyond the padding";
-                    ASSERT_EQ(texel[3], 0) << x << "," << y;
+                    ASSERT_EQ(texel[2], 0.0f) << x << "," << y << " beyond the padding";
+                    ASSERT_EQ(texel[3], 0.0f) << x << "," << y;
                 }
             }
         }
@@ -314,36 +357,56 @@ TEST(UvBake, OverlappingIslandsAreNamed) {
     EXPECT_TRUE(BakeAll(Load(cube), settings, PaintState).overlaps.empty());
 }
 
-TEST(UvBake, NormalMapFollowsTheTangentFrame) {
+// The bake's normal output, through the image outputs' own shader: the
+// bumped normal in the frame of the mesh's tangents.
+TEST(UvBake, NormalMapFollowsTheMeshTangents) {
     struct Case {
         const char* what;
-        double degrees;   // placement about Z: turns the tangent frame
+        double degrees;  // placement about Z: turns the tangent frame
+        bool mirrorV;    // V runs down the plane: the bitangent is -Y
+        ShadeFunction shade;
         HostVec3 normal;  // expected in tangent space
     };
-    const double x = 0.5 / std::sqrt(1.25);
-    const double z = 1.0 / std::sqrt(1.25);
+    const double lean = 0.5 / std::sqrt(1.25);
+    const double up = 1.0 / std::sqrt(1.25);
     const Case cases[] = {
-        {"tangent along world +X", 0.0, {x, 0, z}},
-        {"turned a quarter: +X is -V", 90.0, {0, -x, z}},
+        {"tangent along world +X", 0.0, false, LeanToX, {lean, 0, up}},
+        {"turned a quarter: +X is -V", 90.0, false, LeanToX, {0, -lean, up}},
+        {"leaning along +V", 0.0, false, LeanToY, {0, lean, up}},
+        {"mirrored V turns green", 0.0, true, LeanToY, {0, -lean, up}},
     };
+    host::ShaderLibrary library;
+    host::TextureFacts bump;
+    bump.loaded = true;
+    bump.kind = bump.fileKind = 3;
+    std::string error;
+    const std::optional<host::OutputDefinition> normal = host::FindOutput("normal", &error);
+    ASSERT_TRUE(normal) << error;
     ScratchDirectory scratch;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
+        TestMesh plane = host_test::Plane("floor", 1.0);
+        if (k.mirrorV) {
+            for (auto& uv : plane.uvs) {
+                uv[1] = 1.0 - uv[1];
+            }
+        }
         const std::string path = scratch.File("plane.gltf");
-        host_test::WriteGltf(path, {host_test::Plane("floor", 1.0)},
-                             {host_test::GltfRotateZScale(k.degrees, 1.0)}, std::nullopt);
+        host_test::WriteGltf(path, {plane}, {host_test::GltfRotateZScale(k.degrees, 1.0)},
+                             std::nullopt);
+        library.shade = k.shade;
+        host::ShaderInstance main;
+        host::OutputShader shader(library, main, {*normal}, bump);
+        ASSERT_EQ(shader.Problem(), "");
         host::BakeSettings settings;
         settings.width = settings.height = 4;
-        settings.output = host::BakeOutput::kNormal;
-        const host::BakeResult baked = BakeAll(Load(path), settings, LeanToX);
-        const uint8_t* texel = &baked.image.rgba[(1 * 4 + 1) * 4];
-        EXPECT_EQ(texel[0], host::ToByte(static_cast<float>(k.normal.x * 0.5 + 0.5)));
-        EXPECT_EQ(texel[1], host::ToByte(static_cast<float>(k.normal.y * 0.5 + 0.5)));
-        EXPECT_EQ(texel[2], host::ToByte(static_cast<float>(k.normal.z * 0.5 + 0.5)));
+        const host::BakeResult baked = BakeAll(Load(path), settings, shader);
+        ASSERT_EQ(baked.image.channels, 7);
+        const float* texel = baked.image.Pixel(1, 1) + 4;
+        EXPECT_NEAR(texel[0], k.normal.x, 1e-5);
+        EXPECT_NEAR(texel[1], k.normal.y, 1e-5);
+        EXPECT_NEAR(texel[2], k.normal.z, 1e-5);
     }
-    // A mirrored layout (bitangent against N x T) turns the green axis.
-    ExpectNear(host::ToTangentSpace({0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {0, -1, 0}), {0, -1, 0});
-    ExpectNear(host::ToTangentSpace({0, 0, 1}, {0, 0, 1}, {1, 0, 0.5}, {0, 1, 0}), {0, 0, 1});
 }
 
 }  // namespace

@@ -14,8 +14,9 @@
 namespace {
 
 using host_test::DecodedImage;
+using host_test::EnvironmentChanges;
 using host_test::ProcessResult;
-using host_test::ReadPng;
+using host_test::ReadImage;
 using host_test::ReadTextFile;
 using host_test::RunProgram;
 using host_test::ScratchDirectory;
@@ -195,7 +196,7 @@ TEST(RenderProbe, RendererFunctionsAsTheLibrarySeesThem) {
         // The file name reached the library through the tag database, and
         // the record came back through the user pointer and was released.
         EXPECT_EQ(run.err, "info: probe: file probe.tdf\ninfo: probe: exit\n");
-        const DecodedImage image = ReadPng(scratch.File("probe.png"));
+        const DecodedImage image = ReadImage(scratch.File("probe.png"));
         ASSERT_TRUE(image.valid) << image.error;
         ASSERT_EQ(image.width, 64);
         ASSERT_EQ(image.height, 64);
@@ -237,9 +238,9 @@ TEST(RenderProbe, OptionsFillTheParameterBlock) {
                                                    "--convert",
                                                    "percent",
                                                    "--source",
-                                                   "11",
+                                                   "Alpha",
                                                    "--alpha",
-                                                   "14",
+                                                   "CC smoothness",
                                                    "--bump-scale",
                                                    "-2.5",
                                                    "--bump-size",
@@ -330,7 +331,7 @@ TEST(RenderSequence, EachFrameGetsItsOwnSetUpAndFile) {
         EXPECT_EQ(actualWrote, wrote);
         for (const Frame& frame : k.frames) {
             SCOPED_TRACE(frame.file);
-            const DecodedImage image = ReadPng(scratch.File(frame.file));
+            const DecodedImage image = ReadImage(scratch.File(frame.file));
             ASSERT_TRUE(image.valid) << image.error;
             const uint8_t* centre = image.Pixel(8, 8);
             for (int c = 0; c < 3; ++c) {
@@ -343,6 +344,13 @@ TEST(RenderSequence, EachFrameGetsItsOwnSetUpAndFile) {
     }
 }
 
+// What quintrel-render adds after the shader's own lines when the texture
+// file it was given does not exist.
+std::string NotLoaded(const std::string& file) {
+    return file + ": error: Unable to open file: " + file + "\nquintrel-render: " + file +
+           ": not loaded\n";
+}
+
 // libquintrelMR set up and torn down once per frame in one process: the same
 // warnings each time, nothing left held, the same not-loaded image.
 TEST(RenderSequence, ShaderLibrarySetsUpAgainPerFrame) {
@@ -353,15 +361,131 @@ TEST(RenderSequence, ShaderLibrarySetsUpAgainPerFrame) {
                                          {scratch.File("missing.tdf"), "--res", "24", "24",
                                           "--frames", "1-2", "-o", scratch.File("m.png")},
                                          {{"QUINTREL_DRIVE_C", scratch.Path()}});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, expected + expected);
-    const DecodedImage first = ReadPng(scratch.File("m.0001.png"));
-    const DecodedImage second = ReadPng(scratch.File("m.0002.png"));
+    ASSERT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err, expected + expected + NotLoaded(scratch.File("missing.tdf")));
+    const DecodedImage first = ReadImage(scratch.File("m.0001.png"));
+    const DecodedImage second = ReadImage(scratch.File("m.0002.png"));
     ASSERT_TRUE(first.valid) << first.error;
     ASSERT_TRUE(second.valid) << second.error;
     const uint8_t* centre = first.Pixel(12, 12);
     EXPECT_TRUE(centre[0] == 0 && centre[1] == 255 && centre[2] == 0);
     EXPECT_TRUE(first.rgba == second.rgba);
+}
+
+// Each name of --source and --alpha reaches the shader as the choice of that
+// name: set-up at verbosity 2 reports the choice by its own name, whether or
+// not the texture links that attribute.
+TEST(RenderShaderLibrary, ChoiceNamesReachTheShader) {
+    const char* const sources[] = {"Color",          "Bump",       "Color+Bump",   "Diffuse level",
+                                   "Specular level", "Glossiness", "Reflectivity", "Metal level",
+                                   "Anisotropy",     "Luminosity", "Transparency", "Alpha"};
+    const char* const alphas[] = {"None",          "Diffuse level", "Specular level", "Glossiness",
+                                  "Reflectivity",  "Metal level",   "Anisotropy",     "Luminosity",
+                                  "Transparency",  "Environment",   "Alpha",          "CC level",
+                                  "CC glossiness", "CC thickness",  "CC smoothness"};
+    const auto reports = [](const std::string& err, const std::string& name, bool alpha) {
+        const std::string linked = alpha ? "info: .... alpha:: " : "info: ... source:: ";
+        const std::string missing =
+            alpha ? "warning: KVEsourcing alpha failed.. " : "warning: KVEsourcing failed.. ";
+        const std::string shown = alpha && name == "None" ? "none" : name;
+        return err.find(linked + shown + "\n") != std::string::npos ||
+               err.find(missing + shown + "\n") != std::string::npos;
+    };
+    for (size_t i = 0; i < std::size(alphas); ++i) {
+        const std::string source = sources[i % std::size(sources)];
+        const std::string alpha = alphas[i];
+        SCOPED_TRACE(source + " / " + alpha);
+        ScratchDirectory scratch;
+        const ProcessResult run =
+            RunProgram(kRender, {std::string(QUINTREL_EXAMPLES_DIR) + "/wood.tdf", "--res", "2",
+                                 "2", "-t", "1", "-v", "2", "--source", source, "--alpha", alpha,
+                                 "-o", scratch.File("out.png")});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        if (source == "Color+Bump") {
+            EXPECT_TRUE(reports(run.err, "Color", false)) << run.err;
+            EXPECT_NE(run.err.find("Bump\n"), std::string::npos) << run.err;
+        } else {
+            EXPECT_TRUE(reports(run.err, source, false)) << run.err;
+        }
+        EXPECT_TRUE(reports(run.err, alpha, true)) << run.err;
+    }
+}
+
+// QUINTREL_COMPONENTS supplies component directories after the fixed one:
+// with drive C empty, the build's components found through it render as
+// they do from the fixed directory, and each directory that holds no
+// library is warned about.
+TEST(RenderShaderLibrary, ComponentsPathFindsComponents) {
+    const std::string wood = std::string(QUINTREL_EXAMPLES_DIR) + "/wood.tdf";
+    const std::string components = std::string(QUINTREL_DRIVE_C_DIR) + "/KVE/components/windows";
+    ScratchDirectory scratch;
+    const auto render = [&](const std::string& output, const EnvironmentChanges& environment) {
+        return RunProgram(kRender, {wood, "--res", "24", "24", "-t", "2", "-o", output},
+                          environment);
+    };
+    const ProcessResult fixed = render(scratch.File("fixed.png"), {});
+    ASSERT_EQ(fixed.exitCode, 0) << fixed.err;
+    EXPECT_EQ(fixed.err, "");
+    const ProcessResult searched =
+        render(scratch.File("searched.png"),
+               {{"QUINTREL_DRIVE_C", scratch.Path()},
+                {"QUINTREL_COMPONENTS", scratch.File("none") + "::" + components}});
+    ASSERT_EQ(searched.exitCode, 0) << searched.err;
+    EXPECT_EQ(searched.err,
+              "warning: ------------------------------------\n"
+              "warning: KVE failed to load libraries\n"
+              "warning: KVE components path failed:: C:/KVE/components/windows/\n"
+              "warning: ------------------------------------\n"
+              "warning: ------------------------------------\n"
+              "warning: KVE failed to load libraries\n"
+              "warning: KVE components path failed:: " +
+                  scratch.File("none") +
+                  "\n"
+                  "warning: ------------------------------------\n");
+    const DecodedImage expected = ReadImage(scratch.File("fixed.png"));
+    const DecodedImage actual = ReadImage(scratch.File("searched.png"));
+    ASSERT_TRUE(expected.valid && actual.valid);
+    EXPECT_TRUE(expected.rgba == actual.rgba);
+}
+
+// A component that answers NaN where the texture point's x is above 0 (red
+// and blue; green stays): through QUINTREL_COMPONENTS, rendered on four
+// threads at verbosity 4, those values read as 0 and the node reports them
+// once.
+TEST(RenderShaderLibrary, ANonFiniteComponentValueIsZeroAndReportedOnce) {
+    ScratchDirectory scratch;
+    const ProcessResult run = RunProgram(
+        kRender,
+        {kData + "not_a_number.tdf", "--res", "32", "32", "-t", "4", "-v", "4", "--object", "plane",
+         "-o", scratch.File("nan.png")},
+        {{"QUINTREL_COMPONENTS", std::string(QUINTREL_TEST_COMPONENTS_DIR) + "/not_a_number"}});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string report =
+        "warning: KVEsource   :: Component  Broken - Own (color)\n"
+        "warning: KVEseverity :: 2\n"
+        "warning: KVEmessage  :: Evaluate returned a value that is not a finite number; it reads "
+        "as 0\n";
+    const size_t first = run.err.find(report);
+    EXPECT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(report, first + 1), std::string::npos) << run.err;
+    const DecodedImage image = ReadImage(scratch.File("nan.png"));
+    ASSERT_TRUE(image.valid) << image.error;
+    int given = 0;
+    int zeroed = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = image.Pixel(x, y);
+            if (IsBackground(p)) {
+                continue;
+            }
+            ASSERT_EQ(p[1], 128) << "pixel " << x << "," << y;
+            ASSERT_EQ(p[0], p[2]) << "pixel " << x << "," << y;
+            given += p[0] == 255;
+            zeroed += p[0] == 0;
+        }
+    }
+    EXPECT_GT(given, 0);
+    EXPECT_GT(zeroed, 0);
 }
 
 // A texture file that does not exist, at verbosity 0: the shader prints its
@@ -383,8 +507,8 @@ TEST(RenderShaderLibrary, MissingTextureIsGreen) {
             {scratch.File("missing.tdf"), "--object", k.object, "--res", std::to_string(k.width),
              std::to_string(k.height), "-t", "50", "-o", scratch.File("out.png")},
             {{"QUINTREL_DRIVE_C", scratch.Path()}});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, expected);
+        ASSERT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(run.err, expected + NotLoaded(scratch.File("missing.tdf")));
         EXPECT_EQ(run.out.rfind("quintrel-render: wrote " + scratch.File("out.png"), 0), 0u)
             << run.out;
         EXPECT_NE(run.out.find(" samples/s\n"), std::string::npos) << run.out;
@@ -392,7 +516,7 @@ TEST(RenderShaderLibrary, MissingTextureIsGreen) {
         const int tiles = ((k.width + 15) / 16) * ((k.height + 15) / 16);
         EXPECT_NE(run.out.find(" with " + std::to_string(tiles) + " threads, "), std::string::npos)
             << run.out;
-        const DecodedImage image = ReadPng(scratch.File("out.png"));
+        const DecodedImage image = ReadImage(scratch.File("out.png"));
         ASSERT_TRUE(image.valid) << image.error;
         ASSERT_EQ(image.width, k.width);
         ASSERT_EQ(image.height, k.height);

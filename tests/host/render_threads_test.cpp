@@ -8,7 +8,7 @@ namespace {
 
 using host_test::DecodedImage;
 using host_test::ProcessResult;
-using host_test::ReadPng;
+using host_test::ReadImage;
 using host_test::RunProgram;
 using host_test::ScratchDirectory;
 
@@ -16,12 +16,14 @@ TEST(RenderThreads, SameImageWithOneAndFourThreads) {
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
+        int exitCode;  // 1: the image is written, but the texture did not load
     };
     const Case cases[] = {
-        {"probe shader, ramp and raster", {"--library", QUINTREL_PROBE_SHADER, "--source", "3"}},
+        {"probe shader, ramp and raster", {"--library", QUINTREL_PROBE_SHADER, "--source", "3"}, 0},
         {"probe shader, connected tweak",
-         {"--library", QUINTREL_PROBE_SHADER, "--ramp-tweak", "t"}},
-        {"texture library, missing texture", {}},
+         {"--library", QUINTREL_PROBE_SHADER, "--ramp-tweak", "t"},
+         0},
+        {"texture library, missing texture", {}, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -41,8 +43,8 @@ TEST(RenderThreads, SameImageWithOneAndFourThreads) {
             argv.insert(argv.end(), k.arguments.begin(), k.arguments.end());
             const ProcessResult run =
                 RunProgram(QUINTREL_RENDER, argv, {{"QUINTREL_DRIVE_C", scratch.Path()}});
-            ASSERT_EQ(run.exitCode, 0) << run.err;
-            images.push_back(ReadPng(scratch.File(std::string("t") + threads + ".png")));
+            ASSERT_EQ(run.exitCode, k.exitCode) << run.err;
+            images.push_back(ReadImage(scratch.File(std::string("t") + threads + ".png")));
             ASSERT_TRUE(images.back().valid) << images.back().error;
         }
         EXPECT_EQ(images[0].width, 61);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "tests/host/cli_runner.h"
@@ -15,7 +16,7 @@ namespace {
 
 using host_test::DecodedImage;
 using host_test::ProcessResult;
-using host_test::ReadPng;
+using host_test::ReadImage;
 using host_test::RunProgram;
 using host_test::ScratchDirectory;
 
@@ -37,18 +38,25 @@ DecodedImage Rendered(const std::vector<std::string>& arguments, const std::stri
     if (quiet) {
         EXPECT_EQ(run.err, "");
     }
-    return ReadPng(output);
+    return ReadImage(output);
 }
 
-// Pastes part at (x0, y0) into whole, which must hold it.
+// Pastes part's values at (x0, y0) into whole, which must hold it.
 void Paste(const DecodedImage& part, int x0, int y0, DecodedImage& whole) {
     ASSERT_TRUE(part.valid) << part.error;
+    ASSERT_EQ(part.channels, whole.channels);
     ASSERT_LE(x0 + part.width, whole.width);
     ASSERT_LE(y0 + part.height, whole.height);
+    const auto channels = static_cast<size_t>(part.channels);
     for (int y = 0; y < part.height; ++y) {
-        std::copy(part.Pixel(0, y), part.Pixel(0, y) + 4 * part.width,
-                  &whole.rgba[(size_t(y0 + y) * whole.width + x0) * 4]);
+        std::copy(part.Value(0, y), part.Value(0, y) + channels * part.width,
+                  &whole.pixels[(size_t(y0 + y) * whole.width + x0) * channels]);
     }
+}
+
+// Bit for bit, NaN included.
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
 TEST(SceneRender, SphereMatchesTheBuiltInSphere) {
@@ -57,7 +65,7 @@ TEST(SceneRender, SphereMatchesTheBuiltInSphere) {
     // 30 degrees about Z and scaled by 0.5; the eye at (0, 0, 4).
     const std::string model = scratch.File("sphere.gltf");
     host_test::WriteGltf(
-        model, {host_test::UvSphere("ball", 2.0, 384, 192)},
+        model, {host_test::UvSphere("ball", 2.0, 768, 384)},
         {host_test::GltfRotateZScale(30.0, 0.5)},
         host_test::GltfCamera{2.0 * std::atan(1.0 / 3.0), 1.0, host_test::GltfTranslate(0, 0, 4)});
     for (const char* space : {"internal", "object"}) {
@@ -106,17 +114,23 @@ TEST(SceneRender, PartsPutTogetherAreTheWhole) {
         const char* what;
         std::vector<std::string> options;
     };
+    // Float files with extra outputs: every channel of every pixel counts.
     const Case cases[] = {
-        {"view", {"--scene", model, "--res", "45", "37", "--samples", "2"}},
-        {"bake", {"--scene", model, "--bake", "box", "--res", "48", "40", "--padding", "5"}},
+        {"view",
+         {"--scene", model, "--res", "45", "37", "--samples", "2", "--aov", "normal,point",
+          "--depth", "float"}},
+        {"bake",
+         {"--scene", model, "--bake", "box", "--res", "48", "40", "--padding", "5", "--aov",
+          "alpha,normal", "--depth", "float"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const DecodedImage whole = Rendered(k.options, scratch.File("whole.png"));
+        const DecodedImage whole = Rendered(k.options, scratch.File("whole.exr"));
         ASSERT_TRUE(whole.valid) << whole.error;
+        ASSERT_GT(whole.channels, 4);
         // Four regions cut at an odd place, and three bands of rows.
         DecodedImage regions = whole;
-        std::fill(regions.rgba.begin(), regions.rgba.end(), 0);
+        std::fill(regions.pixels.begin(), regions.pixels.end(), -1.0f);
         const int cx = 21;
         const int cy = 17;
         const int x[3] = {0, cx, whole.width};
@@ -127,17 +141,17 @@ TEST(SceneRender, PartsPutTogetherAreTheWhole) {
             options.insert(options.end(),
                            {"--region", std::to_string(x0), std::to_string(y0),
                             std::to_string(x[i % 2 + 1]), std::to_string(y[i / 2 + 1])});
-            Paste(Rendered(options, scratch.File("part.png")), x0, y0, regions);
+            Paste(Rendered(options, scratch.File("part.exr")), x0, y0, regions);
         }
-        EXPECT_TRUE(regions.rgba == whole.rgba) << "regions";
+        EXPECT_TRUE(SameBits(regions.pixels, whole.pixels)) << "regions";
         DecodedImage bands = whole;
-        std::fill(bands.rgba.begin(), bands.rgba.end(), 0);
+        std::fill(bands.pixels.begin(), bands.pixels.end(), -1.0f);
         for (int i = 0; i < 3; ++i) {
             std::vector<std::string> options = k.options;
             options.insert(options.end(), {"--tile", std::to_string(i) + "/3"});
-            Paste(Rendered(options, scratch.File("band.png")), 0, whole.height * i / 3, bands);
+            Paste(Rendered(options, scratch.File("band.exr")), 0, whole.height * i / 3, bands);
         }
-        EXPECT_TRUE(bands.rgba == whole.rgba) << "bands";
+        EXPECT_TRUE(SameBits(bands.pixels, whole.pixels)) << "bands";
     }
 }
 

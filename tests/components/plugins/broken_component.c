@@ -11,8 +11,15 @@
  *   LONG_CLASS_NAME          the class name is 300 characters long
  *   NULL_COMPONENT_NAME      the second component's name is null
  *   LIBRARY_COMPONENT=name   the second component's name ("Own" by default)
- *   LIBRARY_CLASS=name       the class name ("Broken" by default) */
+ *   LIBRARY_CLASS=name       the class name ("Broken" by default)
+ *   NAN_VALUE                evaluation answers NaN in green where x < 0
+ *   INF_VALUE                evaluation answers +inf in blue
+ *   VARIES                   each evaluation of an instance answers a
+ *                            different red: no two runs agree
+ *   NOT_A_NUMBER             evaluate answers red NaN and blue -infinity
+ *                            where the texture point's x is above 0 */
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -104,6 +111,7 @@ QMBool QMComp_SupportsType(int32_t classIndex, int32_t componentIndex, int32_t o
 
 typedef struct Instance {
     QMControl color;
+    int calls;
 } Instance;
 
 #ifndef OMIT_QMComp_CreateComponent
@@ -144,8 +152,27 @@ void QMComp_CopyComponent(QMInstance destination, QMInstance source) {
 
 #ifndef OMIT_QMComp_Evaluate
 QMColor QMComp_Evaluate(QMInstance instance, QMSampleRecord* sample) {
+    Instance* self = (Instance*)instance;
+    QMColor color = GetColor(self->color, 1);
     (void)sample;
-    return GetColor(((Instance*)instance)->color, 1);
+#ifdef NAN_VALUE
+    if (sample->texturePoint.x < 0.0f) {
+        color.g = NAN;
+    }
+#endif
+#ifdef INF_VALUE
+    color.b = INFINITY;
+#endif
+#ifdef VARIES
+    color.r = (float)(self->calls++ % 7) / 7.0f;
+#endif
+#ifdef NOT_A_NUMBER
+    if (sample->texturePoint.x > 0.0f) {
+        color.r = NAN;
+        color.b = -INFINITY;
+    }
+#endif
+    return color;
 }
 #endif
 

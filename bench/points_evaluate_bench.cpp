@@ -1,0 +1,92 @@
+// The C++ side of the Python module's benchmark: 1,000,000 points of
+// examples/marble.tdf evaluated straight through the engine interface, the
+// points split evenly over 1, 4 and 8 threads of one instance. The Python
+// module's evaluate() does the same work from a NumPy array
+// (bench/python_evaluate_bench.py compares the two).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "engine/kve_interface.h"
+
+namespace {
+
+constexpr size_t kPoints = 1000000;
+
+// The points the Python side makes too: a fixed scatter over [-2, 2)^3.
+std::vector<float> Points() {
+    std::vector<float> points(kPoints * 3);
+    for (size_t i = 0; i < kPoints; ++i) {
+        points[i * 3 + 0] = static_cast<float>((i * 7919) % 10007) / 10007.0f * 4.0f - 2.0f;
+        points[i * 3 + 1] = static_cast<float>((i * 104729) % 10009) / 10009.0f * 4.0f - 2.0f;
+        points[i * 3 + 2] = static_cast<float>((i * 1299709) % 10037) / 10037.0f * 4.0f - 2.0f;
+    }
+    return points;
+}
+
+KVE_Instance* Marble() {
+    static KVE_Instance* instance = [] {
+        setenv("QUINTREL_DRIVE_C", QUINTREL_DRIVE_C_DIR, 0);
+        KVE_Initialize();
+        KVE_LoadComponents("C:/KVE/components/windows/");
+        KVE_RebuildCatalogue();
+        KVE_Instance* made = KVE_CreateInstance(16, 2);
+        const char* path = QUINTREL_SOURCE_DIR "/examples/marble.tdf";
+        if (made == nullptr || Load(made, path) == 0) {
+            std::fprintf(stderr, "cannot load %s\n", path);
+            std::exit(1);
+        }
+        return made;
+    }();
+    return instance;
+}
+
+void EvaluateShare(KVE_Instance* instance, const float* points, size_t begin, size_t end,
+                   float* out) {
+    EvalRequest request{};
+    request.frame = 1.0f;
+    request.attribute = KVE_ATTR_COLOR;
+    request.normal[2] = 1.0f;
+    request.incident[2] = -1.0f;
+    for (size_t i = begin; i < end; ++i) {
+        request.point[0] = points[i * 3 + 0];
+        request.point[1] = points[i * 3 + 1];
+        request.point[2] = points[i * 3 + 2];
+        const EvalResult result = Evaluate(instance, &request, nullptr, 0);
+        out[i * 4 + 0] = result.v[0];
+        out[i * 4 + 1] = result.v[1];
+        out[i * 4 + 2] = result.v[2];
+        out[i * 4 + 3] = 1.0f;
+    }
+}
+
+void BM_EvaluateMillionPoints(benchmark::State& state) {
+    KVE_Instance* instance = Marble();
+    const std::vector<float> points = Points();
+    std::vector<float> out(kPoints * 4);
+    const auto threads = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        std::vector<std::thread> pool;
+        for (size_t t = 0; t < threads; ++t) {
+            pool.emplace_back(EvaluateShare, instance, points.data(), kPoints * t / threads,
+                              kPoints * (t + 1) / threads, out.data());
+        }
+        for (std::thread& thread : pool) {
+            thread.join();
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kPoints));
+}
+BENCHMARK(BM_EvaluateMillionPoints)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

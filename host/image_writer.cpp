@@ -1,0 +1,233 @@
+#include "host/image_writer.h"
+
+#include <OpenImageIO/imageio.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+using OIIO::ImageOutput;
+using OIIO::ImageSpec;
+using OIIO::TypeDesc;
+
+// One file's worth: which of the image's channels, under which names.
+struct FilePlan {
+    std::string path;
+    std::string output;  // empty for the colour file
+    std::vector<int> channels;
+    std::vector<std::string> names;
+    std::vector<bool> signedUnit;
+};
+
+TypeDesc TypeOf(SampleDepth depth, const std::string& format) {
+    switch (depth) {
+        case SampleDepth::kUint8:
+            return TypeDesc::UINT8;
+        case SampleDepth::kUint16:
+            return TypeDesc::UINT16;
+        case SampleDepth::kHalf:
+            return TypeDesc::HALF;
+        case SampleDepth::kFloat:
+            return TypeDesc::FLOAT;
+        case SampleDepth::kDefault:
+            break;
+    }
+    if (format == "png" || format == "jpeg") {
+        return TypeDesc::UINT8;
+    }
+    if (format == "tiff") {
+        return TypeDesc::UINT16;
+    }
+    if (format == "openexr") {
+        return TypeDesc::HALF;
+    }
+    // Anything else: as close to the shader's floats as the format goes.
+    return TypeDesc::FLOAT;
+}
+
+const char* DepthName(TypeDesc type) {
+    if (type == TypeDesc::UINT8) {
+        return "8";
+    }
+    if (type == TypeDesc::UINT16) {
+        return "16";
+    }
+    return type == TypeDesc::HALF ? "half" : "float";
+}
+
+bool IsInteger(TypeDesc type) {
+    return type.basetype != TypeDesc::HALF && type.basetype != TypeDesc::FLOAT &&
+           type.basetype != TypeDesc::DOUBLE;
+}
+
+std::string FirstLine(std::string text) {
+    const size_t end = text.find('\n');
+    if (end != std::string::npos) {
+        text.resize(end);
+    }
+    return text.empty() ? "unknown reason" : text;
+}
+
+bool WriteFile(const FilePlan& plan, const Image& image, SampleDepth depth,
+               const ImageAttributes& attributes, std::string* error) {
+    std::unique_ptr<ImageOutput> out = ImageOutput::create(plan.path);
+    if (!out) {
+        *error = "cannot write " + plan.path + ": " + FirstLine(OIIO::geterror());
+        return false;
+    }
+    const TypeDesc type = TypeOf(depth, out->format_name());
+    ImageSpec spec(image.width, image.height, static_cast<int>(plan.channels.size()), type);
+    spec.channelnames = plan.names;
+    spec.alpha_channel = -1;
+    for (size_t i = 0; i < plan.names.size(); ++i) {
+        if (plan.names[i] == "A") {
+            spec.alpha_channel = static_cast<int>(i);
+        }
+    }
+    spec.attribute("oiio:ColorSpace", "Linear");
+    spec.attribute("Software", attributes.software);
+    spec.attribute("quintrel:texture", attributes.textureName);
+    spec.attribute("quintrel:file", attributes.textureFile);
+    // As text: PNG keeps only text attributes.
+    char frame[32];
+    *std::to_chars(frame, frame + sizeof frame - 1, attributes.frame).ptr = '\0';
+    spec.attribute("quintrel:frame", frame);
+    if (!attributes.tweaks.empty()) {
+        spec.attribute("quintrel:tweaks", attributes.tweaks);
+    }
+    if (!plan.output.empty()) {
+        spec.attribute("quintrel:output", plan.output);
+    }
+    for (const auto& [name, value] : attributes.extra) {
+        spec.attribute(name, value);
+    }
+    if (!out->open(plan.path, spec)) {
+        *error = "cannot write " + plan.path + ": " + FirstLine(out->geterror());
+        return false;
+    }
+    if (depth != SampleDepth::kDefault && out->spec().format != type) {
+        out->close();
+        std::error_code ignored;
+        fs::remove(plan.path, ignored);
+        *error = "cannot write " + plan.path + ": " + out->format_name() +
+                 " files do not hold --depth " + DepthName(type) + " samples";
+        return false;
+    }
+    const bool integer = IsInteger(out->spec().format);
+    const size_t count = plan.channels.size();
+    std::vector<float> pixels(static_cast<size_t>(image.width) * image.height * count);
+    for (size_t p = 0, n = static_cast<size_t>(image.width) * image.height; p < n; ++p) {
+        const float* source = &image.pixels[p * image.channels];
+        for (size_t c = 0; c < count; ++c) {
+            float value = source[plan.channels[c]];
+            if (integer) {
+                if (plan.signedUnit[c]) {
+                    value = value * 0.5f + 0.5f;
+                }
+                if (std::isnan(value)) {
+                    value = 0.0f;
+                }
+            }
+            pixels[p * count + c] = value;
+        }
+    }
+    if (!out->write_image(TypeDesc::FLOAT, pixels.data()) || !out->close()) {
+        *error = "cannot write " + plan.path + ": " + FirstLine(out->geterror());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CanWriteImage(const std::string& path, std::string* error) {
+    const std::string extension = fs::path(path).extension().string();
+    if (extension.size() < 2) {
+        *error = "'" + path + "' has no extension to choose the image format by";
+        return false;
+    }
+    if (!ImageOutput::create(path)) {
+        OIIO::geterror();  // taken, so that it does not stay behind
+        *error = "'" + path + "': OpenImageIO writes no format with the extension " + extension;
+        return false;
+    }
+    return true;
+}
+
+bool HoldsAllOutputs(const std::string& path) {
+    const std::unique_ptr<ImageOutput> out = ImageOutput::create(path);
+    return out && std::string(out->format_name()) == "openexr";
+}
+
+std::string FileForOutput(const std::string& path, std::string_view output) {
+    std::string name(output);
+    for (char& c : name) {
+        if (c == ' ') {
+            c = '_';
+        }
+    }
+    const fs::path file(path);
+    fs::path result = file;
+    result.replace_filename(file.stem().string() + "." + name + file.extension().string());
+    return result.string();
+}
+
+bool WriteImage(const std::string& path, const Image& image,
+                const std::vector<OutputDefinition>& outputs, SampleDepth depth,
+                const ImageAttributes& attributes, std::vector<std::string>* written,
+                std::string* error) {
+    std::vector<FilePlan> plans(1);
+    plans[0].path = path;
+    const std::unique_ptr<ImageOutput> probe = ImageOutput::create(path);
+    const bool holdsAll = probe && std::string(probe->format_name()) == "openexr";
+    const bool alpha = !probe || probe->supports("alpha");
+    for (int c = 0; c < (alpha ? 4 : 3); ++c) {
+        plans[0].channels.push_back(c);
+        plans[0].names.push_back(std::string(1, "RGBA"[c]));
+        plans[0].signedUnit.push_back(false);
+    }
+    int channel = 4;
+    for (const OutputDefinition& output : outputs) {
+        const std::vector<std::string> names = ChannelNames(output);
+        FilePlan* plan = &plans[0];
+        if (!holdsAll) {
+            plans.emplace_back();
+            plan = &plans.back();
+            plan->path = FileForOutput(path, output.name);
+            plan->output = output.name;
+        }
+        for (size_t c = 0; c < names.size(); ++c) {
+            // The colour file's alpha already holds the alpha output.
+            if (holdsAll && output.kind == OutputKind::kAlpha) {
+                continue;
+            }
+            plan->channels.push_back(channel + static_cast<int>(c));
+            if (holdsAll) {
+                plan->names.push_back(names[c]);
+            } else if (names.size() == 1) {
+                plan->names.push_back("Y");
+            } else {
+                plan->names.push_back(output.components[c]);
+            }
+            plan->signedUnit.push_back(output.signedUnit);
+        }
+        channel += static_cast<int>(names.size());
+    }
+    for (const FilePlan& plan : plans) {
+        if (!WriteFile(plan, image, depth, attributes, error)) {
+            return false;
+        }
+        if (written != nullptr) {
+            written->push_back(plan.path);
+        }
+    }
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,205 @@
+#include "host/render_session.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <thread>
+
+#include "host/host_memory.h"
+#include "host/host_messages.h"
+#include "host/tag_database.h"
+
+namespace host {
+namespace {
+
+void FillParameters(const RenderOptions& o, const std::string& texture, ShaderInstance& instance) {
+    TagDatabase& database = TagDatabase::Shared();
+    ParameterBlock& p = instance.Parameters();
+    p.fileName = database.AddString(texture);
+    p.convertTo = o.convertTo;
+    p.source = o.source;
+    p.alpha = o.alpha;
+    p.bumpScale = o.bumpScale;
+    p.bumpSize = o.bumpSize;
+    p.verbose = o.verbose;
+    p.scale = {o.scale[0], o.scale[1], o.scale[2]};
+    p.useShadingPoint = o.useShadingPoint ? 1 : 0;
+    p.space = o.space;
+    p.coordinate = {o.coordinate[0], o.coordinate[1], o.coordinate[2]};
+    p.frame = o.frame;
+    for (size_t i = 0; i < o.tweaks.size(); ++i) {
+        const TweakOverrideOption& tweak = o.tweaks[i];
+        p.tweakEnable[i] = 1;
+        p.tweakName[i] = database.AddString(tweak.name);
+        p.tweakValue[i] = tweak.value;
+        p.tweakColor[i] = {tweak.color[0], tweak.color[1], tweak.color[2], 1.0f};
+        if (tweak.ramp) {
+            RampShader value;
+            value.type = ValueType::kScalar;
+            instance.Connect(offsetof(ParameterBlock, tweakValue) + i * sizeof(miScalar), value);
+            RampShader color;
+            color.type = ValueType::kColor;
+            color.from[3] = color.to[3] = 1.0f;
+            instance.Connect(offsetof(ParameterBlock, tweakColor) + i * sizeof(miColor), color);
+        }
+    }
+}
+
+}  // namespace
+
+RenderSession::RenderSession(const RenderOptions& options, const ShaderLibrary& library,
+                             int probeVerbosity)
+    : options_(options),
+      library_(library),
+      probeVerbosity_(probeVerbosity),
+      scene_(options.width, options.height, options.object),
+      outputs_(options.outputs) {
+    AddTexture(options.texture);
+    settings_.threads = options.threads > 0 ? options.threads
+                                            : static_cast<int>(std::thread::hardware_concurrency());
+    settings_.threads = std::max(settings_.threads, 1);
+    settings_.samplesPerSide = options.samplesPerSide;
+    settings_.region = options.region;
+}
+
+size_t RenderSession::AddTexture(const std::string& file) {
+    auto texture = std::make_unique<Texture>();
+    texture->file = file;
+    FillParameters(options_, file, texture->instance);
+    textures_.push_back(std::move(texture));
+    return textures_.size() - 1;
+}
+
+void RenderSession::SetSetupCamera(const Camera& camera) {
+    setupState_.camera = &camera;
+    setupState_.worldToObject = nullptr;
+}
+
+void RenderSession::InitInstances(bool init) {
+    if (!instanceRequest_) {
+        return;
+    }
+    for (const std::unique_ptr<Texture>& texture : textures_) {
+        setupState_.state.shader = texture->instance.Function();
+        if (init) {
+            miBoolean ignored = 0;
+            library_.init(&setupState_.state, &texture->instance.Parameters(), &ignored);
+        } else {
+            library_.exit(&setupState_.state, &texture->instance.Parameters());
+        }
+    }
+}
+
+std::unique_ptr<RenderSession> RenderSession::Open(const RenderOptions& options,
+                                                   const std::string& libraryPath, void* module,
+                                                   int probeVerbosity, std::string* error) {
+    ShaderLibrary library;
+    std::string reason;
+    if (!OpenShaderLibrary(libraryPath, &library, &reason)) {
+        *error = "cannot load shader library " + libraryPath + ": " + reason;
+        return nullptr;
+    }
+    if (module == nullptr) {
+        *error = "cannot get the module handle of the renderer functions";
+        return nullptr;
+    }
+    library.setModuleHandle(module);
+    const int version = library.version();
+    if (version != QUINTRELMR_INTERFACE_VERSION) {
+        *error = "shader library " + libraryPath + " has interface version " +
+                 std::to_string(version) + ", not " + std::to_string(QUINTRELMR_INTERFACE_VERSION);
+        return nullptr;
+    }
+    std::unique_ptr<RenderSession> session(new RenderSession(options, library, probeVerbosity));
+    // Set-up and tear-down run on this thread with a state that has no sample.
+    session->setupState_.camera = &session->scene_.View();
+    session->setupState_.worldToObject = &session->scene_.WorldToObject();
+    session->setupState_.rasterWidth = options.width;
+    session->setupState_.state.shader = session->textures_.front()->instance.Function();
+    miBoolean instanceRequest = 0;
+    library.init(&session->setupState_.state, nullptr, &instanceRequest);
+    session->instanceRequest_ = instanceRequest != 0;
+    return session;
+}
+
+RenderSession::~RenderSession() {
+    for (const std::unique_ptr<Texture>& texture : textures_) {
+        texture->shader.reset();
+    }
+    setupState_.state.shader = textures_.front()->instance.Function();
+    library_.exit(&setupState_.state, nullptr);
+    const size_t heldBlocks = HostMemory::Shared().LiveBlocks();
+    if (heldBlocks != 0) {
+        PrintMessage(MessageKind::kHost, "the shader still holds " + std::to_string(heldBlocks) +
+                                             " renderer blocks after its exit");
+    }
+    const int64_t pins = TagDatabase::Shared().OutstandingPins();
+    if (pins != 0) {
+        PrintMessage(MessageKind::kHost,
+                     "the shader left " + std::to_string(pins) + " database accesses pinned");
+    }
+}
+
+bool RenderSession::RenderFrame(float frame, const ProgressFunction& progress, Image* image,
+                                RenderStats* stats, std::string* error) {
+    const FrameWork work = [&](std::span<const SampleShader* const> shaders, Image* out) {
+        return RenderImage(scene_, shaders, settings_, *out, progress);
+    };
+    return RenderFrameWith(frame, work, image, stats, error);
+}
+
+bool RenderSession::RenderFrameWith(float frame, const FrameWork& work, Image* image,
+                                    RenderStats* stats, std::string* error) {
+    // The library reads the frame when it sets up an instance, so every
+    // frame gets its own set-up and tear-down.
+    for (const std::unique_ptr<Texture>& texture : textures_) {
+        texture->instance.Parameters().frame = frame;
+    }
+    InitInstances(true);
+    if (!probed_) {
+        for (const std::unique_ptr<Texture>& texture : textures_) {
+            if (instanceRequest_) {
+                setupState_.state.shader = texture->instance.Function();
+                texture->facts =
+                    ProbeTexture(library_, texture->instance, setupState_, probeVerbosity_);
+            }
+            texture->shader = std::make_unique<OutputShader>(library_, texture->instance, outputs_,
+                                                             texture->facts);
+        }
+        probed_ = true;
+    }
+    std::string failure;
+    std::vector<const SampleShader*> shaders;
+    for (const std::unique_ptr<Texture>& texture : textures_) {
+        if (failure.empty() && !texture->shader->Problem().empty()) {
+            failure = texture->shader->Problem();
+            if (textures_.size() > 1) {
+                failure = texture->file + ": " + failure;
+            }
+        }
+        shaders.push_back(texture->shader.get());
+    }
+    if (failure.empty()) {
+        if (instanceRequest_) {
+            for (const std::unique_ptr<Texture>& texture : textures_) {
+                texture->shader->SetUp(setupState_);
+            }
+        }
+        try {
+            *stats = work(shaders, image);
+        } catch (const std::exception& problem) {
+            failure = std::string("render failed: ") + problem.what();
+        }
+        for (const std::unique_ptr<Texture>& texture : textures_) {
+            texture->shader->TearDown(setupState_);
+        }
+    }
+    InitInstances(false);
+    if (!failure.empty()) {
+        *error = failure;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace host
