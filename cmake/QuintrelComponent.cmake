@@ -1,8 +1,11 @@
 # Building quintrel component libraries, in this tree or in an author's own
-# project. Needs only this file and include/quintrel/component.h:
+# project. An author's project gets it from the installed package:
 #
-#   include(path/to/QuintrelComponent.cmake)
+#   find_package(quintrel REQUIRED)
 #   quintrel_add_component(my_noise SOURCES my_noise.c)
+#
+# It also works on its own, next to a copy of include/quintrel/component.h:
+# include() this file after project().
 #
 # quintrel_add_component(NAME SOURCES ... [OUTPUT_DIR dir] [INSTALL_DIR dir])
 # Builds NAME.dll, an ELF shared object (no "lib" prefix) that exports only the
@@ -10,32 +13,39 @@
 # platforms a linker version script that keeps any other symbol local. The
 # library lands in OUTPUT_DIR, else QUINTREL_COMPONENTS_OUTPUT_DIR, else
 # <build>/components. It is installed to INSTALL_DIR, else
-# QUINTREL_COMPONENTS_INSTALL_DIR (relative to the install prefix); a library
+# QUINTREL_INSTALL_COMPONENTS_DIR (relative to the install prefix); a library
 # given its own OUTPUT_DIR (a test library, say) is installed only when
 # INSTALL_DIR is given. The function returns nothing; NAME is an ordinary
 # target, so target_link_libraries and friends work on it.
 #
-# QUINTREL_SDK_INCLUDE_DIR is the folder that holds quintrel/component.h; by
-# default the include/ beside this file's folder, as in the quintrel tree.
+# The header comes from the target quintrel::sdk when it exists (the
+# installed package, the quintrel tree), else from QUINTREL_SDK_INCLUDE_DIR,
+# the folder that holds quintrel/component.h: by default the include/ beside
+# this file's folder, as in the quintrel tree.
 
 include_guard(GLOBAL)
 
-if(NOT QUINTREL_SDK_INCLUDE_DIR)
-  get_filename_component(QUINTREL_SDK_INCLUDE_DIR "${CMAKE_CURRENT_LIST_DIR}/../include" ABSOLUTE)
-endif()
-if(NOT EXISTS "${QUINTREL_SDK_INCLUDE_DIR}/quintrel/component.h")
-  message(FATAL_ERROR "quintrel/component.h not found under QUINTREL_SDK_INCLUDE_DIR "
-                      "(${QUINTREL_SDK_INCLUDE_DIR}); set it to the folder that holds quintrel/")
+if(NOT TARGET quintrel::sdk)
+  if(NOT QUINTREL_SDK_INCLUDE_DIR)
+    get_filename_component(QUINTREL_SDK_INCLUDE_DIR "${CMAKE_CURRENT_LIST_DIR}/../include" ABSOLUTE)
+  endif()
+  if(NOT EXISTS "${QUINTREL_SDK_INCLUDE_DIR}/quintrel/component.h")
+    message(FATAL_ERROR "quintrel/component.h not found under QUINTREL_SDK_INCLUDE_DIR "
+                        "(${QUINTREL_SDK_INCLUDE_DIR}); set it to the folder that holds quintrel/, "
+                        "or use find_package(quintrel)")
+  endif()
 endif()
 
-# The shader library looks for components in C:/KVE/components/windows/, which
-# it maps to /opt/quintrel/drive_c/KVE/components/windows/ unless
-# QUINTREL_DRIVE_C is set: with the install prefix /opt/quintrel the installed
-# components are found as they are.
-set(QUINTREL_COMPONENTS_INSTALL_DIR "drive_c/KVE/components/windows"
-    CACHE STRING "Where component libraries are installed, relative to the install prefix")
+# The shader library loads components from quintrel/components beside itself,
+# so a component installed with the prefix of the quintrel it is meant for is
+# found with no further set-up. The installed package sets this to its own
+# folder; on its own the helper assumes the usual one.
+if(NOT DEFINED QUINTREL_INSTALL_COMPONENTS_DIR)
+  include(GNUInstallDirs)
+  set(QUINTREL_INSTALL_COMPONENTS_DIR "${CMAKE_INSTALL_LIBDIR}/quintrel/components")
+endif()
 
-# One version script for every component: the twelve exports and nothing else.
+# One version script for every component: the QMComp_ exports and nothing else.
 set(_quintrel_component_exports "${CMAKE_BINARY_DIR}/quintrel_component_exports.map")
 if(NOT EXISTS "${_quintrel_component_exports}")
   file(WRITE "${_quintrel_component_exports}" "{\n  global:\n    QMComp_*;\n  local:\n    *;\n};\n")
@@ -54,7 +64,7 @@ function(quintrel_add_component name)
       set(ARG_OUTPUT_DIR "${CMAKE_BINARY_DIR}/components")
     endif()
     if(NOT install_dir)
-      set(install_dir "${QUINTREL_COMPONENTS_INSTALL_DIR}")
+      set(install_dir "${QUINTREL_INSTALL_COMPONENTS_DIR}")
     endif()
   endif()
 
@@ -63,7 +73,11 @@ function(quintrel_add_component name)
   if(TARGET quintrel_warnings)
     target_link_libraries(${name} PRIVATE quintrel_warnings)
   endif()
-  target_include_directories(${name} PRIVATE "${QUINTREL_SDK_INCLUDE_DIR}")
+  if(TARGET quintrel::sdk)
+    target_link_libraries(${name} PRIVATE quintrel::sdk)
+  else()
+    target_include_directories(${name} PRIVATE "${QUINTREL_SDK_INCLUDE_DIR}")
+  endif()
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     SUFFIX ".dll"

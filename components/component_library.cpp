@@ -1,5 +1,6 @@
 #include "components/component_library.h"
 
+#include <cstring>
 #include <utility>
 
 #include "platform/windows_path.h"
@@ -27,22 +28,33 @@ ComponentLibrary::~ComponentLibrary() {
     Unload();
 }
 
-bool ComponentLibrary::Check() {
+ComponentLibrary::CheckResult ComponentLibrary::Check() {
     // A handle of its own: the check leaves a library in use exactly as it
     // found it.
     platform::LibraryHandle handle = LoadByWindowsPath(path_);
     if (handle == nullptr) {
-        return false;
+        return CheckResult::kNotLoadable;
     }
-    bool complete = true;
+    CheckResult result = CheckResult::kUsable;
+    builtFor_ = 0;
+    // First, so that a library for a newer engine is refused for that and
+    // not for whatever else it lacks.
+    if (const void* version = platform::FindExport(handle, kInterfaceVersionExport)) {
+        std::memcpy(&builtFor_, version, sizeof builtFor_);
+        if (builtFor_ < 1 || builtFor_ > QM_INTERFACE_VERSION) {
+            result = CheckResult::kInterfaceNotServed;
+        }
+    }
     for (const char* name : kRequiredExports) {
-        if (platform::FindExport(handle, name) == nullptr) {
-            complete = false;
+        if (result != CheckResult::kUsable) {
             break;
+        }
+        if (platform::FindExport(handle, name) == nullptr) {
+            result = CheckResult::kExportMissing;
         }
     }
     platform::FreeDynamicLibrary(handle);
-    return complete;
+    return result;
 }
 
 bool ComponentLibrary::Acquire(CallbackLookup lookup) {

@@ -27,10 +27,22 @@ class ComponentLibrary {
     int32_t UseCount() const { return useCount_; }
     bool IsLoaded() const { return module_ != nullptr; }
 
-    // Loads the file and resolves the required exports, stopping at the
-    // first missing one. Calls nothing in the library. True when all are
-    // there; the library is left as loaded or unloaded as it was.
-    bool Check();
+    // The optional export that names the interface version a library was
+    // built for: a 32-bit integer, read without calling into the library.
+    static constexpr const char* kInterfaceVersionExport = "QMComp_InterfaceVersion";
+
+    enum class CheckResult { kUsable, kNotLoadable, kInterfaceNotServed, kExportMissing };
+
+    // Loads the file, reads the interface version it was built for before
+    // anything else, then resolves the required exports, stopping at the
+    // first missing one. A library built for a version this engine does not
+    // serve (above QM_INTERFACE_VERSION, or below 1) is refused before its
+    // exports are looked at; one without the export is taken as built for
+    // this version. Calls nothing in the library. The library is left as
+    // loaded or unloaded as it was.
+    CheckResult Check();
+    // The version the last check read; 0 when the library declares none.
+    int32_t BuiltForInterface() const { return builtFor_; }
     // Takes one use. A library that is not loaded is loaded and initialized
     // with lookup first; false when that fails (it is then unloaded).
     bool Acquire(CallbackLookup lookup);
@@ -45,4 +57,5 @@ class ComponentLibrary {
     std::string path_;
     platform::LibraryHandle module_ = nullptr;
     int32_t useCount_ = 0;
+    int32_t builtFor_ = 0;
 };

@@ -135,8 +135,9 @@ bool ComponentRegistry::LoadLibrariesFromDirectory(const char* directory) {
         }
         for (const std::string& name : names) {
             const std::string full = path + name;
-            const bool added = AddLibrary(full);
-            const std::string message = (added ? "ADDED - " : "ADD FAILED - ") + full;
+            std::string reason;
+            const bool added = AddLibrary(full, &reason);
+            const std::string message = (added ? "ADDED - " : "ADD FAILED - ") + full + reason;
             ComponentReport(QM_SEVERITY_NOTE, kLibrarySource, message.c_str());
         }
         return true;
@@ -145,13 +146,21 @@ bool ComponentRegistry::LoadLibrariesFromDirectory(const char* directory) {
     }
 }
 
-bool ComponentRegistry::AddLibrary(const std::string& path) {
+bool ComponentRegistry::AddLibrary(const std::string& path, std::string* reason) {
     if (FindLibrary(path) != nullptr) {
         return false;
     }
     auto library = std::make_unique<ComponentLibrary>(path);
-    if (!library->Check()) {
-        return false;
+    switch (library->Check()) {
+        case ComponentLibrary::CheckResult::kUsable:
+            break;
+        case ComponentLibrary::CheckResult::kInterfaceNotServed:
+            *reason = ": built for component interface version " +
+                      std::to_string(library->BuiltForInterface()) +
+                      ", this engine serves version " + std::to_string(QM_INTERFACE_VERSION);
+            return false;
+        default:
+            return false;
     }
     libraries_.push_back(std::move(library));
     return true;
@@ -172,7 +181,8 @@ void ComponentRegistry::BuildCatalogue() {
                 ComponentClass{"Shader ", {{"Torvelle_Shader", kInternalLibrary, 0, 0}}});
         }
         for (const auto& library : libraries_) {
-            if (!library->Check() || !library->Acquire(&KVE_CallbackLookup)) {
+            if (library->Check() != ComponentLibrary::CheckResult::kUsable ||
+                !library->Acquire(&KVE_CallbackLookup)) {
                 continue;
             }
             EnumerateLibrary(*library);

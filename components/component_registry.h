@@ -54,7 +54,9 @@ class ComponentRegistry {
     ComponentRegistry& operator=(const ComponentRegistry&) = delete;
 
     // Adds every "*.dll" of directory (Windows text), each reported with
-    // "ADDED - " or "ADD FAILED - " and its full path. False while a library
+    // "ADDED - " or "ADD FAILED - " and its full path; a library built for a
+    // component interface this engine does not serve is refused with both
+    // versions after the path. False while a library
     // is in use, for an empty path, and when the directory held no library.
     bool LoadLibrariesFromDirectory(const char* directory);
     bool LibrariesInUse() const;
@@ -88,7 +90,9 @@ class ComponentRegistry {
   private:
     ComponentRegistry();
 
-    bool AddLibrary(const std::string& path);
+    // Adds the library at path; on failure reason may get a text that says
+    // why, to follow the path in the report (else it stays empty).
+    bool AddLibrary(const std::string& path, std::string* reason);
     void BuildCatalogue();
     void EnumerateLibrary(ComponentLibrary& library);
     // The class and component of those names; -1 for what is not found.

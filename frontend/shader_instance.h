@@ -13,7 +13,6 @@ namespace frontend {
 
 inline constexpr const char* kSeparator = "------------------------------------";
 inline constexpr const char* kClosingLine = "************************************";
-inline constexpr const char* kComponentsDirectory = "C:/KVE/components/windows/";
 inline constexpr const char* kSourceName = "quintrelMR";
 
 // Turns one instance's parameters into a ready texture; never fails: problems

@@ -1,7 +1,9 @@
 #include <new>
 #include <string>
+#include <vector>
 
 #include "frontend/choice_tables.h"
+#include "frontend/component_directories.h"
 #include "frontend/components_path.h"
 #include "frontend/parameter_eval.h"
 #include "frontend/renderer_binding.h"
@@ -85,14 +87,18 @@ bool ResolveAutoSource(InstanceRecord& record) {
     return true;
 }
 
-bool LoadComponentsFrom(const char* directory) {
-    if (KVE_LoadComponents(directory) != 0) {
-        return true;
-    }
+void WarnLoadFailed(const char* directory) {
     Warning("%s", kSeparator);
     Warning("KVE failed to load libraries");
     Warning("KVE components path failed:: %s", directory);
     Warning("%s", kSeparator);
+}
+
+bool LoadComponentsFrom(const char* directory) {
+    if (KVE_LoadComponents(directory) != 0) {
+        return true;
+    }
+    WarnLoadFailed(directory);
     return false;
 }
 
@@ -109,9 +115,21 @@ void StartEngine(int32_t verbose) {
     }
 
     if (KVE_ComponentsLoaded() == 0) {
-        bool loaded = LoadComponentsFrom(kComponentsDirectory);
-        // After the fixed directory, so that its components win over others of
-        // the same names.
+        // The fixed directory and an installed library's own components
+        // directory stand in for each other: a failure is warned about only
+        // when neither gave a library.
+        const std::vector<std::string> shipped = ComponentDirectories(ShaderLibraryDirectory());
+        bool loaded = false;
+        for (const std::string& directory : shipped) {
+            loaded = KVE_LoadComponents(directory.c_str()) != 0 || loaded;
+        }
+        if (!loaded) {
+            for (const std::string& directory : shipped) {
+                WarnLoadFailed(directory.c_str());
+            }
+        }
+        // After those, so that their components win over others of the same
+        // names.
         for (const std::string& directory : ComponentsPathSetting()) {
             loaded = LoadComponentsFrom(directory.c_str()) || loaded;
         }

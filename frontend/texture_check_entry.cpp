@@ -6,7 +6,7 @@
 #include "check/engine_messages.h"
 #include "check/installed_components.h"
 #include "check/texture_check.h"
-#include "frontend/shader_instance.h"
+#include "frontend/component_directories.h"
 #include "quintrel/texture_check.h"
 
 extern "C" {

@@ -111,14 +111,6 @@ bool WriteFile(const FilePlan& plan, const Image& image, SampleDepth depth,
         *error = "cannot write " + plan.path + ": " + FirstLine(out->geterror());
         return false;
     }
-    if (depth != SampleDepth::kDefault && out->spec().format != type) {
-        out->close();
-        std::error_code ignored;
-        fs::remove(plan.path, ignored);
-        *error = "cannot write " + plan.path + ": " + out->format_name() +
-                 " files do not hold --depth " + DepthName(type) + " samples";
-        return false;
-    }
     const bool integer = IsInteger(out->spec().format);
     const size_t count = plan.channels.size();
     std::vector<float> pixels(static_cast<size_t>(image.width) * image.height * count);
@@ -139,6 +131,15 @@ bool WriteFile(const FilePlan& plan, const Image& image, SampleDepth depth,
     }
     if (!out->write_image(TypeDesc::FLOAT, pixels.data()) || !out->close()) {
         *error = "cannot write " + plan.path + ": " + FirstLine(out->geterror());
+        return false;
+    }
+    // A format that cannot hold the depth asked for writes another one; that
+    // file is not what the user asked for.
+    if (depth != SampleDepth::kDefault && out->spec().format != type) {
+        std::error_code ignored;
+        fs::remove(plan.path, ignored);
+        *error = "cannot write " + plan.path + ": " + out->format_name() +
+                 " files do not hold --depth " + DepthName(type) + " samples";
         return false;
     }
     return true;

@@ -22,6 +22,7 @@
 #include "host/render_job.h"
 #include "host/render_options.h"
 #include "host/render_session.h"
+#include "host/run_location.h"
 #include "host/shader_library.h"
 #include "host/texture_load_report.h"
 
@@ -39,9 +40,11 @@ int Failed(const std::string& reason) {
 }
 
 // The build tree stands in for drive C, so a fresh build finds its own
-// components directory unless the user mapped the drive.
+// components directory unless the user mapped the drive. An installed
+// program leaves the drive alone: its shader library finds the installed
+// components beside itself.
 void MapDriveC() {
-    if (std::getenv("QUINTREL_DRIVE_C") == nullptr) {
+    if (host::RunsFromBuildTree() && std::getenv("QUINTREL_DRIVE_C") == nullptr) {
         setenv("QUINTREL_DRIVE_C", QUINTREL_DRIVE_C_DIR, 0);
     }
 }
@@ -175,7 +178,7 @@ int RenderFrame(host::RenderSession& session, const host::RenderOptions& o,
 
 int Render(const host::RenderOptions& o) {
     MapDriveC();
-    const std::string libraryPath = o.library.empty() ? QUINTREL_SHADER_LIBRARY : o.library;
+    const std::string libraryPath = o.library.empty() ? host::DefaultShaderLibrary() : o.library;
     std::string error;
     std::unique_ptr<host::RenderSession> session =
         host::RenderSession::Open(o, libraryPath, host::OwnModuleHandle(), 2, &error);

@@ -245,7 +245,8 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
                                                   : ObjectKind::kPlane;
                                });
     AddFileName(app, "-l,--library", "FILE", &o.library,
-                "shader library to load (default: the build tree's\nlibquintrelMR.so)");
+                "shader library to load (default: the build tree's\nlibquintrelMR.so; installed, "
+                "its install tree's)");
     ordered.region = AddValues(
         app, "--region", "X0 Y0 X1 Y1", 4,
         "render (or bake) only the pixels from column X0 and\nrow Y0 (counted from the top left) "

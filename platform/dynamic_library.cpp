@@ -3,6 +3,9 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace platform {
 
 namespace {
@@ -65,6 +68,17 @@ bool FreeDynamicLibrary(LibraryHandle library) {
     }
     Fail(kLibraryErrorNone);
     return true;
+}
+
+std::string ModuleDirectory(const void* address) {
+    Dl_info info{};
+    if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr ||
+        info.dli_fname[0] == '\0') {
+        return {};
+    }
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(info.dli_fname, error);
+    return error ? std::string() : file.parent_path().string();
 }
 
 uint32_t LastLibraryError() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Loading component and renderer libraries, in the shape of LoadLibraryA,
 // GetProcAddress and FreeLibrary. Paths are host paths: translate Windows
@@ -27,6 +28,11 @@ void* FindExport(LibraryHandle library, const char* name);
 
 // Releases one load of the library; false for a null or unknown handle.
 bool FreeDynamicLibrary(LibraryHandle library);
+
+// The folder of the loaded file (library or program) that holds address, as
+// an absolute path with links resolved; empty when no loaded file holds it.
+// Sets no error code.
+std::string ModuleDirectory(const void* address);
 
 // The code left by the calling thread's most recent call above: every call
 // sets it, 0 on success.

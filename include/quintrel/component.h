@@ -5,7 +5,8 @@
  * The quintrel component interface: everything a component library (a
  * plug-in that offers texture nodes) and the engine exchange. One C header,
  * nothing to link: a library includes it, defines the twelve exports declared
- * below and reaches the engine only through the callbacks it looks up.
+ * below (and, optionally, the interface version it was built for) and
+ * reaches the engine only through the callbacks it looks up.
  * Compiles as C99 and as C++.
  *
  * A library is a shared object named NAME.dll in the components directory.
@@ -30,6 +31,25 @@
  *   QMComp_NumComponents(c)        at catalogue build.
  *   QMComp_GetComponentName(c, k)  at catalogue build; k in 0..count-1.
  *   QMComp_SupportsType(c, k, o)   never called; it must exist.
+ *
+ * Optional library export, read before anything else
+ *
+ *   QMComp_InterfaceVersion        a constant int32_t (data, not a function,
+ *                                  so no code of the library runs to read
+ *                                  it): the QM_INTERFACE_VERSION the library
+ *                                  was built for. Define it in one source:
+ *
+ *       const int32_t QMComp_InterfaceVersion = QM_INTERFACE_VERSION;
+ *
+ *   The engine reads it as soon as it has loaded the file, before it looks
+ *   for any other export. A library built for an interface the engine does
+ *   not serve (a newer one, or a value below 1) is refused there, with one
+ *   message that names it and both versions:
+ *       ADD FAILED - PATH: built for component interface version 3, this
+ *       engine serves version 2
+ *   instead of being added and then failing its callback lookups. A library
+ *   without the export is taken as it always was. The export goes beyond
+ *   the original interface: engines older than this header ignore it.
  *
  * Names are zero-terminated texts that stay owned by the library; the engine
  * copies them at once. Blanks in names are stored as "_" (a class "My Noise"
@@ -433,6 +453,8 @@ typedef void(QM_CALL* QMComp_DeleteComponent_Fn)(QMInstance instance);
  * visibility still exports exactly these. The engine, which only resolves
  * them, defines QUINTREL_COMPONENT_NO_EXPORTS before including. */
 #ifndef QUINTREL_COMPONENT_NO_EXPORTS
+/* Optional: see "Optional library export" above. */
+QMCOMP_EXPORT extern const int32_t QMComp_InterfaceVersion;
 QMCOMP_EXPORT QMBool QM_CALL QMComp_Initialize(CallbackLookup lookup);
 QMCOMP_EXPORT void QM_CALL QMComp_Cleanup(void);
 QMCOMP_EXPORT int32_t QM_CALL QMComp_NumClasses(void);

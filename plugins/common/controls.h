@@ -8,7 +8,11 @@
 
 #include <quintrel/component.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+
+#include "common/host.h"
 
 namespace qplug {
 
@@ -53,6 +57,67 @@ struct SplineControl {
     QMControl handle = nullptr;
     float Get(float x) const;
 };
+
+// The getters are inline: components call them at every sample.
+
+namespace control_detail {
+
+inline float Clamp(float v, float lo, float hi, float fallback) {
+    if (!std::isfinite(v)) {
+        return fallback;
+    }
+    return std::min(hi, std::max(lo, v));
+}
+
+}  // namespace control_detail
+
+inline QMColor ColorControl::Get() const {
+    if (handle == nullptr) {
+        return fallback;
+    }
+    QMColor c = host.getColor(handle, 1);
+    c.r = control_detail::Clamp(c.r, -1e6f, 1e6f, fallback.r);
+    c.g = control_detail::Clamp(c.g, -1e6f, 1e6f, fallback.g);
+    c.b = control_detail::Clamp(c.b, -1e6f, 1e6f, fallback.b);
+    return c;
+}
+
+inline bool ColorControl::IsLinked() const {
+    return handle != nullptr && host.isLinked(handle) != 0;
+}
+
+inline float PercentControl::Get() const {
+    return handle == nullptr
+               ? fallback
+               : control_detail::Clamp(host.getPercent(handle, 1), 0.0f, 1.0f, fallback);
+}
+
+inline bool PercentControl::IsLinked() const {
+    return handle != nullptr && host.isLinked(handle) != 0;
+}
+
+inline float FloatControl::Get() const {
+    return handle == nullptr
+               ? fallback
+               : control_detail::Clamp(host.getFloat(handle, 1), minimum, maximum, fallback);
+}
+
+inline int32_t IntControl::Get() const {
+    return handle == nullptr ? fallback
+                             : std::min(maximum, std::max(minimum, host.getInt(handle, 1)));
+}
+
+inline bool BoolControl::Get() const {
+    return handle == nullptr ? fallback : host.getBool(handle, 1) != 0;
+}
+
+inline float SplineControl::Get(float x) const {
+    if (handle == nullptr) {
+        return x;
+    }
+    const float y = host.getSpline(handle, x);
+    return std::isfinite(y) ? y : 0.5f;
+}
 
 // Attaches the controls of one node, in order, with layout ids 0, 1, 2...
 // and sets each to its default.

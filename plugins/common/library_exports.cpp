@@ -1,4 +1,5 @@
-// The twelve exports of a quintrel component library, served from the
+// The twelve exports of a quintrel component library and the interface
+// version it was built for, served from the
 // library's class table. No exception leaves an export.
 
 #include <quintrel/component.h>
@@ -23,6 +24,8 @@ const qplug::ComponentEntry* FindEntry(int32_t classIndex, int32_t componentInde
 }
 
 }  // namespace
+
+const int32_t QMComp_InterfaceVersion = QM_INTERFACE_VERSION;
 
 QMBool QMComp_Initialize(CallbackLookup lookup) {
     return qplug::FetchHost(lookup) ? 1 : 0;

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "common/gradient_directions.h"
 #include "common/hash.h"
+#include "common/noise_batch.h"
 
 namespace qplug {
 
 namespace {
-
-constexpr int kMaxOctaves = 16;
 
 struct Lattice {
     int32_t cell;
@@ -33,29 +34,19 @@ float Lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
 
-// The twelve cube-edge directions (four repeated), indexed by the low four
-// bits of a hash. A table rather than branches: the bits are random, so
-// branches on them are mispredicted half the time, which made noise several
-// times slower. Each direction has one zero component, so the dot product
-// adds the same two terms as picking them would.
-struct Direction {
-    float x, y, z;
-};
-constexpr Direction kDirections[16] = {
-    {1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1}, {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1},
-    {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}, {1, 1, 0}, {0, -1, 1}, {-1, 1, 0}, {0, -1, -1},
-};
-
+// A table rather than branches: the bits are random, so branches on them
+// are mispredicted half the time, which made noise several times slower.
 float Grad(uint32_t h, float x, float y, float z) {
-    const Direction& d = kDirections[h & 15u];
-    return d.x * x + d.y * y + d.z * z;
+    const GradientTerms& t = kGradientTerms[h & 15u];
+    const float offset[3] = {x, y, z};
+    return t.firstSign * offset[t.first] + t.secondSign * offset[t.second];
 }
 
 // The hashes of a lattice cell's eight corners, corner i at (dx, dy, dz) =
 // (i & 1, i >> 1 & 1, i >> 2 & 1): Hash3 of each, sharing the steps that
 // corners with the same x, or x and y, have in common.
 void CornerHashes(int32_t x, int32_t y, int32_t z, uint32_t seed, uint32_t out[8]) {
-    const uint32_t h = Mix32(seed ^ 0x9e3779b9U);
+    const uint32_t h = SeedHash(seed);
     for (int dx = 0; dx < 2; ++dx) {
         const uint32_t hx = Mix32(h ^ static_cast<uint32_t>(x + dx));
         for (int dy = 0; dy < 2; ++dy) {
@@ -66,35 +57,47 @@ void CornerHashes(int32_t x, int32_t y, int32_t z, uint32_t seed, uint32_t out[8
     }
 }
 
-// Each octave gets its own seed and offset, so that the octaves' lattices do
-// not line up at the origin.
-QMVec3 OctavePoint(QMVec3 p, float frequency, int octave) {
-    const float shift = 17.31f * static_cast<float>(octave);
-    return {p.x * frequency + shift, p.y * frequency - shift, p.z * frequency + 0.5f * shift};
+// The terms of the sums: function objects, so that each sum's loop has its
+// term inlined.
+struct FbmTerm {
+    float operator()(float n, float&) const { return n; }
+};
+
+struct TurbulenceTerm {
+    float operator()(float n, float&) const { return std::fabs(n); }
+};
+
+// Each octave's ridge is weighted by the previous one, so detail gathers on
+// the ridges.
+struct RidgedTerm {
+    float operator()(float n, float& previous) const {
+        const float ridge = 1.0f - std::fabs(n);
+        const float signal = ridge * ridge * std::clamp(previous * 2.0f, 0.0f, 1.0f);
+        previous = signal;
+        return signal;
+    }
+};
+
+float ClampedOctaves(const Fractal& f) {
+    return std::clamp(std::isfinite(f.octaves) ? f.octaves : 0.0f, 0.0f,
+                      static_cast<float>(kMaxOctaves));
 }
 
-template <typename Term>
-float FractalSum(QMVec3 p, const Fractal& f, Term term) {
-    const float octaves = std::clamp(std::isfinite(f.octaves) ? f.octaves : 0.0f, 0.0f,
-                                     static_cast<float>(kMaxOctaves));
-    const float limit = OctaveLimit(f);
-    float sum = 0.0f;
-    float norm = 0.0f;
-    float amplitude = 1.0f;
-    float frequency = 1.0f;
-    float previous = 1.0f;
-    for (int i = 0; i < kMaxOctaves && static_cast<float>(i) < octaves; ++i) {
-        const float declared = std::min(1.0f, octaves - static_cast<float>(i));
-        const float weight = std::clamp(limit - static_cast<float>(i), 0.0f, 1.0f);
-        norm += amplitude * declared;
-        if (weight > 0.0f) {
-            sum += amplitude * declared * weight *
-                   term(OctavePoint(p, frequency, i), static_cast<uint32_t>(i), previous);
-        }
-        amplitude *= f.gain;
-        frequency *= f.lacunarity;
+// Octave i has wavelength lacunarity^-i; it is kept while that is at least
+// two samples.
+float LimitWith(const Fractal& f, float logLacunarity) {
+    const float octaves = ClampedOctaves(f);
+    if (!(f.sampleSize > 0.0f) || !(f.lacunarity > 1.0f) || !std::isfinite(f.sampleSize)) {
+        return octaves;
     }
-    return norm > 0.0f ? sum / norm : 0.0f;
+    const float usable = 1.0f + std::log(1.0f / (2.0f * f.sampleSize)) / logLacunarity;
+    return std::clamp(usable, 0.0f, octaves);
+}
+
+uint32_t Bits(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
 }
 
 }  // namespace
@@ -131,43 +134,109 @@ float ValueNoise(QMVec3 p, uint32_t seed) {
 }
 
 float OctaveLimit(const Fractal& f) {
-    const float octaves = std::clamp(std::isfinite(f.octaves) ? f.octaves : 0.0f, 0.0f,
-                                     static_cast<float>(kMaxOctaves));
-    if (!(f.sampleSize > 0.0f) || !(f.lacunarity > 1.0f) || !std::isfinite(f.sampleSize)) {
-        return octaves;
+    return LimitWith(f, f.lacunarity > 1.0f ? std::log(f.lacunarity) : 0.0f);
+}
+
+void FractalNoise::Plan(const Fractal& f) {
+    const uint32_t key[3] = {Bits(f.octaves), Bits(f.lacunarity), Bits(f.gain)};
+    if (havePlan_ && std::equal(key, key + 3, planned_)) {
+        return;
     }
-    // Octave i has wavelength lacunarity^-i; it is kept while that is at
-    // least two samples.
-    const float usable = 1.0f + std::log(1.0f / (2.0f * f.sampleSize)) / std::log(f.lacunarity);
-    return std::clamp(usable, 0.0f, octaves);
+    const float octaves = ClampedOctaves(f);
+    float amplitude = 1.0f;
+    float frequency = 1.0f;
+    norm_ = 0.0f;
+    declared_ = 0;
+    for (int i = 0; i < kMaxOctaves && static_cast<float>(i) < octaves; ++i) {
+        const float declared = std::min(1.0f, octaves - static_cast<float>(i));
+        norm_ += amplitude * declared;
+        frequency_[i] = frequency;
+        scaled_[i] = amplitude * declared;
+        declared_ = i + 1;
+        amplitude *= f.gain;
+        frequency *= f.lacunarity;
+    }
+    logLacunarity_ = f.lacunarity > 1.0f ? std::log(f.lacunarity) : 0.0f;
+    std::copy(key, key + 3, planned_);
+    havePlan_ = true;
+}
+
+float FractalNoise::Limit(const Fractal& f) const {
+    return LimitWith(f, logLacunarity_);
+}
+
+// The octaves that contribute are the first ones (the fade-out weight falls
+// with the octave); their noise is computed side by side, then summed in
+// octave order with the weights of a sum made one octave at a time.
+template <typename Term>
+float FractalNoise::Sum(QMVec3 p, const Fractal& f, uint32_t seed, Term term) {
+    Plan(f);
+    const float limit = Limit(f);
+    // Mostly no octave is cut off: every weight is then 1, and leaving out
+    // the multiplication by it changes no bit.
+    const bool whole = declared_ > 0 && limit - static_cast<float>(declared_ - 1) >= 1.0f;
+    int count = declared_;
+    if (!whole) {
+        count = 0;
+        while (count < declared_ && limit - static_cast<float>(count) > 0.0f) {
+            ++count;
+        }
+    }
+    if (seed != hashedSeed_ || count > hashedCount_) {
+        for (int i = 0; i < count; ++i) {
+            seedHash_[i] = SeedHash(seed + kOctaves.seedStep[static_cast<size_t>(i)]);
+        }
+        hashedSeed_ = seed;
+        hashedCount_ = count;
+    }
+    alignas(64) float noise[kMaxOctaves];
+    FractalOctaveNoise(p, seedHash_, frequency_, static_cast<size_t>(count), noise);
+    float sum = 0.0f;
+    float previous = 1.0f;
+    if (whole) {
+        for (int k = 0; k < count; ++k) {
+            sum += scaled_[k] * term(noise[k], previous);
+        }
+    } else {
+        for (int k = 0; k < count; ++k) {
+            const float weight = std::clamp(limit - static_cast<float>(k), 0.0f, 1.0f);
+            sum += scaled_[k] * weight * term(noise[k], previous);
+        }
+    }
+    return norm_ > 0.0f ? sum / norm_ : 0.0f;
+}
+
+float FractalNoise::Fbm(QMVec3 p, const Fractal& f, uint32_t seed) {
+    return Sum(p, f, seed, FbmTerm{});
+}
+
+float FractalNoise::Turbulence(QMVec3 p, const Fractal& f, uint32_t seed) {
+    return Sum(p, f, seed, TurbulenceTerm{});
+}
+
+float FractalNoise::Ridged(QMVec3 p, const Fractal& f, uint32_t seed) {
+    return Sum(p, f, seed, RidgedTerm{});
+}
+
+QMVec3 FractalNoise::FbmVector(QMVec3 p, const Fractal& f, uint32_t seed) {
+    return {Fbm(p, f, seed), Fbm({p.x + 31.7f, p.y - 11.3f, p.z + 5.9f}, f, seed + 1u),
+            Fbm({p.x - 7.1f, p.y + 23.9f, p.z - 19.3f}, f, seed + 2u)};
 }
 
 float Fbm(QMVec3 p, const Fractal& f, uint32_t seed) {
-    return FractalSum(p, f, [seed](QMVec3 q, uint32_t i, float&) {
-        return GradientNoise(q, seed + i * 0x632be5abU);
-    });
+    return FractalNoise().Fbm(p, f, seed);
 }
 
 float Turbulence(QMVec3 p, const Fractal& f, uint32_t seed) {
-    return FractalSum(p, f, [seed](QMVec3 q, uint32_t i, float&) {
-        return std::fabs(GradientNoise(q, seed + i * 0x632be5abU));
-    });
+    return FractalNoise().Turbulence(p, f, seed);
 }
 
 float Ridged(QMVec3 p, const Fractal& f, uint32_t seed) {
-    // Each octave's ridge is weighted by the previous one, so detail gathers
-    // on the ridges.
-    return FractalSum(p, f, [seed](QMVec3 q, uint32_t i, float& previous) {
-        const float ridge = 1.0f - std::fabs(GradientNoise(q, seed + i * 0x632be5abU));
-        const float signal = ridge * ridge * std::clamp(previous * 2.0f, 0.0f, 1.0f);
-        previous = signal;
-        return signal;
-    });
+    return FractalNoise().Ridged(p, f, seed);
 }
 
 QMVec3 FbmVector(QMVec3 p, const Fractal& f, uint32_t seed) {
-    return {Fbm(p, f, seed), Fbm({p.x + 31.7f, p.y - 11.3f, p.z + 5.9f}, f, seed + 1u),
-            Fbm({p.x - 7.1f, p.y + 23.9f, p.z - 19.3f}, f, seed + 2u)};
+    return FractalNoise().FbmVector(p, f, seed);
 }
 
 QMVec3 CellFeaturePoint(int32_t cx, int32_t cy, int32_t cz, float jitter, uint32_t seed) {

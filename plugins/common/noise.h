@@ -39,6 +39,41 @@ float Ridged(QMVec3 p, const Fractal& f, uint32_t seed);
 // Three decorrelated fBm values, each in [-1, 1].
 QMVec3 FbmVector(QMVec3 p, const Fractal& f, uint32_t seed);
 
+// The same sums for a component that asks for them sample after sample: it
+// keeps what depends on the octaves, lacunarity and gain alone (the
+// frequencies, amplitudes and their norm) until they change, so that a
+// sample pays for its noise and little else. Same values as the functions
+// above, to the bit. One thread at a time, like the component that owns it.
+class FractalNoise {
+  public:
+    float Fbm(QMVec3 p, const Fractal& f, uint32_t seed);
+    float Turbulence(QMVec3 p, const Fractal& f, uint32_t seed);
+    float Ridged(QMVec3 p, const Fractal& f, uint32_t seed);
+    QMVec3 FbmVector(QMVec3 p, const Fractal& f, uint32_t seed);
+
+  private:
+    // Replans when f's octaves, lacunarity or gain differ from the last.
+    void Plan(const Fractal& f);
+    // OctaveLimit(f) with the logarithm of the lacunarity kept.
+    float Limit(const Fractal& f) const;
+    template <typename Term>
+    float Sum(QMVec3 p, const Fractal& f, uint32_t seed, Term term);
+
+    // The parameters planned for, compared bit for bit (so that a NaN plans
+    // once too).
+    uint32_t planned_[3] = {0, 0, 0};
+    bool havePlan_ = false;
+    int declared_ = 0;  // octaves with a share in the norm
+    float norm_ = 0.0f;
+    float logLacunarity_ = 0.0f;
+    float frequency_[16] = {};
+    float scaled_[16] = {};  // amplitude times the declared share
+    // SeedHash of the first hashedCount_ octaves' seeds for hashedSeed_.
+    uint32_t seedHash_[16] = {};
+    uint32_t hashedSeed_ = 0;
+    int hashedCount_ = 0;
+};
+
 enum class Distance : int32_t { kEuclidean = 0, kManhattan = 1, kChebyshev = 2 };
 
 struct CellularResult {

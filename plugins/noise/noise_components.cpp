@@ -19,8 +19,8 @@ class NoiseComponent : public PatternComponent {
           seed_(attach_.Int("Seed", 0, 0, 65535)) {}
 
   protected:
-    QMVec3 Point(const QMSampleRecord& s) const {
-        const float k = scale_.Get();
+    QMVec3 Point(const QMSampleRecord& s) const { return Point(s, scale_.Get()); }
+    static QMVec3 Point(const QMSampleRecord& s, float k) {
         return {s.texturePoint.x * k, s.texturePoint.y * k, s.texturePoint.z * k};
     }
     float Scale() const { return scale_.Get(); }
@@ -59,9 +59,12 @@ class FractalComponent : public NoiseComponent {
           gain_(attach_.Float("Gain", 0.5f, 0.0f, 1.0f)) {}
 
   protected:
-    Fractal Params() const {
-        return {octaves_.Get(), lacunarity_.Get(), gain_.Get(), SampleSize() * Scale()};
+    // The sum's parameters at scale k.
+    Fractal Params(float k) const {
+        return {octaves_.Get(), lacunarity_.Get(), gain_.Get(), SampleSize() * k};
     }
+
+    FractalNoise fractal_;
 
   private:
     FloatControl octaves_;
@@ -75,7 +78,8 @@ class FbmComponent : public FractalComponent {
 
   protected:
     float Value(QMSampleRecord& s) override {
-        return 0.5f + 0.5f * Fbm(Point(s), Params(), Seed());
+        const float k = Scale();
+        return 0.5f + 0.5f * fractal_.Fbm(Point(s, k), Params(k), Seed());
     }
 };
 
@@ -84,7 +88,10 @@ class TurbulenceComponent : public FractalComponent {
     TurbulenceComponent(QMNode node, int32_t output) : FractalComponent(node, output) {}
 
   protected:
-    float Value(QMSampleRecord& s) override { return Turbulence(Point(s), Params(), Seed()); }
+    float Value(QMSampleRecord& s) override {
+        const float k = Scale();
+        return fractal_.Turbulence(Point(s, k), Params(k), Seed());
+    }
 };
 
 class RidgedComponent : public FractalComponent {
@@ -92,7 +99,10 @@ class RidgedComponent : public FractalComponent {
     RidgedComponent(QMNode node, int32_t output) : FractalComponent(node, output) {}
 
   protected:
-    float Value(QMSampleRecord& s) override { return Ridged(Point(s), Params(), Seed()); }
+    float Value(QMSampleRecord& s) override {
+        const float k = Scale();
+        return fractal_.Ridged(Point(s, k), Params(k), Seed());
+    }
 };
 
 // "Output": 0 F1, 1 F2, 2 F2 - F1. "Distance": 0 Euclidean, 1 Manhattan,

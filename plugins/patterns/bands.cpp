@@ -107,13 +107,15 @@ class Wood : public PatternComponent {
         if (grain > 0.0f) {
             const float k = grainScale_.Get();
             const Fractal f{4.0f, 2.0f, 0.5f, SampleSize() * k};
-            r += grain * Fbm({p.x * k, p.y * k, p.z * k}, f, static_cast<uint32_t>(seed_.Get()));
+            r += grain *
+                 fractal_.Fbm({p.x * k, p.y * k, p.z * k}, f, static_cast<uint32_t>(seed_.Get()));
         }
         const float t = Fract(r * frequency_.Get());
         return std::pow(0.5f - 0.5f * std::cos(kTwoPi * t), 1.0f / sharpness_.Get());
     }
 
   private:
+    FractalNoise fractal_;
     FloatControl frequency_;
     FloatControl grain_;
     FloatControl grainScale_;
@@ -143,13 +145,14 @@ class Marble : public PatternComponent {
         if (turbulence > 0.0f) {
             const float k = turbulenceScale_.Get();
             const Fractal f{octaves_.Get(), 2.0f, 0.5f, SampleSize() * k};
-            phase += turbulence *
-                     Fbm({p.x * k, p.y * k, p.z * k}, f, static_cast<uint32_t>(seed_.Get()));
+            phase += turbulence * fractal_.Fbm({p.x * k, p.y * k, p.z * k}, f,
+                                               static_cast<uint32_t>(seed_.Get()));
         }
         return std::pow(1.0f - std::fabs(std::sin(3.14159265f * phase)), sharpness_.Get());
     }
 
   private:
+    FractalNoise fractal_;
     FloatControl frequency_;
     FloatControl turbulence_;
     FloatControl turbulenceScale_;

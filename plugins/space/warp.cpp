@@ -28,8 +28,9 @@ class Warp : public Component {
         const float k = scale_.Get(), amount = amount_.Get();
         const float sampleSize = host.getSampleSize(node());
         const Fractal f{octaves_.Get(), 2.0f, 0.5f, sampleSize > 0.0f ? sampleSize * k : 0.0f};
-        const QMVec3 d = FbmVector({texturePoint.x * k, texturePoint.y * k, texturePoint.z * k}, f,
-                                   static_cast<uint32_t>(seed_.Get()));
+        const QMVec3 d =
+            fractal_.FbmVector({texturePoint.x * k, texturePoint.y * k, texturePoint.z * k}, f,
+                               static_cast<uint32_t>(seed_.Get()));
         s.point = {point.x + amount * d.x, point.y + amount * d.y, point.z + amount * d.z};
         s.texturePoint = {texturePoint.x + amount * d.x, texturePoint.y + amount * d.y,
                           texturePoint.z + amount * d.z};
@@ -40,6 +41,7 @@ class Warp : public Component {
     }
 
   private:
+    FractalNoise fractal_;
     ColorControl input_;
     FloatControl amount_;
     FloatControl scale_;

@@ -178,6 +178,51 @@ TEST_F(RegistryTest, BlanksInClassNamesAreStoredAsUnderscores) {
     EXPECT_NE(dynamic_cast<T_Missing*>(Create("My Noise", "Plain", KVE_COLOR).get()), nullptr);
 }
 
+// The interface version a library declares is read before its exports: one
+// built for a newer engine (which also lacks an export) is refused for its
+// version, with both numbers; one built for this engine or an older one is
+// added as one without the declaration is.
+TEST_F(RegistryTest, LibrariesBuiltForAnInterfaceThisEngineDoesNotServeAreRefusedFirst) {
+    const std::string newer = std::to_string(QM_INTERFACE_VERSION + 1);
+    const std::string current = std::to_string(QM_INTERFACE_VERSION);
+    struct Case {
+        const char* directory;
+        std::string addReport;  // after "path"
+        int32_t builtFor;
+        bool catalogued;
+    };
+    const std::vector<Case> cases = {
+        {"interface_newer",
+         ": built for component interface version " + newer + ", this engine serves version " +
+             current,
+         QM_INTERFACE_VERSION + 1, false},
+        {"interface_zero",
+         ": built for component interface version 0, this engine serves version " + current, 0,
+         false},
+        {"interface_current", "", QM_INTERFACE_VERSION, true},
+        {"interface_first", "", 1, true},
+        {"working", "", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.directory);
+        ComponentRegistry::DestroyShared();
+        registry_ = ComponentRegistry::Shared();
+        const std::string file = c.directory == std::string("working")
+                                     ? "test_probe.dll"
+                                     : std::string("test_") + c.directory + ".dll";
+        const std::string path = LibraryPath(c.directory, file);
+        ComponentLibrary library(path);
+        library.Check();
+        EXPECT_EQ(library.BuiltForInterface(), c.builtFor);
+
+        const std::string verdict = c.catalogued ? "ADDED - " : "ADD FAILED - ";
+        EXPECT_EQ(LoadCase(c.directory),
+                  std::vector<CapturedMessage>{Note(verdict + path + c.addReport)});
+        EXPECT_EQ(CatalogueText(*registry_).size() > 1, c.catalogued);
+        EXPECT_EQ(registry_->FindLibrary(path) != nullptr, c.catalogued);
+    }
+}
+
 TEST_F(RegistryTest, AddingTheSameLibraryTwiceFails) {
     LoadCase("working");
     const std::string path = LibraryPath("working", "test_probe.dll");

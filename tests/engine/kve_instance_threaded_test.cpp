@@ -3,6 +3,7 @@
 // fail or see anything but a whole texture's value.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <bit>
@@ -29,7 +30,9 @@ std::string WriteVariant(const std::string& value) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string from = "Tweak                : 0.5";
     text.replace(text.find(from), from.size(), "Tweak                : " + value);
-    const fs::path path = fs::path(testing::TempDir()) / ("quintrel_diffuse_" + value + ".tdf");
+    // Other runs of this test on the machine share the folder.
+    const fs::path path = fs::path(testing::TempDir()) /
+                          ("quintrel_diffuse_" + std::to_string(getpid()) + "_" + value + ".tdf");
     std::ofstream(path) << text;
     return path.string();
 }

@@ -3,6 +3,7 @@
 // missing optional keyword ("Search:") used to make the status non-zero.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,9 +33,10 @@ class LoadJudgement : public testing::Test {
                          std::ios::binary);
         good_.assign(std::istreambuf_iterator<char>(in), {});
         ASSERT_FALSE(good_.empty());
-        // CTest runs the cases at once: each writes a file of its own.
+        // CTest runs the cases at once, and other runs share the folder:
+        // each case of each process writes a file of its own.
         path_ = fs::path(testing::TempDir()) /
-                (std::string("quintrel_load_judgement_") +
+                ("quintrel_load_judgement_" + std::to_string(getpid()) + "_" +
                  testing::UnitTest::GetInstance()->current_test_info()->name() + ".tdf");
     }
     void TearDown() override { fs::remove(path_); }
@@ -143,7 +145,9 @@ TEST_F(LoadJudgement, AFileThatCannotBeOpenedIsItsOwnProblem) {
     KVE_Instance* instance = KVE_CreateInstance(0, 1);
     ASSERT_NE(instance, nullptr);
     std::vector<ReadProblem> problems{{kLevelWarning, "left from before", 3}};
-    const std::string missing = (fs::path(testing::TempDir()) / "quintrel_no_such.tdf").string();
+    const std::string missing =
+        (fs::path(testing::TempDir()) / ("quintrel_no_such_" + std::to_string(getpid()) + ".tdf"))
+            .string();
     EXPECT_EQ(Load(instance, missing.c_str(), &problems), 0);
     EXPECT_EQ(problems,
               (std::vector<ReadProblem>{{kLevelError, "Unable to open file: " + missing, 0}}));

@@ -13,6 +13,7 @@ using platform::FreeDynamicLibrary;
 using platform::LastLibraryError;
 using platform::LibraryHandle;
 using platform::LoadDynamicLibrary;
+using platform::ModuleDirectory;
 
 TEST(DynamicLibrary, LoadsCallsAndFrees) {
     LibraryHandle library = LoadDynamicLibrary(QUINTREL_TEST_LIBRARY);
@@ -75,6 +76,29 @@ TEST(DynamicLibrary, FailuresLeaveTheirCodes) {
     EXPECT_EQ(FindExport(library, nullptr), nullptr);
     EXPECT_EQ(LastLibraryError(), platform::kLibraryErrorInvalidParameter);
     FreeDynamicLibrary(library);
+}
+
+// A loaded library is found at its own folder, also through a link to it
+// from elsewhere (an install's "lib.so" name link).
+TEST(DynamicLibrary, ModuleDirectoryIsTheFolderOfTheFileHoldingTheAddress) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(testing::TempDir()) / "quintrel_module_directory";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path link = folder / "linked.so";
+    fs::create_symlink(QUINTREL_TEST_LIBRARY, link);
+
+    LibraryHandle library = LoadDynamicLibrary(link.c_str());
+    ASSERT_NE(library, nullptr);
+    const void* answer = FindExport(library, "quintrel_test_answer");
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(ModuleDirectory(answer), fs::canonical(QUINTREL_TEST_LIBRARY).parent_path().string());
+    EXPECT_TRUE(FreeDynamicLibrary(library));
+
+    static const int local = 0;
+    EXPECT_EQ(ModuleDirectory(&local), fs::canonical("/proc/self/exe").parent_path().string());
+    EXPECT_EQ(ModuleDirectory(nullptr), "");
+    fs::remove_all(folder);
 }
 
 }  // namespace

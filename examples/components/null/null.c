@@ -6,6 +6,10 @@
 #include <quintrel/component.h>
 #include <stdlib.h>
 
+/* The interface version this library was built for: the engine reads it
+ * first and refuses a library meant for a newer engine with a clear message. */
+const int32_t QMComp_InterfaceVersion = QM_INTERFACE_VERSION;
+
 /* Callbacks, fetched once in QMComp_Initialize and only read afterwards. */
 static CB_QMControl_Attach_Color_Fn attachColor;
 static CB_QMControl_Attach_Percent_Fn attachPercent;

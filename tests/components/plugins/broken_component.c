@@ -17,7 +17,8 @@
  *   VARIES                   each evaluation of an instance answers a
  *                            different red: no two runs agree
  *   NOT_A_NUMBER             evaluate answers red NaN and blue -infinity
- *                            where the texture point's x is above 0 */
+ *                            where the texture point's x is above 0
+ *   INTERFACE_VERSION=n      exports QMComp_InterfaceVersion with n */
 
 #include <math.h>
 #include <stdlib.h>
@@ -36,6 +37,10 @@
 #endif
 #ifndef COMPONENT_COUNT
 #define COMPONENT_COUNT 2
+#endif
+
+#ifdef INTERFACE_VERSION
+const int32_t QMComp_InterfaceVersion = INTERFACE_VERSION;
 #endif
 
 static CB_QMControl_Attach_Color_Fn AttachColor;

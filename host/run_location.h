@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+// Where this quintrel-render runs from: the build tree it was built in, or
+// an install tree (wherever that was put or moved to).
+namespace host {
+
+// True when the running program lies in the build tree's program directory.
+bool RunsFromBuildTree();
+
+// The shader library to load when none is named: in the build tree the
+// build's own; installed, the one in the library directory of the same
+// install tree, found relative to this program.
+std::string DefaultShaderLibrary();
+
+}  // namespace host

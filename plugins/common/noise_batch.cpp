@@ -1,0 +1,228 @@
+// Compiled once per instruction set by Highway (foreach_target.h includes
+// this file again for each); the widest one the processor offers is chosen
+// at the first call. Each step below is the step of the same name in
+// noise.cpp, lane by lane, in the same order: a change there must be made
+// here too (the bit-identity test compares them on every instruction set).
+// Built with -ffp-contract=off, so no multiply and add are ever fused.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "common/noise_batch.cpp"
+#include "common/noise_batch.h"
+
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace qplug {
+namespace HWY_NAMESPACE {
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+// At most 16 lanes, so that the batch's capacity is a whole number of
+// vectors on any processor.
+using DF = hn::CappedTag<float, 16>;
+using DI = hn::RebindToSigned<DF>;
+using DU = hn::RebindToUnsigned<DF>;
+using VF = hn::Vec<DF>;
+using VI = hn::Vec<DI>;
+using VU = hn::Vec<DU>;
+
+// Mix32 of hash.h.
+HWY_INLINE VU Mix32(VU x) {
+    const DU du;
+    x = hn::Xor(x, hn::ShiftRight<16>(x));
+    x = hn::Mul(x, hn::Set(du, 0x7feb352dU));
+    x = hn::Xor(x, hn::ShiftRight<15>(x));
+    x = hn::Mul(x, hn::Set(du, 0x846ca68bU));
+    return hn::Xor(x, hn::ShiftRight<16>(x));
+}
+
+// Cell of hash.h: floor, bounded to +-1e9, 0 for a coordinate that is not a
+// number.
+HWY_INLINE VI Cell(VF v) {
+    const DF df;
+    const DI di;
+    const VF low = hn::Set(df, -1.0e9f);
+    const VF high = hn::Set(df, 1.0e9f);
+    VF w = hn::IfThenElse(v > low, v, hn::IfThenElseZero(v == v, low));
+    w = hn::IfThenElse(w > high, high, w);
+    const VI truncated = hn::ConvertTo(di, w);
+    const auto stepDown = hn::RebindMask(di, w < hn::ConvertTo(df, truncated));
+    return hn::Sub(truncated, hn::IfThenElseZero(stepDown, hn::Set(di, 1)));
+}
+
+// Split's fraction: 0 to 1 within the cell.
+HWY_INLINE VF Fraction(VF v, VI cell) {
+    const DF df;
+    VF frac = hn::Sub(v, hn::ConvertTo(df, cell));
+    frac = hn::IfThenElseZero(frac >= hn::Zero(df), frac);
+    const VF one = hn::Set(df, 1.0f);
+    return hn::IfThenElse(one < frac, one, frac);
+}
+
+HWY_INLINE VF Fade(VF t) {
+    const DF df;
+    const VF cube = hn::Mul(hn::Mul(t, t), t);
+    const VF inner = hn::Add(hn::Mul(t, hn::Sub(hn::Mul(t, hn::Set(df, 6.0f)), hn::Set(df, 15.0f))),
+                             hn::Set(df, 10.0f));
+    return hn::Mul(cube, inner);
+}
+
+HWY_INLINE VF Lerp(VF a, VF b, VF t) {
+    return hn::Add(a, hn::Mul(hn::Sub(b, a), t));
+}
+
+// Grad of noise.cpp: the two terms of kGradientTerms[hash & 15], picked
+// by the bits of the index as Perlin's improved noise picks them (bit 3: y
+// rather than x; index below 4: y, 12 or 14: x, else z), each negated by
+// its sign bit (bits 0 and 1).
+HWY_INLINE VF Grad(VU hash, VF x, VF y, VF z) {
+    const DF df;
+    const DU du;
+    // Not IfNegativeThenElse: on SSSE3 and the one-lane target it does not
+    // look at the sign bit alone.
+    const VF u = hn::IfThenElse(hn::RebindMask(df, hn::TestBit(hash, hn::Set(du, 8u))), y, x);
+    const VF zOrX = hn::IfThenElse(
+        hn::RebindMask(df, hn::And(hash, hn::Set(du, 13u)) == hn::Set(du, 12u)), x, z);
+    const VF v = hn::IfThenElse(hn::RebindMask(df, hn::And(hash, hn::Set(du, 12u)) == hn::Zero(du)),
+                                y, zOrX);
+    const VU signBit = hn::Set(du, 0x80000000u);
+    const VF signedU = hn::Xor(u, hn::BitCast(df, hn::ShiftLeft<31>(hash)));
+    const VF signedV = hn::Xor(v, hn::BitCast(df, hn::And(hn::ShiftLeft<30>(hash), signBit)));
+    return hn::Add(signedU, signedV);
+}
+
+// GradientNoise with the seed's first step (Mix32(seed ^ 0x9e3779b9))
+// already taken.
+HWY_INLINE VF GradientNoiseHashed(VF px, VF py, VF pz, VU h) {
+    const DF df;
+    const DU du;
+    const VI cx = Cell(px), cy = Cell(py), cz = Cell(pz);
+    const VF fx = Fraction(px, cx), fy = Fraction(py, cy), fz = Fraction(pz, cz);
+    const VF u = Fade(fx), v = Fade(fy), w = Fade(fz);
+
+    // CornerHashes.
+    const VU one = hn::Set(du, 1u);
+    const VU x0 = hn::BitCast(du, cx), y0 = hn::BitCast(du, cy), z0 = hn::BitCast(du, cz);
+    const VU x1 = hn::Add(x0, one), y1 = hn::Add(y0, one), z1 = hn::Add(z0, one);
+    const VU hx0 = Mix32(hn::Xor(h, x0)), hx1 = Mix32(hn::Xor(h, x1));
+    const VU h00 = Mix32(hn::Xor(hx0, y0)), h10 = Mix32(hn::Xor(hx1, y0));
+    const VU h01 = Mix32(hn::Xor(hx0, y1)), h11 = Mix32(hn::Xor(hx1, y1));
+
+    const VF ox = hn::Sub(fx, hn::Set(df, 1.0f));
+    const VF oy = hn::Sub(fy, hn::Set(df, 1.0f));
+    const VF oz = hn::Sub(fz, hn::Set(df, 1.0f));
+    // Corner i at (i & 1, i >> 1 & 1, i >> 2 & 1); x - 0 is x exactly.
+    const VF c0 = Grad(Mix32(hn::Xor(h00, z0)), fx, fy, fz);
+    const VF c1 = Grad(Mix32(hn::Xor(h10, z0)), ox, fy, fz);
+    const VF c2 = Grad(Mix32(hn::Xor(h01, z0)), fx, oy, fz);
+    const VF c3 = Grad(Mix32(hn::Xor(h11, z0)), ox, oy, fz);
+    const VF c4 = Grad(Mix32(hn::Xor(h00, z1)), fx, fy, oz);
+    const VF c5 = Grad(Mix32(hn::Xor(h10, z1)), ox, fy, oz);
+    const VF c6 = Grad(Mix32(hn::Xor(h01, z1)), fx, oy, oz);
+    const VF c7 = Grad(Mix32(hn::Xor(h11, z1)), ox, oy, oz);
+
+    const VF x00 = Lerp(c0, c1, u), x10 = Lerp(c2, c3, u);
+    const VF x01 = Lerp(c4, c5, u), x11 = Lerp(c6, c7, u);
+    const VF n = Lerp(Lerp(x00, x10, v), Lerp(x01, x11, v), w);
+    // std::clamp(n, -1, 1).
+    const VF lo = hn::Set(df, -1.0f), hi = hn::Set(df, 1.0f);
+    return hn::IfThenElse(n < lo, lo, hn::IfThenElse(hi < n, hi, n));
+}
+
+HWY_INLINE VF GradientNoise(VF px, VF py, VF pz, VU seed) {
+    const DU du;
+    return GradientNoiseHashed(px, py, pz, Mix32(hn::Xor(seed, hn::Set(du, 0x9e3779b9U))));
+}
+
+}  // namespace
+
+void GradientNoiseLanes(NoiseBatch* batch) {
+    const DF df;
+    const DU du;
+    const size_t lanes = hn::Lanes(df);
+    const size_t end = (batch->count + lanes - 1) / lanes * lanes;
+    // Zeros after the last entry, to the end of its vector (a masked store
+    // would be simpler, but is slow on some processors).
+    static_assert(NoiseBatch::kStorage - NoiseBatch::kCapacity >= 16);
+    hn::StoreU(hn::Zero(df), df, batch->x + batch->count);
+    hn::StoreU(hn::Zero(df), df, batch->y + batch->count);
+    hn::StoreU(hn::Zero(df), df, batch->z + batch->count);
+    hn::StoreU(hn::Zero(du), du, batch->seed + batch->count);
+    for (size_t i = 0; i < end; i += lanes) {
+        const VF n = GradientNoise(hn::Load(df, batch->x + i), hn::Load(df, batch->y + i),
+                                   hn::Load(df, batch->z + i), hn::Load(du, batch->seed + i));
+        hn::Store(n, df, batch->value + i);
+    }
+}
+
+void OctaveLanes(QMVec3 p, const uint32_t* seedHash, const float* frequency, size_t count,
+                 float* out) {
+    const DF df;
+    const DU du;
+    const size_t lanes = hn::Lanes(df);
+    const VF px = hn::Set(df, p.x), py = hn::Set(df, p.y), pz = hn::Set(df, p.z);
+    // kMaxOctaves is a whole number of vectors of at most 16 lanes.
+    for (size_t i = 0; i < count; i += lanes) {
+        const VF f = hn::LoadU(df, frequency + i);
+        const VF shift = hn::Load(df, kOctaves.shift.data() + i);
+        const VF x = hn::Add(hn::Mul(px, f), shift);
+        const VF y = hn::Sub(hn::Mul(py, f), shift);
+        const VF z = hn::Add(hn::Mul(pz, f), hn::Load(df, kOctaves.halfShift.data() + i));
+        hn::StoreU(GradientNoiseHashed(x, y, z, hn::LoadU(du, seedHash + i)), df, out + i);
+    }
+}
+
+int64_t Target() {
+    return HWY_TARGET;
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace qplug
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include <dlfcn.h>
+
+namespace qplug {
+namespace {
+
+// Highway's shared library calibrates a timer when it is loaded, some
+// milliseconds each time. The engine loads and unloads each component
+// library several times while it starts, and with the last one out Highway
+// went too: ten loads, some fifty milliseconds. Held here, it is loaded
+// once per process.
+bool KeepHighwayLoaded() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&hwy::SupportedTargets), &info) == 0 ||
+        info.dli_fname == nullptr) {
+        return false;
+    }
+    return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
+[[maybe_unused]] const bool gHighwayKept = KeepHighwayLoaded();
+
+}  // namespace
+
+HWY_EXPORT(GradientNoiseLanes);
+
+void GradientNoiseBatch(NoiseBatch& batch) {
+    HWY_DYNAMIC_DISPATCH(GradientNoiseLanes)(&batch);
+}
+
+HWY_EXPORT(OctaveLanes);
+
+void FractalOctaveNoise(QMVec3 p, const uint32_t* seedHash, const float* frequency, size_t count,
+                        float* out) {
+    HWY_DYNAMIC_DISPATCH(OctaveLanes)(p, seedHash, frequency, count, out);
+}
+
+HWY_EXPORT(Target);
+
+int64_t NoiseBatchTarget() {
+    return HWY_DYNAMIC_DISPATCH(Target)();
+}
+
+}  // namespace qplug
+#endif
