@@ -155,6 +155,68 @@ TEST(SceneRender, PartsPutTogetherAreTheWhole) {
     }
 }
 
+// The extra outputs of views and bakes, written as for the sphere. clouds
+// is a Color texture: nothing bumps the surface, so the normal in the
+// mesh's tangent frame points straight out on every face of the cube.
+TEST(SceneRender, ViewsAndBakesWriteTheNormalOutput) {
+    ScratchDirectory scratch;
+    const std::string model = scratch.File("cube.gltf");
+    host_test::WriteGltf(model, {host_test::AtlasCube("box")}, {}, std::nullopt);
+    const std::string clouds = kExamples + "/clouds.tdf";
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"view", {"--scene", model, "--res", "40", "30"}},
+        {"bake", {"--scene", model, "--bake", "box", "--res", "48", "32", "--padding", "2"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const bool bake = std::string(k.what) == "bake";
+        for (const bool integer : {true, false}) {
+            SCOPED_TRACE(integer ? "8 bits" : "float");
+            std::vector<std::string> options = k.options;
+            const std::string file = scratch.File(integer ? "out.png" : "out.exr");
+            options.insert(options.begin(), clouds);
+            options.insert(options.end(),
+                           {"--aov", "normal", "--depth", integer ? "8" : "float", "-o", file});
+            const ProcessResult run = RunProgram(kRender, options);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            const DecodedImage image = ReadImage(integer ? scratch.File("out.normal.png") : file);
+            ASSERT_TRUE(image.valid) << image.error;
+            ASSERT_EQ(image.channels, integer ? 3 : 7);
+            const OIIO::ParamValue* space = image.attributes.find_pv("quintrel:normalSpace");
+            ASSERT_NE(space, nullptr);
+            EXPECT_EQ(space->get_string().rfind("tangent: X along +U, Y along +V", 0), 0u);
+            const OIIO::ParamValue* baked = image.attributes.find_pv("quintrel:bake");
+            EXPECT_EQ(baked != nullptr ? baked->get_string() : "(none)", bake ? "box" : "(none)");
+            // Hits and covered texels point out; misses and empty texels
+            // are 0, which an 8-bit file holds as 128.
+            int outward = 0;
+            for (int y = 0; y < image.height; ++y) {
+                for (int x = 0; x < image.width; ++x) {
+                    bool out = false;
+                    bool none = false;
+                    if (integer) {
+                        const uint8_t* n = image.Pixel(x, y);
+                        out = n[0] == 128 && n[1] == 128 && n[2] == 255;
+                        none = n[0] == 128 && n[1] == 128 && n[2] == 128;
+                    } else {
+                        const float* n = image.Value(x, y) + 4;
+                        out = std::fabs(n[0]) < 1e-6f && std::fabs(n[1]) < 1e-6f &&
+                              std::fabs(n[2] - 1.0f) < 1e-6f;
+                        none = n[0] == 0.0f && n[1] == 0.0f && n[2] == 0.0f;
+                    }
+                    ASSERT_TRUE(out || none) << x << "," << y;
+                    outward += out ? 1 : 0;
+                }
+            }
+            EXPECT_GT(outward, image.width * image.height / 8) << "the model covers a part";
+        }
+    }
+}
+
 TEST(SceneRender, MeshWithItsOwnTexture) {
     ScratchDirectory scratch;
     const std::string model = scratch.File("pair.gltf");
