@@ -79,8 +79,11 @@ TEST(AssimpTestModels, EveryReadableModelRenders) {
             }
         }
     };
+    // Each child renders on one thread; most of its time is start-up, so
+    // run as many as there are hardware threads.
+    const int workerCount = std::max(4, static_cast<int>(std::thread::hardware_concurrency()));
     std::vector<std::thread> workers;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < workerCount; ++i) {
         workers.emplace_back(work, i);
     }
     for (std::thread& worker : workers) {
