@@ -479,8 +479,10 @@ TEST(TextureCache, SecondHandleOfAThreadIsAnotherSlot) {
         EXPECT_EQ(second.slot, 1);
         cache.Release(second);
         cache.Release(first);
-        EXPECT_EQ(cache.GetLockedTextureNode().slot, 0) << "back on its own slot";
-        cache.Release(cache.GetSlot(0));
+        // Parked: back on its own slot; otherwise on the slot it took last.
+        const LockedTextureNode again = cache.GetLockedTextureNode();
+        EXPECT_EQ(again.slot, TextureCache::Parking() ? 0 : 1);
+        cache.Release(again);
     }).join();
     ExpectLocks(cache, 0, 0);
 }
