@@ -28,7 +28,7 @@ function(quintrel_add_test name)
     target_include_directories(${name} PRIVATE ${seen_root})
   endif()
   target_include_directories(${name} PRIVATE ${QUINTREL_TESTS_ROOT})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS}
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_LIBS}
                         quintrel_warnings)
   target_compile_definitions(${name} PRIVATE
     QUINTREL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
