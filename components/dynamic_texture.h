@@ -68,9 +68,9 @@ class T_DynamicTexture : public QMTexture {
 
     // The entry after its node line: "{", the base block, "Common:" and one
     // line per control up to the closing "}". Context is the node table.
-    int32_t Read(std::istream& stream, void* context) override;
+    int32_t Read(std::istream& stream, StreamContext context) override;
     // The node line, "{", the base block, "Common:", the controls, "}".
-    int32_t Write(std::ostream& stream, void* context) override;
+    int32_t Write(std::ostream& stream, StreamContext context) override;
 
     // A new description named after the component; the one passed in is
     // deleted, like every description handed to a node.
@@ -123,8 +123,8 @@ class T_DynamicTexture : public QMTexture {
     bool OffersOutput(int32_t type) const { return Type() == type; }
 
     // File text of the controls (dynamic_texture_text.cpp).
-    int32_t ReadControlLine(std::istream& stream, const char* line, void* table);
-    int32_t WriteControl(std::ostream& stream, ComponentControl& control, void* table);
+    int32_t ReadControlLine(std::istream& stream, const char* line, NodeTable* table);
+    int32_t WriteControl(std::ostream& stream, ComponentControl& control, NodeTable* table);
 
     ComponentLibrary* library_;
     const int32_t pluginClassIndex_;

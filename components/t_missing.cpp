@@ -151,8 +151,8 @@ Hookup_DF* T_Missing::MakeHookup_Point(DataFlow*, int32_t, void*) {
     return nullptr;
 }
 
-int32_t T_Missing::Read(std::istream& stream, void* context) {
-    auto* table = static_cast<NodeTable*>(context);
+int32_t T_Missing::Read(std::istream& stream, StreamContext context) {
+    NodeTable* table = context.Nodes();
     void* linkContext = LinkContext();
     char line[kLineBufferSize];
     ReadLine(stream, line);
@@ -200,7 +200,7 @@ int32_t T_Missing::Read(std::istream& stream, void* context) {
     return kStatusClean;
 }
 
-int32_t T_Missing::Write(std::ostream&, void*) {
+int32_t T_Missing::Write(std::ostream&, StreamContext) {
     // The missing component's controls are unknown, so there is no entry
     // that could be read back as that component.
     return kStatusClean;

@@ -43,9 +43,9 @@ class T_Missing : public QMTexture {
     // links. A link line adds one holder for each of the words "Color",
     // "Percent" and "Bump" that it contains. Returns 0, or 2 when memory
     // ran out or a problem could not be posted.
-    int32_t Read(std::istream& stream, void* context) override;
+    int32_t Read(std::istream& stream, StreamContext context) override;
     // Writes nothing and returns 0.
-    int32_t Write(std::ostream& stream, void* context) override;
+    int32_t Write(std::ostream& stream, StreamContext context) override;
 
     int32_t BindDocument(ZephNode* document) override;
     // 1 with the conversion flag set (a placeholder keeps its type); 2 when

@@ -79,10 +79,10 @@ class Torvelle : public ZephNode {
     Torvelle& operator=(const Torvelle&) = delete;
     ~Torvelle() override;
 
-    // Context: an int32_t* mode, 0 information only, 1 tweaks and tree, 2
-    // (also for none) everything. Return a read status.
-    int32_t Read(std::istream& stream, void* context) override;
-    int32_t Write(std::ostream& stream, void* context) override;
+    // Context: the document mode (kAll when none is given). Return a read
+    // status.
+    int32_t Read(std::istream& stream, StreamContext context) override;
+    int32_t Write(std::ostream& stream, StreamContext context) override;
 
     InterfaceList* ListInterfaces_Int(void* context) override;
     Hookup_DF* MakeHookup_Int(DataFlow* consumer, int32_t id, void* context) override;

@@ -98,8 +98,7 @@ bool LoadFile(KVE_Instance* instance, const char* fileName, LoadProblems& proble
 
     GlobalLockHold hold;
     ReadRecords records;
-    int32_t mode = 2;
-    const int32_t status = document->Read(stream, &mode);
+    const int32_t status = document->Read(stream, DocumentMode::kAll);
     // Judged by the records whatever the status: a component node's entry
     // returns 0 with its errors posted, so a status of 0 proves nothing.
     records.Take(status);

@@ -321,7 +321,7 @@ void QMTexture::ApplyTranslation(Transform* transform, float tx, float ty, float
     transform->Multiply(m, true);
 }
 
-int32_t QMTexture::Read(std::istream& stream, void*) {
+int32_t QMTexture::Read(std::istream& stream, StreamContext) {
     const int32_t layout = ReadLayoutLine(stream);
     if (layout == kStatusFatal) {
         return kStatusFatal;
@@ -333,7 +333,7 @@ int32_t QMTexture::Read(std::istream& stream, void*) {
     return transform != 0 ? transform : layout;
 }
 
-int32_t QMTexture::Write(std::ostream& stream, void*) {
+int32_t QMTexture::Write(std::ostream& stream, StreamContext) {
     const int32_t layout = WriteLayoutLine(stream);
     if (layout == kStatusFatal) {
         return kStatusFatal;

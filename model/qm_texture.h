@@ -30,10 +30,10 @@ class QMTexture : public ZephNode {
     // node's Read takes), the "ZephData:" line, the "Transform:" line and
     // then either the three lines "Translation", "Rotation" (in turns) and
     // "Scaling", or the three rows "Trans_0", "Trans_1" and "Trans_2".
-    int32_t Read(std::istream& stream, void* context) override;
+    int32_t Read(std::istream& stream, StreamContext context) override;
     // Writes the "ZephData:" line, "Transform:" and the three upper rows of
     // the forward matrix.
-    int32_t Write(std::ostream& stream, void* context) override;
+    int32_t Write(std::ostream& stream, StreamContext context) override;
 
     InterfaceList* ListInterfaces_Float(void* context) override;
     Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, void* context) override;

@@ -41,8 +41,8 @@ class ZephNode : public HookupServer, public StreamServer, public InterfaceServe
 
     // The node's own part of an entry: its "ZephData:" layout line. The
     // context is the document's node table. Returns a read status.
-    int32_t Read(std::istream& stream, void* context) override;
-    int32_t Write(std::ostream& stream, void* context) override;
+    int32_t Read(std::istream& stream, StreamContext context) override;
+    int32_t Write(std::ostream& stream, StreamContext context) override;
 
     // Called for every node once the document is read; 0 when fine.
     virtual int32_t BindDocument(ZephNode* document);

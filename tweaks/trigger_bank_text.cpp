@@ -254,7 +254,7 @@ int32_t QM_TriggerBank::ReadTriggers(std::istream& stream, const BlockLines& lin
     return report.Close();
 }
 
-int32_t QM_TriggerBank::Read(std::istream& stream, void*) {
+int32_t QM_TriggerBank::Read(std::istream& stream, StreamContext) {
     BlockReport report;
     if (report.Open(BlockReport::kRead, this, kBankLabel, -1) == kStatusFatal) {
         return kStatusFatal;
@@ -282,7 +282,7 @@ int32_t QM_TriggerBank::Read(std::istream& stream, void*) {
     return report.Close();
 }
 
-int32_t QM_TriggerBank::Write(std::ostream& stream, void*) {
+int32_t QM_TriggerBank::Write(std::ostream& stream, StreamContext) {
     BlockReport report;
     if (report.Open(BlockReport::kWrite, this, kBankLabel, -1) == kStatusFatal) {
         return kStatusFatal;
