@@ -1,11 +1,12 @@
 #include "check/installed_components.h"
 
 #include "components/component_registry.h"
+#include "engine/component_directories.h"
 #include "engine/kve_interface.h"
 
 namespace check {
 
-ComponentSetUp LoadInstalledComponents(const char* directory) {
+ComponentSetUp LoadInstalledComponents(const std::string& libraryDirectory) {
     ComponentSetUp setUp;
     EngineMessages messages;
     setUp.started = KVE_Initialize() != 0;
@@ -15,7 +16,9 @@ ComponentSetUp LoadInstalledComponents(const char* directory) {
         return setUp;
     }
     if (registry->Libraries().empty()) {
-        setUp.directory = KVE_LoadComponents(directory) != 0;
+        for (const ComponentDirectory& directory : ComponentDirectories(libraryDirectory)) {
+            setUp.directory = KVE_LoadComponents(directory.path.c_str()) != 0 || setUp.directory;
+        }
         KVE_RebuildCatalogue();
     } else {
         setUp.directory = true;

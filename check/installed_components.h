@@ -7,17 +7,16 @@
 
 namespace check {
 
-// The components directory the shader library loads, as Windows text.
-inline constexpr const char* kInstalledComponentsDirectory = "C:/KVE/components/windows/";
-
 struct ComponentSetUp {
     bool started = false;                 // the engine started
-    bool directory = false;               // the directory held libraries
+    bool directory = false;               // some directory held libraries
     std::vector<EngineMessage> messages;  // what the load and the catalogue build said
 };
 
 // Starts the engine and, unless the registry holds libraries already, loads
-// the directory and builds the catalogue, as a shader set-up does.
-ComponentSetUp LoadInstalledComponents(const char* directory = kInstalledComponentsDirectory);
+// every directory of ComponentDirectories(libraryDirectory) in its order and
+// builds the catalogue, as a shader set-up does. libraryDirectory is the
+// folder that holds the shader library; empty when there is none to go by.
+ComponentSetUp LoadInstalledComponents(const std::string& libraryDirectory);
 
 }  // namespace check

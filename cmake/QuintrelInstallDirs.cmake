@@ -11,8 +11,13 @@ include(GNUInstallDirs)
 set(QUINTREL_INSTALL_BIN_DIR "${CMAKE_INSTALL_BINDIR}")
 # The shader library libquintrelMR.so.
 set(QUINTREL_INSTALL_LIB_DIR "${CMAKE_INSTALL_LIBDIR}")
+# The library directory as seen from the program directory: the installed
+# programs find the shader library of their own tree through it, wherever
+# the tree was moved.
+file(RELATIVE_PATH QUINTREL_INSTALL_BIN_TO_LIB ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_LIBDIR})
 # Component libraries. The shader library finds them at
-# "quintrel/components" beside itself (frontend/component_directories.cpp),
+# "quintrel/components" beside itself (engine/component_directories.cpp),
 # so this must stay that folder under QUINTREL_INSTALL_LIB_DIR.
 set(QUINTREL_INSTALL_COMPONENTS_DIR "${QUINTREL_INSTALL_LIB_DIR}/quintrel/components")
 # tdf.imageio.so, the OpenImageIO reader; it finds the shader library in the

@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/component_directories.h"
 #include "frontend/choice_tables.h"
-#include "frontend/component_directories.h"
-#include "frontend/components_path.h"
 #include "frontend/parameter_eval.h"
 #include "frontend/renderer_binding.h"
 #include "frontend/shader_instance.h"
+#include "frontend/shader_library_directory.h"
 #include "frontend/worker_setting.h"
 
 namespace frontend {
@@ -115,23 +115,28 @@ void StartEngine(int32_t verbose) {
     }
 
     if (KVE_ComponentsLoaded() == 0) {
-        // The fixed directory and an installed library's own components
-        // directory stand in for each other: a failure is warned about only
-        // when neither gave a library.
-        const std::vector<std::string> shipped = ComponentDirectories(ShaderLibraryDirectory());
+        const std::vector<ComponentDirectory> directories =
+            ComponentDirectories(ShaderLibraryDirectory());
         bool loaded = false;
-        for (const std::string& directory : shipped) {
-            loaded = KVE_LoadComponents(directory.c_str()) != 0 || loaded;
-        }
-        if (!loaded) {
-            for (const std::string& directory : shipped) {
-                WarnLoadFailed(directory.c_str());
+        for (const ComponentDirectory& directory : directories) {
+            if (directory.shipped) {
+                loaded = KVE_LoadComponents(directory.path.c_str()) != 0 || loaded;
             }
         }
-        // After those, so that their components win over others of the same
-        // names.
-        for (const std::string& directory : ComponentsPathSetting()) {
-            loaded = LoadComponentsFrom(directory.c_str()) || loaded;
+        // The two shipped directories stand in for each other.
+        if (!loaded) {
+            for (const ComponentDirectory& directory : directories) {
+                if (directory.shipped) {
+                    WarnLoadFailed(directory.path.c_str());
+                }
+            }
+        }
+        // The user's directories come last in the list, so the shipped
+        // components win over others of the same names.
+        for (const ComponentDirectory& directory : directories) {
+            if (!directory.shipped) {
+                loaded = LoadComponentsFrom(directory.path.c_str()) || loaded;
+            }
         }
         if (loaded && verbose == 3) {
             Info("%s", kSeparator);

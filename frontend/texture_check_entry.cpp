@@ -6,7 +6,7 @@
 #include "check/engine_messages.h"
 #include "check/installed_components.h"
 #include "check/texture_check.h"
-#include "frontend/component_directories.h"
+#include "frontend/shader_library_directory.h"
 #include "quintrel/texture_check.h"
 
 extern "C" {
@@ -19,7 +19,8 @@ QUINTREL_EXPORT int32_t quintrelMR_check(const char* fileName, quintrelMR_proble
     try {
         // The renderer's outputs carry the shader's own transcript only.
         const check::EngineMessages quiet;
-        check::LoadInstalledComponents(frontend::kComponentsDirectory);
+        // The components set-up loads, so that both judge alike.
+        check::LoadInstalledComponents(frontend::ShaderLibraryDirectory());
         const check::TextureCheck result = check::CheckTexture(fileName);
         int32_t errors = 0;
         for (const check::Problem& problem : result.problems) {

@@ -28,6 +28,9 @@ inline double DotProduct(HostVec3 a, HostVec3 b) {
 inline HostVec3 CrossProduct(HostVec3 a, HostVec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
+inline double Length(HostVec3 a) {
+    return std::sqrt(DotProduct(a, a));
+}
 inline HostVec3 Normalized(HostVec3 a) {
     const double length = std::sqrt(DotProduct(a, a));
     return length > 0.0 ? a * (1.0 / length) : a;
@@ -97,6 +100,34 @@ inline HostVec3 TransformNormal(const Mat4& inverse, HostVec3 n) {
     return {inverse.m[0][0] * n.x + inverse.m[1][0] * n.y + inverse.m[2][0] * n.z,
             inverse.m[0][1] * n.x + inverse.m[1][1] * n.y + inverse.m[2][1] * n.z,
             inverse.m[0][2] * n.x + inverse.m[1][2] * n.y + inverse.m[2][2] * n.z};
+}
+
+// Inverse of an affine matrix (last row 0 0 0 1); a singular one gives the
+// identity, so a degenerate node transform cannot poison a render with NaN.
+inline Mat4 AffineInverse(const Mat4& a) {
+    const double(&m)[4][4] = a.m;
+    const double c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+    const double c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
+    const double c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+    const double determinant = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
+    Mat4 r;
+    if (!(std::fabs(determinant) > 1e-300)) {
+        return r;
+    }
+    const double s = 1.0 / determinant;
+    r.m[0][0] = c00 * s;
+    r.m[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * s;
+    r.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * s;
+    r.m[1][0] = c01 * s;
+    r.m[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * s;
+    r.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * s;
+    r.m[2][0] = c02 * s;
+    r.m[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * s;
+    r.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * s;
+    for (int i = 0; i < 3; ++i) {
+        r.m[i][3] = -(r.m[i][0] * m[0][3] + r.m[i][1] * m[1][3] + r.m[i][2] * m[2][3]);
+    }
+    return r;
 }
 
 }  // namespace host

@@ -104,6 +104,9 @@ bool WriteFile(const FilePlan& plan, const Image& image, SampleDepth depth,
     if (!plan.output.empty()) {
         spec.attribute("quintrel:output", plan.output);
     }
+    for (const auto& [name, value] : attributes.extra) {
+        spec.attribute(name, value);
+    }
     if (!out->open(plan.path, spec)) {
         *error = "cannot write " + plan.path + ": " + FirstLine(out->geterror());
         return false;

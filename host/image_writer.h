@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/render_job.h"
@@ -26,6 +27,8 @@ struct ImageAttributes {
     std::string textureFile;  // the file as given
     float frame = 1.0f;
     std::string tweaks;  // "name=value; name=r,g,b; name=ramp", empty for none
+    // Further text attributes (name, value), written to every file.
+    std::vector<std::pair<std::string, std::string>> extra;
 };
 
 // Whether OpenImageIO can write files named like path; else false with a

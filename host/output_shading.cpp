@@ -54,7 +54,7 @@ HostVec3 TexturePoint(miState* state, const ParameterBlock& p) {
 constexpr size_t kMaxExtras = 32;
 
 HostVec3 InTangentFrame(HostVec3 v, const ShadingSample& sample) {
-    const HostVec3 bitangent = CrossProduct(sample.normal, sample.tangent);
+    const HostVec3 bitangent = CrossProduct(sample.normal, sample.tangent) * sample.handedness;
     return {DotProduct(v, sample.tangent), DotProduct(v, bitangent), DotProduct(v, sample.normal)};
 }
 

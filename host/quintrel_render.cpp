@@ -9,12 +9,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/frame_names.h"
 #include "host/host_messages.h"
 #include "host/image_writer.h"
+#include "host/model_job.h"
 #include "host/render_job.h"
 #include "host/render_options.h"
 #include "host/render_session.h"
@@ -100,7 +104,29 @@ std::string TweakText(const host::RenderOptions& o) {
     return text;
 }
 
-int RenderFrame(host::RenderSession& session, const host::RenderOptions& o, float frame,
+// What the files of a model render or bake say beyond the texture: where a
+// tangent-space normal points.
+std::vector<std::pair<std::string, std::string>> ModelAttributes(const host::RenderOptions& o) {
+    std::vector<std::pair<std::string, std::string>> extra;
+    if (!o.bakeMesh.empty()) {
+        extra.emplace_back("quintrel:bake", o.bakeMesh);
+        extra.emplace_back("quintrel:uvSet", std::to_string(o.uvSet));
+    }
+    for (const host::OutputDefinition& output : o.outputs) {
+        if (output.kind == host::OutputKind::kNormal) {
+            extra.emplace_back("quintrel:normalSpace",
+                               "tangent: X along +U, Y along +V (green up), Z along the normal");
+            extra.emplace_back(
+                "quintrel:tangentFrame",
+                "right-handed, mirrored where the UV layout is; tangents of UV set " +
+                    std::to_string(o.uvSet));
+        }
+    }
+    return extra;
+}
+
+int RenderFrame(host::RenderSession& session, const host::RenderOptions& o,
+                const host::ModelJob* model, const host::RenderSettings& settings, float frame,
                 const std::string& output) {
     host::ProgressFunction progress;
     const std::string label =
@@ -111,12 +137,26 @@ int RenderFrame(host::RenderSession& session, const host::RenderOptions& o, floa
     host::Image image;
     host::RenderStats stats;
     std::string error;
-    if (!session.RenderFrame(frame, progress, &image, &stats, &error)) {
+    std::string overlaps;
+    const bool rendered =
+        model == nullptr
+            ? session.RenderFrame(frame, progress, &image, &stats, &error)
+            : session.RenderFrameWith(
+                  frame,
+                  [&](std::span<const host::SampleShader* const> shaders, host::Image* out) {
+                      return host::RenderModel(*model, o, shaders, settings, progress, out,
+                                               &overlaps);
+                  },
+                  &image, &stats, &error);
+    if (!rendered) {
         return Failed(error);
     }
     if (progress) {
         DrawProgress(label, image.height, image.height);
         host::FinishProgress();
+    }
+    if (!overlaps.empty()) {
+        PrintMessage(MessageKind::kHost, "warning: " + overlaps);
     }
     host::ImageAttributes attributes;
     attributes.software = std::string("quintrel-render ") + QUINTREL_VERSION;
@@ -124,6 +164,9 @@ int RenderFrame(host::RenderSession& session, const host::RenderOptions& o, floa
     attributes.textureFile = o.texture;
     attributes.frame = frame;
     attributes.tweaks = TweakText(o);
+    if (model != nullptr) {
+        attributes.extra = ModelAttributes(o);
+    }
     std::vector<std::string> written;
     if (!host::WriteImage(output, image, session.Outputs(), o.depth, attributes, &written,
                           &error)) {
@@ -142,17 +185,35 @@ int Render(const host::RenderOptions& o) {
     if (!session) {
         return Failed(error);
     }
+    host::RenderSettings settings;
+    settings.threads =
+        o.threads > 0 ? o.threads : static_cast<int>(std::thread::hardware_concurrency());
+    settings.threads = std::max(settings.threads, 1);
+    settings.samplesPerSide = o.samplesPerSide;
+    settings.region = o.region;
+    std::unique_ptr<host::ModelJob> model;
+    if (!o.scene.empty()) {
+        model = std::make_unique<host::ModelJob>();
+        if (!host::PrepareModelJob(o, settings.threads, *model, &error)) {
+            return Failed(error);
+        }
+        for (size_t i = 1; i < model->textures.size(); ++i) {
+            session->AddTexture(model->textures[i]);
+        }
+        session->SetSetupCamera(*model->camera);
+    }
     int status = 0;
     if (!o.sequence) {
-        status = RenderFrame(*session, o, o.frame, o.output);
+        status = RenderFrame(*session, o, model.get(), settings, o.frame, o.output);
     } else {
         for (int frame = o.firstFrame; frame <= o.lastFrame && status == 0; ++frame) {
-            status = RenderFrame(*session, o, static_cast<float>(frame),
+            status = RenderFrame(*session, o, model.get(), settings, static_cast<float>(frame),
                                  host::FrameFileName(o.output, frame));
         }
     }
     // The shader's exit first: the check must not run beside a set-up.
     session.reset();
+    model.reset();
     // The image of a texture that did not load is the not-loaded result:
     // written, but no success.
     if (host::ReportTextureLoad(libraryPath, o.texture) == host::TextureLoad::kNotLoaded &&

@@ -6,106 +6,66 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace host {
 namespace {
 
-struct SharedProgress {
-    std::atomic<int> nextRow{0};
-    std::atomic<uint64_t> shadingSamples{0};
-    std::mutex mutex;
-    std::condition_variable changed;
-    int rowsDone = 0;  // guarded by mutex
-};
+struct TileGrid {
+    ImageRegion region;
+    int columns = 0;
+    int rows = 0;
 
-void RenderRows(const Scene& scene, const SampleShader& shader, const RenderSettings& settings,
-                Image& image, SharedProgress& shared) {
-    HostState hostState{};
-    hostState.scene = &scene;
-    const int n = settings.samplesPerSide;
-    const double weight = 1.0 / (n * n);
-    const auto channels = static_cast<size_t>(image.channels);
-    std::vector<double> sum(channels);
-    std::vector<float> values(channels);
-    uint64_t shaded = 0;
-    for (int row = shared.nextRow++; row < image.height; row = shared.nextRow++) {
-        for (int x = 0; x < image.width; ++x) {
-            std::fill(sum.begin(), sum.end(), 0.0);
-            for (int sy = 0; sy < n; ++sy) {
-                for (int sx = 0; sx < n; ++sx) {
-                    const double rasterX = x + (sx + 0.5) / n;
-                    const double rasterY = (image.height - 1 - row) + (sy + 0.5) / n;
-                    const Ray ray = scene.CameraRay(rasterX, rasterY);
-                    const std::optional<SurfaceHit> hit = scene.Intersect(ray);
-                    if (hit) {
-                        ShadingSample sample;
-                        sample.point = hit->point;
-                        sample.normal = hit->normal;
-                        sample.tangent = hit->tangent;
-                        sample.direction = ray.direction;
-                        sample.rasterX = rasterX;
-                        sample.rasterY = rasterY;
-                        shader.Shade(hostState, sample, values.data());
-                        ++shaded;
-                    } else {
-                        shader.FillBackground(kBackground, values.data());
-                    }
-                    for (size_t c = 0; c < channels; ++c) {
-                        sum[c] += values[c];
-                    }
-                }
-            }
-            float* pixel = &image.pixels[(static_cast<size_t>(row) * image.width + x) * channels];
-            for (size_t c = 0; c < channels; ++c) {
-                pixel[c] = static_cast<float>(sum[c] * weight);
-            }
-        }
-        bool last = false;
-        {
-            std::lock_guard<std::mutex> lock(shared.mutex);
-            last = ++shared.rowsDone == image.height;
-        }
-        if (last) {
-            shared.changed.notify_one();
-        }
+    ImageRegion Tile(int index) const {
+        const int x0 = region.x0 + (index % columns) * kTileSize;
+        const int y0 = region.y0 + (index / columns) * kTileSize;
+        return {x0, y0, std::min(x0 + kTileSize, region.x1), std::min(y0 + kTileSize, region.y1)};
     }
-    shared.shadingSamples += shaded;
-}
+};
 
 }  // namespace
 
-RenderStats RenderImage(const Scene& scene, const SampleShader& shader,
-                        const RenderSettings& settings, Image& image,
-                        const ProgressFunction& progress) {
-    image.width = scene.Width();
-    image.height = scene.Height();
-    image.channels = shader.ChannelCount();
-    image.pixels.assign(static_cast<size_t>(image.width) * image.height * image.channels, 0.0f);
-    SharedProgress shared;
-    const auto start = std::chrono::steady_clock::now();
+int RunParallel(int count, int threads, const std::function<void(int)>& work,
+                const ProgressFunction& progress) {
+    std::atomic<int> next{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    int done = 0;  // guarded by mutex
+    const auto run = [&] {
+        for (int i = next++; i < count; i = next++) {
+            work(i);
+            bool last = false;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                last = ++done == count;
+            }
+            if (last) {
+                changed.notify_one();
+            }
+        }
+    };
+    const int threadCount = std::max(1, std::min(threads, count));
     std::vector<std::thread> workers;
-    const int threadCount = std::max(1, std::min(settings.threads, image.height));
     try {
         for (int i = 0; i < threadCount; ++i) {
-            workers.emplace_back(RenderRows, std::cref(scene), std::cref(shader),
-                                 std::cref(settings), std::ref(image), std::ref(shared));
+            workers.emplace_back(run);
         }
     } catch (...) {
-        // Let the started threads finish their rows before giving up.
+        // Let the started threads finish the work before giving up.
         for (std::thread& worker : workers) {
             worker.join();
         }
         throw;
     }
     {
-        std::unique_lock<std::mutex> lock(shared.mutex);
-        while (shared.rowsDone < image.height) {
-            shared.changed.wait_for(lock, std::chrono::milliseconds(100));
+        std::unique_lock<std::mutex> lock(mutex);
+        while (done < count) {
+            changed.wait_for(lock, std::chrono::milliseconds(100));
             if (progress) {
-                const int done = shared.rowsDone;
+                const int sofar = done;
                 lock.unlock();
-                progress(done, image.height);
+                progress(sofar, count);
                 lock.lock();
             }
         }
@@ -113,13 +73,96 @@ RenderStats RenderImage(const Scene& scene, const SampleShader& shader,
     for (std::thread& worker : workers) {
         worker.join();
     }
+    return threadCount;
+}
+
+RenderStats RenderImage(const HitSource& scene, std::span<const SampleShader* const> shaders,
+                        const RenderSettings& settings, Image& image,
+                        const ProgressFunction& progress) {
+    if (shaders.empty()) {
+        throw std::invalid_argument("no shader to render with");
+    }
+    const int channelCount = shaders[0]->ChannelCount();
+    for (const SampleShader* shader : shaders) {
+        if (shader->ChannelCount() != channelCount) {
+            throw std::invalid_argument("the shaders of one render give different channels");
+        }
+    }
+    const Camera& camera = scene.View();
+    TileGrid grid;
+    grid.region = ResolveRegion(settings.region, camera.Width(), camera.Height());
+    grid.columns = (grid.region.Width() + kTileSize - 1) / kTileSize;
+    grid.rows = (grid.region.Height() + kTileSize - 1) / kTileSize;
+    image.width = grid.region.Width();
+    image.height = grid.region.Height();
+    image.channels = channelCount;
+    image.pixels.assign(static_cast<size_t>(image.width) * image.height * image.channels, 0.0f);
+
+    std::atomic<uint64_t> shadingSamples{0};
+    const int n = settings.samplesPerSide;
+    const double weight = 1.0 / (n * n);
+    const auto channels = static_cast<size_t>(channelCount);
+    const auto renderTile = [&](int index) {
+        const ImageRegion tile = grid.Tile(index);
+        HostState hostState{};
+        hostState.camera = &camera;
+        std::vector<double> sum(channels);
+        std::vector<float> values(channels);
+        uint64_t shaded = 0;
+        for (int y = tile.y0; y < tile.y1; ++y) {
+            for (int x = tile.x0; x < tile.x1; ++x) {
+                std::fill(sum.begin(), sum.end(), 0.0);
+                for (int sy = 0; sy < n; ++sy) {
+                    for (int sx = 0; sx < n; ++sx) {
+                        const double rasterX = x + (sx + 0.5) / n;
+                        const double rasterY = (camera.Height() - 1 - y) + (sy + 0.5) / n;
+                        const Ray ray = camera.CameraRay(rasterX, rasterY);
+                        const std::optional<ShadingHit> hit = scene.Trace(ray);
+                        if (hit && hit->shader < shaders.size()) {
+                            ShadingSample sample = hit->sample;
+                            if (DotProduct(sample.normal, ray.direction) > 0.0) {
+                                // The far side: the bitangent keeps pointing along +V.
+                                sample.normal = sample.normal * -1.0;
+                                sample.handedness = -sample.handedness;
+                            }
+                            sample.direction = ray.direction;
+                            sample.rasterX = rasterX;
+                            sample.rasterY = rasterY;
+                            sample.rasterWidth = camera.Width();
+                            shaders[hit->shader]->Shade(hostState, sample, values.data());
+                            ++shaded;
+                        } else {
+                            shaders[0]->FillBackground(kBackground, values.data());
+                        }
+                        for (size_t c = 0; c < channels; ++c) {
+                            sum[c] += values[c];
+                        }
+                    }
+                }
+                float* pixel = image.Pixel(x - grid.region.x0, y - grid.region.y0);
+                for (size_t c = 0; c < channels; ++c) {
+                    pixel[c] = static_cast<float>(sum[c] * weight);
+                }
+            }
+        }
+        shadingSamples += shaded;
+    };
+
+    const auto start = std::chrono::steady_clock::now();
     RenderStats stats;
+    stats.threads = RunParallel(grid.columns * grid.rows, settings.threads, renderTile, progress);
     stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     stats.pixelSamples = static_cast<uint64_t>(image.width) * image.height *
                          settings.samplesPerSide * settings.samplesPerSide;
-    stats.shadingSamples = shared.shadingSamples;
-    stats.threads = threadCount;
+    stats.shadingSamples = shadingSamples;
     return stats;
+}
+
+RenderStats RenderImage(const HitSource& scene, const SampleShader& shader,
+                        const RenderSettings& settings, Image& image,
+                        const ProgressFunction& progress) {
+    const SampleShader* const shaders[] = {&shader};
+    return RenderImage(scene, shaders, settings, image, progress);
 }
 
 }  // namespace host

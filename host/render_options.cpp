@@ -22,8 +22,9 @@ namespace {
 const char kUsage[] = "quintrel-render TEXTURE.tdf [options]";
 
 const char kDescription[] =
-    "Renders a sphere (or a plane) shaded by the quintrelMR shader library with the\n"
-    "texture TEXTURE.tdf and writes the image in the format of its extension.";
+    "Renders a sphere, a plane or a model file shaded by the quintrelMR shader\n"
+    "library with the texture TEXTURE.tdf, or bakes the texture into a mesh's UV\n"
+    "layout, and writes the image in the format of its extension.";
 
 const char kFooter[] =
     "Tweak overrides take the shader's override slots in the order their names first\n"
@@ -90,6 +91,16 @@ struct OrderedOptions {
     CLI::Option* tweak = nullptr;
     CLI::Option* tweakColor = nullptr;
     CLI::Option* rampTweak = nullptr;
+    CLI::Option* object = nullptr;
+    CLI::Option* scene = nullptr;
+    CLI::Option* textureFor = nullptr;
+    std::vector<CLI::Option*> needScene;  // meaningless without --scene
+    CLI::Option* bake = nullptr;
+    std::vector<CLI::Option*> needBake;  // meaningless without --bake
+    CLI::Option* region = nullptr;
+    CLI::Option* tile = nullptr;
+    int tileIndex = 0;
+    int tileCount = 0;
 };
 
 // An option of `count` values, each handed to `read` with the option's name.
@@ -227,14 +238,88 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
              "rendering threads, 0 for every hardware thread (default 0)");
     AddWhole(app, "--samples", "N", &o.samplesPerSide, 1, kMaxSamplesPerSide,
              "N x N samples per pixel, 1 to 16 (default 1)");
-    AddValues(app, "--object", "NAME", 1, "sphere (default) or plane",
-              [&o](const std::string& name, const CLI::results_t& values) {
-                  o.object = ReadChoice(name, values[0], kObjectNames) == 0 ? ObjectKind::kSphere
-                                                                            : ObjectKind::kPlane;
-              });
+    ordered.object = AddValues(app, "--object", "NAME", 1, "sphere (default) or plane",
+                               [&o](const std::string& name, const CLI::results_t& values) {
+                                   o.object = ReadChoice(name, values[0], kObjectNames) == 0
+                                                  ? ObjectKind::kSphere
+                                                  : ObjectKind::kPlane;
+                               });
     AddFileName(app, "-l,--library", "FILE", &o.library,
                 "shader library to load (default: the build tree's\nlibquintrelMR.so; installed, "
                 "its install tree's)");
+    ordered.region = AddValues(
+        app, "--region", "X0 Y0 X1 Y1", 4,
+        "render (or bake) only the pixels from column X0 and\nrow Y0 (counted from the top left) "
+        "up to, not\nincluding, X1 and Y1",
+        [&o](const std::string& name, const CLI::results_t& values) {
+            int* corners[4] = {&o.region.x0, &o.region.y0, &o.region.x1, &o.region.y1};
+            for (int i = 0; i < 4; ++i) {
+                *corners[i] = ReadWholeNumber(name, values[i], 0, kMaxResolution);
+            }
+        });
+    ordered.tile = AddValues(
+        app, "--tile", "I/N", 1,
+        "render (or bake) only band I (0 to N-1) of N bands\nof whole rows",
+        [&ordered](const std::string& name, const CLI::results_t& values) {
+            const std::string& text = values[0];
+            const size_t slash = text.find('/');
+            if (slash == std::string::npos) {
+                throw CLI::ValidationError(name, Quoted(text) + " is not I/N");
+            }
+            ordered.tileCount = ReadWholeNumber(name, text.substr(slash + 1), 1, kMaxResolution);
+            ordered.tileIndex =
+                ReadWholeNumber(name, text.substr(0, slash), 0, ordered.tileCount - 1);
+        });
+
+    app.option_defaults()->group("Models");
+    ordered.scene = AddFileName(app, "--scene", "FILE", &o.scene,
+                                "render this model file (OBJ, glTF, PLY, FBX, ...: what\n"
+                                "Assimp reads) instead of --object");
+    // Read after the parse: every occurrence counts.
+    ordered.textureFor = app.add_option(
+                                "--texture-for", [](const CLI::results_t&) { return true; },
+                                "shade the mesh MESH with its own texture file")
+                             ->option_text("MESH=FILE");
+    ordered.textureFor->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    const auto point = [](float* out, bool* given) {
+        return [out, given](const std::string& name, const CLI::results_t& values) {
+            for (int i = 0; i < 3; ++i) {
+                out[i] = ReadNumber(name, values[i]);
+            }
+            *given = true;
+        };
+    };
+    ordered.needScene.push_back(ordered.textureFor);
+    ordered.needScene.push_back(AddValues(app, "--camera-from", "X Y Z", 3,
+                                          "put the eye here (default: the file's camera, else\n"
+                                          "a view of the whole model)",
+                                          point(o.cameraFrom, &o.hasCameraFrom)));
+    ordered.needScene.push_back(AddValues(app, "--camera-to", "X Y Z", 3, "look at this point",
+                                          point(o.cameraTo, &o.hasCameraTo)));
+    ordered.needScene.push_back(
+        AddValues(app, "--fov", "DEG", 1, "vertical field of view in degrees, above 0, below 180",
+                  [&o](const std::string& name, const CLI::results_t& values) {
+                      o.fov = ReadNumber(name, values[0]);
+                      if (!(o.fov > 0.0f && o.fov < 180.0f)) {
+                          throw CLI::ValidationError(
+                              name, Quoted(values[0]) + " is not above 0 and below 180");
+                      }
+                  }));
+    ordered.bake = AddValues(app, "--bake", "MESH", 1,
+                             "bake the texture into the UV layout of the mesh MESH\n"
+                             "(--res is the texture's size)",
+                             [&o](const std::string& name, const CLI::results_t& values) {
+                                 if (values[0].empty()) {
+                                     throw CLI::ValidationError(name, "empty mesh name");
+                                 }
+                                 o.bakeMesh = values[0];
+                             });
+    ordered.needScene.push_back(ordered.bake);
+    ordered.needBake.push_back(AddWhole(app, "--uv-set", "N", &o.uvSet, 0, kMaxUvSet,
+                                        "the UV set to bake into, 0 to 7 (default 0)"));
+    ordered.needBake.push_back(AddWhole(app, "--padding", "K", &o.padding, 0, kMaxPadding,
+                                        "extend the baked values K texels beyond the UV\n"
+                                        "islands' edges (default 8)"));
 
     app.option_defaults()->group("Shader parameters");
     AddChoice(app, "--convert", "KIND", &o.convertTo, kConvertNames,
@@ -387,6 +472,46 @@ void ReadOrdered(const CLI::App& app, const OrderedOptions& ordered, RenderOptio
     }
     if (ordered.frame->count() > 0 && ordered.frames->count() > 0) {
         throw CLI::ValidationError("--frame and --frames cannot be used together");
+    }
+    for (const std::string& pair : ordered.textureFor->results()) {
+        const size_t equals = pair.find('=');
+        if (equals == std::string::npos || equals == 0 || equals + 1 == pair.size()) {
+            throw CLI::ValidationError(ordered.textureFor->get_name(),
+                                       Quoted(pair) + " is not MESH=FILE");
+        }
+        o.meshTextures.push_back({pair.substr(0, equals), pair.substr(equals + 1)});
+    }
+    const auto conflict = [](const CLI::Option* a, const CLI::Option* b) {
+        if (a->count() > 0 && b->count() > 0) {
+            throw CLI::ValidationError(a->get_name() + " and " + b->get_name() +
+                                       " cannot be used together");
+        }
+    };
+    conflict(ordered.object, ordered.scene);
+    conflict(ordered.region, ordered.tile);
+    conflict(ordered.bake, ordered.frames);
+    for (const CLI::Option* option : ordered.needScene) {
+        if (option->count() > 0 && ordered.scene->count() == 0) {
+            throw CLI::ValidationError(option->get_name(), "needs --scene");
+        }
+    }
+    for (const CLI::Option* option : ordered.needBake) {
+        if (option->count() > 0 && ordered.bake->count() == 0) {
+            throw CLI::ValidationError(option->get_name(), "needs --bake");
+        }
+    }
+    if (ordered.tile->count() > 0) {
+        if (ordered.tileCount > o.height) {
+            throw CLI::ValidationError(ordered.tile->get_name(),
+                                       std::to_string(ordered.tileCount) +
+                                           " bands, but the image has only " +
+                                           std::to_string(o.height) + " rows");
+        }
+        o.region = TileRegion(ordered.tileIndex, ordered.tileCount, o.width, o.height);
+    }
+    std::string regionError;
+    if (ordered.region->count() > 0 && !CheckRegion(o.region, o.width, o.height, &regionError)) {
+        throw CLI::ValidationError(ordered.region->get_name(), regionError);
     }
     if (ordered.texture->count() == 0) {
         throw CLI::ValidationError("no texture file given (see --help)");

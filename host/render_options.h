@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/image_region.h"
 #include "host/render_outputs.h"
 #include "host/sample_depth.h"
 #include "host/scene.h"
@@ -21,6 +22,14 @@ inline constexpr int kMaxSamplesPerSide = 16;
 // float frame parameter.
 inline constexpr int kMaxFrameNumber = 16777216;
 inline constexpr int kMaxSequenceFrames = 100000;
+inline constexpr int kMaxPadding = 4096;
+inline constexpr int kMaxUvSet = 7;  // Assimp keeps up to 8 UV sets
+
+// A mesh that gets its own texture file.
+struct MeshTexture {
+    std::string mesh;
+    std::string texture;
+};
 
 // One override slot, filled in the order the options name tweaks.
 struct TweakOverrideOption {
@@ -61,6 +70,21 @@ struct RenderOptions {
     int firstFrame = 1;
     int lastFrame = 1;
     std::vector<TweakOverrideOption> tweaks;
+
+    // The user's model instead of the sphere or plane.
+    std::string scene;  // empty: --object
+    std::vector<MeshTexture> meshTextures;
+    bool hasCameraFrom = false;
+    float cameraFrom[3] = {0.0f, 0.0f, 0.0f};
+    bool hasCameraTo = false;
+    float cameraTo[3] = {0.0f, 0.0f, 0.0f};
+    float fov = 0.0f;  // vertical, degrees; 0: the scene's own
+    // --bake MESH: the texture in the mesh's UV layout instead of a view.
+    std::string bakeMesh;  // empty: no bake
+    int uvSet = 0;
+    int padding = 8;
+    // --region or --tile: one part of the image; empty: all of it.
+    ImageRegion region;
 };
 
 enum class CommandAction { kRender, kHelp, kVersion, kError };

@@ -12,10 +12,10 @@
 namespace host {
 namespace {
 
-void FillParameters(const RenderOptions& o, ShaderInstance& instance) {
+void FillParameters(const RenderOptions& o, const std::string& texture, ShaderInstance& instance) {
     TagDatabase& database = TagDatabase::Shared();
     ParameterBlock& p = instance.Parameters();
-    p.fileName = database.AddString(o.texture);
+    p.fileName = database.AddString(texture);
     p.convertTo = o.convertTo;
     p.source = o.source;
     p.alpha = o.alpha;
@@ -54,11 +54,40 @@ RenderSession::RenderSession(const RenderOptions& options, const ShaderLibrary& 
       probeVerbosity_(probeVerbosity),
       scene_(options.width, options.height, options.object),
       outputs_(options.outputs) {
-    FillParameters(options, instance_);
+    AddTexture(options.texture);
     settings_.threads = options.threads > 0 ? options.threads
                                             : static_cast<int>(std::thread::hardware_concurrency());
     settings_.threads = std::max(settings_.threads, 1);
     settings_.samplesPerSide = options.samplesPerSide;
+    settings_.region = options.region;
+}
+
+size_t RenderSession::AddTexture(const std::string& file) {
+    auto texture = std::make_unique<Texture>();
+    texture->file = file;
+    FillParameters(options_, file, texture->instance);
+    textures_.push_back(std::move(texture));
+    return textures_.size() - 1;
+}
+
+void RenderSession::SetSetupCamera(const Camera& camera) {
+    setupState_.camera = &camera;
+    setupState_.worldToObject = nullptr;
+}
+
+void RenderSession::InitInstances(bool init) {
+    if (!instanceRequest_) {
+        return;
+    }
+    for (const std::unique_ptr<Texture>& texture : textures_) {
+        setupState_.state.shader = texture->instance.Function();
+        if (init) {
+            miBoolean ignored = 0;
+            library_.init(&setupState_.state, &texture->instance.Parameters(), &ignored);
+        } else {
+            library_.exit(&setupState_.state, &texture->instance.Parameters());
+        }
+    }
 }
 
 std::unique_ptr<RenderSession> RenderSession::Open(const RenderOptions& options,
@@ -83,8 +112,10 @@ std::unique_ptr<RenderSession> RenderSession::Open(const RenderOptions& options,
     }
     std::unique_ptr<RenderSession> session(new RenderSession(options, library, probeVerbosity));
     // Set-up and tear-down run on this thread with a state that has no sample.
-    session->setupState_.scene = &session->scene_;
-    session->setupState_.state.shader = session->instance_.Function();
+    session->setupState_.camera = &session->scene_.View();
+    session->setupState_.worldToObject = &session->scene_.WorldToObject();
+    session->setupState_.rasterWidth = options.width;
+    session->setupState_.state.shader = session->textures_.front()->instance.Function();
     miBoolean instanceRequest = 0;
     library.init(&session->setupState_.state, nullptr, &instanceRequest);
     session->instanceRequest_ = instanceRequest != 0;
@@ -92,7 +123,10 @@ std::unique_ptr<RenderSession> RenderSession::Open(const RenderOptions& options,
 }
 
 RenderSession::~RenderSession() {
-    shader_.reset();
+    for (const std::unique_ptr<Texture>& texture : textures_) {
+        texture->shader.reset();
+    }
+    setupState_.state.shader = textures_.front()->instance.Function();
     library_.exit(&setupState_.state, nullptr);
     const size_t heldBlocks = HostMemory::Shared().LiveBlocks();
     if (heldBlocks != 0) {
@@ -108,36 +142,59 @@ RenderSession::~RenderSession() {
 
 bool RenderSession::RenderFrame(float frame, const ProgressFunction& progress, Image* image,
                                 RenderStats* stats, std::string* error) {
+    const FrameWork work = [&](std::span<const SampleShader* const> shaders, Image* out) {
+        return RenderImage(scene_, shaders, settings_, *out, progress);
+    };
+    return RenderFrameWith(frame, work, image, stats, error);
+}
+
+bool RenderSession::RenderFrameWith(float frame, const FrameWork& work, Image* image,
+                                    RenderStats* stats, std::string* error) {
     // The library reads the frame when it sets up an instance, so every
     // frame gets its own set-up and tear-down.
-    ParameterBlock& parameters = instance_.Parameters();
-    parameters.frame = frame;
-    if (instanceRequest_) {
-        miBoolean ignored = 0;
-        library_.init(&setupState_.state, &parameters, &ignored);
+    for (const std::unique_ptr<Texture>& texture : textures_) {
+        texture->instance.Parameters().frame = frame;
     }
+    InitInstances(true);
     if (!probed_) {
-        if (instanceRequest_) {
-            facts_ = ProbeTexture(library_, instance_, setupState_, probeVerbosity_);
+        for (const std::unique_ptr<Texture>& texture : textures_) {
+            if (instanceRequest_) {
+                setupState_.state.shader = texture->instance.Function();
+                texture->facts =
+                    ProbeTexture(library_, texture->instance, setupState_, probeVerbosity_);
+            }
+            texture->shader = std::make_unique<OutputShader>(library_, texture->instance, outputs_,
+                                                             texture->facts);
         }
-        shader_ = std::make_unique<OutputShader>(library_, instance_, outputs_, facts_);
         probed_ = true;
     }
-    std::string failure = shader_->Problem();
+    std::string failure;
+    std::vector<const SampleShader*> shaders;
+    for (const std::unique_ptr<Texture>& texture : textures_) {
+        if (failure.empty() && !texture->shader->Problem().empty()) {
+            failure = texture->shader->Problem();
+            if (textures_.size() > 1) {
+                failure = texture->file + ": " + failure;
+            }
+        }
+        shaders.push_back(texture->shader.get());
+    }
     if (failure.empty()) {
         if (instanceRequest_) {
-            shader_->SetUp(setupState_);
+            for (const std::unique_ptr<Texture>& texture : textures_) {
+                texture->shader->SetUp(setupState_);
+            }
         }
         try {
-            *stats = RenderImage(scene_, *shader_, settings_, *image, progress);
+            *stats = work(shaders, image);
         } catch (const std::exception& problem) {
             failure = std::string("render failed: ") + problem.what();
         }
-        shader_->TearDown(setupState_);
+        for (const std::unique_ptr<Texture>& texture : textures_) {
+            texture->shader->TearDown(setupState_);
+        }
     }
-    if (instanceRequest_) {
-        library_.exit(&setupState_.state, &parameters);
-    }
+    InitInstances(false);
     if (!failure.empty()) {
         *error = failure;
         return false;

@@ -1,23 +1,33 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "host/camera.h"
 #include "host/output_shading.h"
 #include "host/render_job.h"
 #include "host/render_options.h"
+#include "host/sample_shader.h"
 #include "host/scene.h"
 #include "host/shader_instance.h"
 #include "host/shader_library.h"
 #include "host/texture_probe.h"
 
-// One run of the renderer over the frames of one texture, as quintrel-render
-// and the image plug-in both make it: the shader library bound to the
-// renderer functions, the instance filled from the options, and per frame
-// the instance's set-up, the render into every requested channel and the
-// tear-down.
+// One run of the renderer over the frames of one texture (or of a model's
+// textures), as quintrel-render and the image plug-in both make it: the
+// shader library bound to the renderer functions, an instance per texture
+// filled from the options, and per frame the instances' set-up, the render
+// into every requested channel and the tear-down.
 namespace host {
+
+// What one frame renders with the shaders, one per texture in the order
+// they were added (the options' texture first). Returns the stats; may
+// throw, which fails the frame.
+using FrameWork =
+    std::function<RenderStats(std::span<const SampleShader* const> shaders, Image* image)>;
 
 class RenderSession {
   public:
@@ -33,30 +43,48 @@ class RenderSession {
     RenderSession(const RenderSession&) = delete;
     RenderSession& operator=(const RenderSession&) = delete;
 
-    // Renders one frame into image. The texture is probed at the first
-    // frame; an extra output the texture does not have fails the frame
-    // before any pixel is shaded. On failure returns false with error set.
+    // Another texture file, shaded with the same parameters; before the
+    // first frame. Returns its index.
+    size_t AddTexture(const std::string& file);
+
+    // The camera set-up calls see (the built-in scene's unless set); it
+    // must outlive the session's frames.
+    void SetSetupCamera(const Camera& camera);
+
+    // Renders one frame of the built-in sphere or plane into image.
     bool RenderFrame(float frame, const ProgressFunction& progress, Image* image,
                      RenderStats* stats, std::string* error);
 
-    // What the probe found (after the first frame).
-    const TextureFacts& Facts() const { return facts_; }
+    // Renders one frame with work. Every texture is probed at the first
+    // frame; an extra output a texture does not have fails the frame before
+    // any pixel is shaded. On failure returns false with error set.
+    bool RenderFrameWith(float frame, const FrameWork& work, Image* image, RenderStats* stats,
+                         std::string* error);
+
+    // What the probe found of the options' texture (after the first frame).
+    const TextureFacts& Facts() const { return textures_.front()->facts; }
     const std::vector<OutputDefinition>& Outputs() const { return outputs_; }
 
   private:
+    struct Texture {
+        std::string file;
+        ShaderInstance instance;
+        TextureFacts facts;
+        std::unique_ptr<OutputShader> shader;
+    };
+
     RenderSession(const RenderOptions& options, const ShaderLibrary& library, int probeVerbosity);
+    void InitInstances(bool init);
 
     const RenderOptions& options_;
     ShaderLibrary library_;
     int probeVerbosity_;
     Scene scene_;
-    ShaderInstance instance_;
+    std::vector<std::unique_ptr<Texture>> textures_;
     HostState setupState_{};
     bool instanceRequest_ = false;
     bool probed_ = false;
-    TextureFacts facts_;
     std::vector<OutputDefinition> outputs_;
-    std::unique_ptr<OutputShader> shader_;
     RenderSettings settings_;
 };
 

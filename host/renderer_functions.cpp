@@ -18,7 +18,6 @@ using host::HostState;
 using host::HostVec3;
 using host::MessageKind;
 using host::PrintMessage;
-using host::Scene;
 
 HostVec3 FromMi(const miVector& v) {
     return {v.x, v.y, v.z};
@@ -28,19 +27,27 @@ miVector ToMi(HostVec3 v) {
     return {static_cast<miScalar>(v.x), static_cast<miScalar>(v.y), static_cast<miScalar>(v.z)};
 }
 
-// Shared by the seven transforms: a state without a scene or a missing
+// Shared by the seven transforms: a state without a camera or a missing
 // vector is a caller fault that answers false and leaves out alone.
 template <class Convert>
 miBoolean Transform(miState* state, miVector* out, const miVector* in, Convert convert) {
     if (state == nullptr || out == nullptr || in == nullptr) {
         return 0;
     }
-    const Scene* scene = host::ToHostState(state)->scene;
-    if (scene == nullptr) {
+    const HostState& hostState = *host::ToHostState(state);
+    if (hostState.camera == nullptr) {
         return 0;
     }
-    *out = ToMi(convert(*scene, FromMi(*in)));
+    *out = ToMi(convert(hostState, FromMi(*in)));
     return 1;
+}
+
+HostVec3 ToObject(const HostState& s, HostVec3 p) {
+    return s.worldToObject != nullptr ? host::TransformPoint(*s.worldToObject, p) : p;
+}
+
+HostVec3 VectorToObject(const HostState& s, HostVec3 v) {
+    return s.worldToObject != nullptr ? host::TransformVector(*s.worldToObject, v) : v;
 }
 
 // Formats a renderer message and prints it with its kind; the format comes
@@ -112,8 +119,7 @@ QUINTREL_EXPORT void* mi_phen_eval(miState* state, void* parameter) {
     }
     HostState* hostState = host::ToHostState(state);
     unsigned char* cell = hostState->results + instance->OffsetOf(parameter);
-    const int width = hostState->scene != nullptr ? hostState->scene->Width() : 0;
-    ramp->Evaluate(hostState->rasterX, width, cell);
+    ramp->Evaluate(hostState->rasterX, hostState->rasterWidth, cell);
     return cell;
 }
 
@@ -133,33 +139,34 @@ QUINTREL_EXPORT void mi_db_unpin(miTag tag) {
 }
 
 QUINTREL_EXPORT miBoolean mi_point_to_world(miState* state, miVector* out, const miVector* in) {
-    return Transform(state, out, in, [](const Scene& s, HostVec3 p) { return s.PointToWorld(p); });
+    return Transform(state, out, in, [](const HostState&, HostVec3 p) { return p; });
 }
 
 QUINTREL_EXPORT miBoolean mi_point_to_camera(miState* state, miVector* out, const miVector* in) {
-    return Transform(state, out, in, [](const Scene& s, HostVec3 p) { return s.PointToCamera(p); });
+    return Transform(state, out, in,
+                     [](const HostState& s, HostVec3 p) { return s.camera->PointToCamera(p); });
 }
 
 QUINTREL_EXPORT miBoolean mi_point_to_object(miState* state, miVector* out, const miVector* in) {
-    return Transform(state, out, in, [](const Scene& s, HostVec3 p) { return s.PointToObject(p); });
+    return Transform(state, out, in, ToObject);
 }
 
 QUINTREL_EXPORT miBoolean mi_point_to_raster(miState* state, miVector* out, const miVector* in) {
-    return Transform(state, out, in, [](const Scene& s, HostVec3 p) { return s.PointToRaster(p); });
+    return Transform(state, out, in,
+                     [](const HostState& s, HostVec3 p) { return s.camera->PointToRaster(p); });
 }
 
 QUINTREL_EXPORT miBoolean mi_vector_to_world(miState* state, miVector* out, const miVector* in) {
-    return Transform(state, out, in, [](const Scene& s, HostVec3 v) { return s.VectorToWorld(v); });
+    return Transform(state, out, in, [](const HostState&, HostVec3 v) { return v; });
 }
 
 QUINTREL_EXPORT miBoolean mi_vector_to_camera(miState* state, miVector* out, const miVector* in) {
     return Transform(state, out, in,
-                     [](const Scene& s, HostVec3 v) { return s.VectorToCamera(v); });
+                     [](const HostState& s, HostVec3 v) { return s.camera->VectorToCamera(v); });
 }
 
 QUINTREL_EXPORT miBoolean mi_vector_to_object(miState* state, miVector* out, const miVector* in) {
-    return Transform(state, out, in,
-                     [](const Scene& s, HostVec3 v) { return s.VectorToObject(v); });
+    return Transform(state, out, in, VectorToObject);
 }
 
 QUINTREL_EXPORT __attribute__((format(printf, 1, 2))) void mi_info(const char* format, ...) {

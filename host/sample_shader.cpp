@@ -12,6 +12,11 @@ miVector ToMi(HostVec3 v) {
 void FillState(HostState& hostState, const ShadingSample& sample, miFunction* shader) {
     hostState.rasterX = sample.rasterX;
     hostState.rasterY = sample.rasterY;
+    hostState.rasterWidth = sample.rasterWidth;
+    hostState.worldToObject = sample.worldToObject;
+    hostState.hasUv = sample.hasUv;
+    hostState.uv[0] = sample.uv[0];
+    hostState.uv[1] = sample.uv[1];
     miState& state = hostState.state;
     state.point = ToMi(sample.point);
     state.normal = ToMi(sample.normal);

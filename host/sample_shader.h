@@ -4,18 +4,28 @@
 #include "host/shader_instance.h"
 #include "quintrel/mi_shader.h"
 
-// What the pixel loop shades with: one surface sample in, a fixed number of
-// channel values out. It knows nothing of cameras or objects, so a bake or a
-// scene render hands it samples as the image host does.
+// What the pixel loop and the bake shade with: one surface sample in, a
+// fixed number of channel values out. It knows nothing of cameras or
+// objects, so the sphere, the user's meshes and a bake all hand it samples
+// the same way.
 namespace host {
 
 struct ShadingSample {
-    HostVec3 point;      // internal space
-    HostVec3 normal;     // internal space, unit length, facing the ray
-    HostVec3 tangent;    // internal space, unit length, perpendicular to normal
+    HostVec3 point;   // internal space
+    HostVec3 normal;  // internal space, unit length, facing the ray
+    // Internal space, unit length, perpendicular to the normal: the
+    // surface's first texture direction (+U of a mesh's UV layout).
+    HostVec3 tangent;
+    // The bitangent (+V) is handedness * normal x tangent: -1 where a UV
+    // layout is mirrored.
+    double handedness = 1.0;
     HostVec3 direction;  // of the ray, unit length
     double rasterX = 0.0;
     double rasterY = 0.0;
+    int rasterWidth = 0;                  // the width the host ramp spans
+    const Mat4* worldToObject = nullptr;  // the hit object's placement; null: world
+    bool hasUv = false;
+    double uv[2] = {0.0, 0.0};  // the first UV set
 };
 
 class SampleShader {
@@ -29,12 +39,14 @@ class SampleShader {
     virtual void FillBackground(const float background[4], float* out) const = 0;
 
     // Shades one sample on a rendering thread; out receives ChannelCount()
-    // values. hostState is the thread's own; its scene must be set.
+    // values. hostState is the thread's own; its camera must be set.
     virtual void Shade(HostState& hostState, const ShadingSample& sample, float* out) const = 0;
 };
 
-// Fills a state for the sample: point, normal, direction, raster position
-// and the shader.
+// Fills a state for one call of the shader: point, normal, direction, the
+// shader, the object placement, the UV and the raster position. Everything
+// the library may have written in an earlier call (the normal for
+// "Color+Bump") is replaced.
 void FillState(HostState& hostState, const ShadingSample& sample, miFunction* shader);
 
 }  // namespace host

@@ -4,33 +4,13 @@
 #include <cmath>
 
 namespace host {
-namespace {
-
-// Below this depth a point counts as lying in the eye's plane; keeps the
-// raster projection finite.
-constexpr double kMinimumDepth = 1e-12;
-
-}  // namespace
-
 Scene::Scene(int width, int height, ObjectKind object)
-    : width_(std::max(width, 1)),
-      height_(std::max(height, 1)),
+    : camera_(width, height,
+              {{0.0, 0.0, kEyeDistance}, {0.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, kTanHalfFieldOfView}),
       object_(object),
-      worldToCamera_(Translation({0.0, 0.0, -kEyeDistance})),
-      cameraToWorld_(Translation({0.0, 0.0, kEyeDistance})),
       objectToWorld_(RotationZ(kObjectRotationDegrees) * UniformScaling(kObjectToWorldScale)),
       worldToObject_(UniformScaling(1.0 / kObjectToWorldScale) *
                      RotationZ(-kObjectRotationDegrees)) {}
-
-Ray Scene::CameraRay(double rasterX, double rasterY) const {
-    const double aspect = static_cast<double>(width_) / static_cast<double>(height_);
-    const double ndcX = 2.0 * rasterX / width_ - 1.0;
-    const double ndcY = 2.0 * rasterY / height_ - 1.0;
-    const HostVec3 cameraDirection{ndcX * kTanHalfFieldOfView * aspect, ndcY * kTanHalfFieldOfView,
-                                   -1.0};
-    return {TransformPoint(cameraToWorld_, {}),
-            Normalized(TransformVector(cameraToWorld_, cameraDirection))};
-}
 
 std::optional<SurfaceHit> Scene::Intersect(const Ray& ray) const {
     // Intersect in object space; the ray parameter t is shared by both spaces.
@@ -83,16 +63,17 @@ std::optional<SurfaceHit> Scene::Intersect(const Ray& ray) const {
     return hit;
 }
 
-HostVec3 Scene::PointToRaster(HostVec3 p) const {
-    const HostVec3 c = PointToCamera(p);
-    const double aspect = static_cast<double>(width_) / static_cast<double>(height_);
-    double depth = -c.z;
-    if (std::fabs(depth) < kMinimumDepth) {
-        depth = depth < 0.0 ? -kMinimumDepth : kMinimumDepth;
+std::optional<ShadingHit> Scene::Trace(const Ray& ray) const {
+    const std::optional<SurfaceHit> surface = Intersect(ray);
+    if (!surface) {
+        return std::nullopt;
     }
-    const double ndcX = c.x / (depth * kTanHalfFieldOfView * aspect);
-    const double ndcY = c.y / (depth * kTanHalfFieldOfView);
-    return {(ndcX + 1.0) * 0.5 * width_, (ndcY + 1.0) * 0.5 * height_, -c.z};
+    ShadingHit hit;
+    hit.sample.point = surface->point;
+    hit.sample.normal = surface->normal;
+    hit.sample.tangent = surface->tangent;
+    hit.sample.worldToObject = &worldToObject_;
+    return hit;
 }
 
 }  // namespace host

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "host/camera.h"
+#include "host/hit_source.h"
 #include "host/host_math.h"
 
 // The render host's one-object scene and its coordinate spaces.
@@ -19,11 +21,6 @@ namespace host {
 
 enum class ObjectKind { kSphere, kPlane };
 
-struct Ray {
-    HostVec3 origin;
-    HostVec3 direction;  // unit length
-};
-
 struct SurfaceHit {
     HostVec3 point;   // internal space
     HostVec3 normal;  // internal space, unit length, facing the ray
@@ -34,26 +31,32 @@ struct SurfaceHit {
     HostVec3 tangent;
 };
 
-class Scene {
+class Scene : public HitSource {
   public:
     Scene(int width, int height, ObjectKind object);
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    int Width() const { return camera_.Width(); }
+    int Height() const { return camera_.Height(); }
     ObjectKind Object() const { return object_; }
+    const Camera& View() const override { return camera_; }
+    const Mat4& WorldToObject() const { return worldToObject_; }
 
     // The primary ray through a raster position.
-    Ray CameraRay(double rasterX, double rasterY) const;
+    Ray CameraRay(double rasterX, double rasterY) const {
+        return camera_.CameraRay(rasterX, rasterY);
+    }
     // The nearest hit of the object in front of the ray origin.
     std::optional<SurfaceHit> Intersect(const Ray& ray) const;
+    // The same hit as the shader sees it (shader instance 0).
+    std::optional<ShadingHit> Trace(const Ray& ray) const override;
 
     // Conversions from internal space.
     HostVec3 PointToWorld(HostVec3 p) const { return p; }
-    HostVec3 PointToCamera(HostVec3 p) const { return TransformPoint(worldToCamera_, p); }
+    HostVec3 PointToCamera(HostVec3 p) const { return camera_.PointToCamera(p); }
     HostVec3 PointToObject(HostVec3 p) const { return TransformPoint(worldToObject_, p); }
-    HostVec3 PointToRaster(HostVec3 p) const;
+    HostVec3 PointToRaster(HostVec3 p) const { return camera_.PointToRaster(p); }
     HostVec3 VectorToWorld(HostVec3 v) const { return v; }
-    HostVec3 VectorToCamera(HostVec3 v) const { return TransformVector(worldToCamera_, v); }
+    HostVec3 VectorToCamera(HostVec3 v) const { return camera_.VectorToCamera(v); }
     HostVec3 VectorToObject(HostVec3 v) const { return TransformVector(worldToObject_, v); }
 
     // Placement of the eye and the object, for documentation and tests.
@@ -65,11 +68,8 @@ class Scene {
     static constexpr double kPlaneHalfSize = 4.0;  // object units (2 in world)
 
   private:
-    int width_;
-    int height_;
+    Camera camera_;
     ObjectKind object_;
-    Mat4 worldToCamera_;
-    Mat4 cameraToWorld_;
     Mat4 objectToWorld_;
     Mat4 worldToObject_;
 };

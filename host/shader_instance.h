@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/scene.h"
+#include "host/camera.h"
+#include "host/host_math.h"
 #include "quintrel/mi_shader.h"
 
 // One shader instance as the render host holds it: its parameter block, the
@@ -41,13 +42,20 @@ struct HostFunction {
 };
 
 // Per-sample shading state. The library sees the miState part; the host's
-// renderer functions reach the scene, the sample's raster position and the
-// cells that mi_phen_eval answers in through the rest. One per thread.
+// renderer functions reach the spaces of the sample (the camera, the hit
+// object's placement), its raster position and the cells that mi_phen_eval
+// answers in through the rest. One per thread.
 struct HostState {
-    miState state;  // must stay first
-    const Scene* scene = nullptr;
+    miState state;                        // must stay first
+    const Camera* camera = nullptr;       // null: the transforms answer false
+    const Mat4* worldToObject = nullptr;  // null: object space is world space
     double rasterX = 0.0;
     double rasterY = 0.0;
+    int rasterWidth = 0;  // the width the host ramp spans
+    // The hit's first UV set. miState has no texture-coordinate field, so
+    // the library never sees it; it is kept for the host's own outputs.
+    bool hasUv = false;
+    double uv[2] = {0.0, 0.0};
     // One cell per parameter byte offset: mi_phen_eval writes a connected
     // parameter's value at that parameter's own offset.
     alignas(16) unsigned char results[sizeof(ParameterBlock)];

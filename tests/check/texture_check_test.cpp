@@ -22,7 +22,7 @@ class TextureCheckTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         setenv("QUINTREL_DRIVE_C", QUINTREL_DRIVE_C_DIR, 1);
-        ASSERT_TRUE(check::LoadInstalledComponents().directory);
+        ASSERT_TRUE(check::LoadInstalledComponents("").directory);
     }
 };
 

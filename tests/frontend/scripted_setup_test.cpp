@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/components_path.h"
+#include "engine/component_directories.h"
 #include "frontend/shader_instance.h"
 #include "tests/frontend/scripted_fixture.h"
 
@@ -105,8 +105,8 @@ TEST_F(ScriptedSetUpTest, EngineFailuresAndLoadedComponents) {
 // built; each that loads nothing is warned about as the fixed one is.
 TEST_F(ScriptedSetUpTest, ComponentsPathIsLoadedAfterTheFixedDirectory) {
     struct EnvironmentSetting {
-        EnvironmentSetting() { setenv(frontend::kComponentsPathVariable, "/plug/a::/plug/b:", 1); }
-        ~EnvironmentSetting() { unsetenv(frontend::kComponentsPathVariable); }
+        EnvironmentSetting() { setenv(kComponentsPathVariable, "/plug/a::/plug/b:", 1); }
+        ~EnvironmentSetting() { unsetenv(kComponentsPathVariable); }
     } setting;
     script().emptyDirectories = {"C:/KVE/components/windows/", "/plug/a"};
     parameters()->verbose = 3;

@@ -172,8 +172,9 @@ TEST(HostConnections, PhenEvalAnswersConnectedParameters) {
     EXPECT_FALSE(instance.Connect(2, grey)) << "unaligned";
 
     host::HostState hostState{};
-    hostState.scene = &scene;
+    hostState.camera = &scene.View();
     hostState.rasterX = 25.0;
+    hostState.rasterWidth = scene.Width();
     miState* state = &hostState.state;
     state->shader = instance.Function();
 

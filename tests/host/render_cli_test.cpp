@@ -512,9 +512,9 @@ TEST(RenderShaderLibrary, MissingTextureIsGreen) {
         EXPECT_EQ(run.out.rfind("quintrel-render: wrote " + scratch.File("out.png"), 0), 0u)
             << run.out;
         EXPECT_NE(run.out.find(" samples/s\n"), std::string::npos) << run.out;
-        // More threads than rows: only one thread per row rendered.
-        EXPECT_NE(run.out.find(" with " + std::to_string(k.height) + " threads, "),
-                  std::string::npos)
+        // More threads than 16-pixel tiles: only one thread per tile rendered.
+        const int tiles = ((k.width + 15) / 16) * ((k.height + 15) / 16);
+        EXPECT_NE(run.out.find(" with " + std::to_string(tiles) + " threads, "), std::string::npos)
             << run.out;
         const DecodedImage image = ReadImage(scratch.File("out.png"));
         ASSERT_TRUE(image.valid) << image.error;

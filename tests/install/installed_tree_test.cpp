@@ -19,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using host_test::EnvironmentChanges;
 using host_test::ProcessResult;
 using host_test::ReadTextFile;
 using host_test::RunProgram;
@@ -149,6 +150,35 @@ TEST_F(InstalledTree, RendersWithItsOwnLibraryAndComponentsAfterAMove) {
         }
     }
     EXPECT_EQ(libraries, 5) << verbose.err;
+}
+
+// The installed quintrel tool judges with the install's own components, as
+// its shader library does: nothing to set, and drive C empty.
+TEST_F(InstalledTree, TheToolFindsItsOwnComponentsAfterAMove) {
+    const EnvironmentChanges environment = {{"QUINTREL_DRIVE_C", emptyDrive_},
+                                            {"QUINTREL_COMPONENTS", std::nullopt}};
+    const ProcessResult check = RunProgram(
+        In("bin/quintrel"), {"check", In("share/quintrel/examples/wood.tdf")}, environment);
+    EXPECT_EQ(check.exitCode, 0) << Describe(check);
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.err, "");
+
+    const ProcessResult listed = RunProgram(In("bin/quintrel"), {"components"}, environment);
+    ASSERT_EQ(listed.exitCode, 0) << Describe(listed);
+    const std::string components = In("lib/quintrel/components");
+    std::set<std::string> libraries;
+    for (const std::string& line : Lines(listed.out)) {
+        if (line.rfind("library ", 0) == 0) {
+            libraries.insert(line.substr(8));
+        }
+    }
+    std::set<std::string> expected;
+    for (const char* name : {"quintrel_animation", "quintrel_color", "quintrel_noise",
+                             "quintrel_patterns", "quintrel_space"}) {
+        expected.insert(components + "\\" + name + ".dll");
+    }
+    EXPECT_EQ(libraries, expected) << listed.out;
+    EXPECT_EQ(listed.out.find("failed libraries"), std::string::npos) << listed.out;
 }
 
 // With no components in either place, each directory tried is warned about.

@@ -166,6 +166,39 @@ TEST(QuintrelCheck, NonFiniteValuesAreReported) {
     EXPECT_EQ(strict.exitCode, 1);
 }
 
+// QUINTREL_COMPONENTS is read after the fixed directory, here an empty
+// drive C: the components it names are the ones check judges with.
+TEST(QuintrelCheck, ReadsTheComponentsPath) {
+    ScratchDirectory drive;
+    const std::string buildComponents =
+        std::string(QUINTREL_DRIVE_C_DIR) + "/KVE/components/windows";
+    const std::string file = kExamples + "/wood.tdf";
+    const ProcessResult usual = RunProgram(kTool, {"check", file});
+    ASSERT_EQ(usual.exitCode, 0) << usual.out;
+
+    const ProcessResult without =
+        RunProgram(kTool, {"check", file},
+                   {{"QUINTREL_DRIVE_C", drive.Path()}, {"QUINTREL_COMPONENTS", std::nullopt}});
+    EXPECT_NE(without.out.find("is not installed"), std::string::npos) << without.out;
+
+    const ProcessResult with =
+        RunProgram(kTool, {"check", file},
+                   {{"QUINTREL_DRIVE_C", drive.Path()},
+                    {"QUINTREL_COMPONENTS", "/nonexistent:" + buildComponents}});
+    EXPECT_EQ(with.exitCode, 0);
+    EXPECT_EQ(with.out, usual.out);
+    EXPECT_EQ(with.err, "");
+
+    const std::string nan = kData + "non_finite/nan_component.tdf";
+    const ProcessResult test =
+        RunProgram(kTool, {"check", nan},
+                   {{"QUINTREL_DRIVE_C", drive.Path()},
+                    {"QUINTREL_COMPONENTS",
+                     std::string(QUINTREL_TEST_COMPONENTS_DIR) + "/nan_value:" + buildComponents}});
+    EXPECT_EQ(WithFile(test.out, nan, "FILE"),
+              ReadTextFile(kData + "non_finite/nan_component.expected"));
+}
+
 std::vector<fs::path> EveryTextureFile() {
     std::vector<fs::path> files;
     for (const std::string& root : {std::string(QUINTREL_TEST_DATA_DIR), kExamples}) {
@@ -369,6 +402,24 @@ TEST(QuintrelComponents, NamesTheLibrariesThatFailed) {
             "  C:/KVE/components/windows/\\text.dll: does not load as a shared library (or a "
             "library it needs is missing)",
         }));
+}
+
+// The libraries of QUINTREL_COMPONENTS are listed from where they are (the
+// registry joins folder and file with a backslash), and the fixed directory
+// (an empty drive C) gives none.
+TEST(QuintrelComponents, ListsTheComponentsPath) {
+    ScratchDirectory drive;
+    const std::string nan = std::string(QUINTREL_TEST_COMPONENTS_DIR) + "/nan_value";
+    const ProcessResult run = RunProgram(
+        kTool, {"components"}, {{"QUINTREL_DRIVE_C", drive.Path()}, {"QUINTREL_COMPONENTS", nan}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> libraries;
+    for (const std::string& line : Lines(run.out)) {
+        if (line.rfind("library ", 0) == 0) {
+            libraries.push_back(line.substr(8));
+        }
+    }
+    EXPECT_EQ(libraries, std::vector<std::string>{nan + "\\test_nan_value.dll"}) << run.out;
 }
 
 TEST(QuintrelCommandLine, EverySubcommandHasHelp) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tools/quintrel/run_location.h"
 #include "tools/quintrel/tool_commands.h"
 
 namespace {
@@ -29,8 +30,11 @@ int UsageError(const CLI::App& app, const CLI::ParseError& error) {
 
 int main(int argc, char** argv) {
     // The build tree stands in for drive C, so a fresh build finds its own
-    // components directory unless the user mapped the drive.
-    setenv("QUINTREL_DRIVE_C", QUINTREL_DRIVE_C_DIR, 0);
+    // components directory unless the user mapped the drive. An installed
+    // tool leaves the drive alone: it finds the components of its own tree.
+    if (tool::RunsFromBuildTree()) {
+        setenv("QUINTREL_DRIVE_C", QUINTREL_DRIVE_C_DIR, 0);
+    }
 
     CLI::App app{
         "quintrel: check, format, describe and draw texture files (.tdf), and list "

@@ -1,14 +1,14 @@
 #include <cstdio>
 
-#include "check/installed_components.h"
 #include "check/problem_text.h"
 #include "check/texture_check.h"
+#include "tools/quintrel/run_location.h"
 #include "tools/quintrel/tool_commands.h"
 
 namespace tool {
 
-void LoadComponents() {
-    check::LoadInstalledComponents();
+check::ComponentSetUp LoadComponents() {
+    return check::LoadInstalledComponents(ShaderLibraryDirectory());
 }
 
 void Complain(const std::string& subcommand, const std::string& text) {

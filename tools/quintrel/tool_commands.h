@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "check/installed_components.h"
+
 // The subcommands of the quintrel tool. Each returns the exit status: 0 all
 // well, 1 problems found. Bad command lines (2) never get this far.
 namespace tool {
@@ -48,8 +50,10 @@ struct PluginCheckArgs {
 };
 int RunPluginCheck(const PluginCheckArgs& args);
 
-// Starts the engine with the installed components (once per process).
-void LoadComponents();
+// Starts the engine with the components a shader set-up would load: the
+// fixed directory, the install tree's own, then QUINTREL_COMPONENTS (once
+// per process).
+check::ComponentSetUp LoadComponents();
 // "quintrel SUBCOMMAND: TEXT" on standard error.
 void Complain(const std::string& subcommand, const std::string& text);
 

@@ -118,7 +118,7 @@ std::string Number(float value) {
 }  // namespace
 
 int RunComponents(const ComponentsArgs& args) {
-    const check::ComponentSetUp setUp = check::LoadInstalledComponents();
+    const check::ComponentSetUp setUp = LoadComponents();
     ComponentRegistry* registry = ComponentRegistry::Shared();
     if (registry == nullptr) {
         Complain("components", "the engine did not start");
