@@ -39,14 +39,14 @@ class T_DynamicTexture : public QMTexture {
     ~T_DynamicTexture() override;
 
     NodeList* ListInputNodes() override;
-    InterfaceList* ListInterfaces_Float(void* context) override;
-    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Color(void* context) override;
-    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Percent(void* context) override;
-    Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Point(void* context) override;
-    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, void* context) override;
+    InterfaceList* ListInterfaces_Float(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Color(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Percent(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Point(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, HookupServer* context) override;
 
     // Links the six information holders to the document's interfaces.
     int32_t BindDocument(ZephNode* document) override;

@@ -65,7 +65,8 @@ int32_t ReadPlain(const char* line, ComponentControl& control) {
     }
 }
 
-int32_t ReadLinked(const char* line, ComponentControl& control, NodeTable* table, void* context) {
+int32_t ReadLinked(const char* line, ComponentControl& control, NodeTable* table,
+                   HookupServer* context) {
     const char* name = control.name.c_str();
     DataFlow* holder = control.holder.get();
     switch (control.kind) {
@@ -118,7 +119,7 @@ int32_t WritePlain(std::ostream& stream, ComponentControl& control) {
 }
 
 int32_t WriteLinked(std::ostream& stream, ComponentControl& control, const NodeTable* table,
-                    void* context) {
+                    HookupServer* context) {
     const char* name = control.name.c_str();
     DataFlow* holder = control.holder.get();
     switch (control.kind) {

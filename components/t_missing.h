@@ -29,14 +29,14 @@ class T_Missing : public QMTexture {
     // then bump, each in list order. Caller owns the list.
     NodeList* ListInputNodes() override;
     // The texture outputs are offered only for the node's own type.
-    InterfaceList* ListInterfaces_Float(void* context) override;
-    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Color(void* context) override;
-    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Percent(void* context) override;
-    Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Point(void* context) override;
-    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, void* context) override;
+    InterfaceList* ListInterfaces_Float(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Color(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Percent(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Point(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, HookupServer* context) override;
 
     // Reads the entry after its node line: "{", the "ZephData:" line, then
     // every line up to "}" (or the end of the stream), keeping only the

@@ -94,12 +94,9 @@ class ZephNode : public HookupServer, public StreamServer, public InterfaceServe
     int32_t LayoutValueB() const { return layoutValueB_; }
     void SetLayoutValueB(int32_t value) { layoutValueB_ = value; }
 
-    // The context that this node's holders pass to ListInterfaces and Link.
-    void* LinkContext() { return static_cast<void*>(static_cast<HookupServer*>(this)); }
-    // The node behind a link context, or none.
-    static HookupServer* ContextServer(void* context) {
-        return static_cast<HookupServer*>(context);
-    }
+    // The context that this node's holders pass to ListInterfaces and Link:
+    // the node itself, as the consumer of the link.
+    HookupServer* LinkContext() { return this; }
 
   protected:
     // Reads the "ZephData:" line: column, row and block version.

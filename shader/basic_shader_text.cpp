@@ -74,7 +74,7 @@ int32_t Tc_BasicShader::Read(std::istream& stream, StreamContext context) {
 }
 
 int32_t Tc_BasicShader::ReadColorBlock(std::istream& stream, NodeTable* nodes) {
-    void* context = LinkContext();
+    HookupServer* context = LinkContext();
     char line[kShaderLineSize];
     int32_t status = 0;
     auto next = [&](int32_t result) {
@@ -176,7 +176,7 @@ int32_t Tc_BasicShader::Write(std::ostream& stream, StreamContext context) {
 }
 
 int32_t Tc_BasicShader::WriteColorBlock(std::ostream& stream, const NodeTable* nodes) {
-    void* context = LinkContext();
+    HookupServer* context = LinkContext();
     int32_t status = 0;
     auto keep = [&](int32_t result) {
         if (result != 0 && status != kStatusFatal) {
