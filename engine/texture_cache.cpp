@@ -1,12 +1,16 @@
 #include "engine/texture_cache.h"
 
 #include <atomic>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "components/component_abi.h"
 #include "engine/global_lock.h"
 #include "engine/kve_log.h"
 #include "model/qm_texture.h"
+#include "platform/memory_barrier.h"
 
 namespace {
 
@@ -15,23 +19,112 @@ constexpr const char* kCloneSource = "TextureCache::CloneTorvelle()";
 constexpr const char* kSetSource = "TextureCache::SetTorvelle()";
 constexpr const char* kRefreshSource = "TextureCache::RefreshCopyBuffer()";
 
-// The slot this thread took last, and in which cache. Trying it first keeps
-// each rendering thread on a slot of its own: scanning from slot 0 on every
-// sample made all threads fight over slot 0's lock word, which cost more than
-// the sample itself. Every slot holds a clone of the same texture. Caches
-// are told apart by a number that is never reused, so a new cache at the
-// address of a destroyed one does not inherit its hints.
+// The slot this thread took last (or, where slots are parked, the slot it
+// parks), and in which cache. Trying it first keeps each rendering thread on
+// a slot of its own: scanning from slot 0 on every sample made all threads
+// fight over slot 0's lock word, which cost more than the sample itself.
+// Every slot holds a clone of the same texture. Caches are told apart by a
+// number that is never reused, so a new cache at the address of a destroyed
+// one does not inherit its hints.
 struct SlotHint {
     uint64_t cache = 0;
     uint32_t slot = 0;
 };
-thread_local SlotHint tLastSlot;
 std::atomic<uint64_t> gNextCacheNumber{1};
+
+// Parker records outlive their threads: a slot may still name the record of
+// a thread that has ended, and its revoker then reads the record's busy
+// flag. A record given back at a thread's end goes to the next new thread; a
+// revoker that reads the new thread's flag at most waits out one of its
+// samples.
+class ParkerPool {
+  public:
+    SlotParker* Take();
+    void Give(SlotParker* parker);
+
+  private:
+    std::mutex mutex_;
+    std::vector<SlotParker*> free_;
+};
+
+ParkerPool& Pool() {
+    // Never destroyed: threads may end after the statics.
+    static ParkerPool* pool = new ParkerPool;
+    return *pool;
+}
+
+// Gives this thread's record back when the thread ends. Kept apart from
+// ThreadSlots so that the per-sample accesses of that one need no check of
+// whether a destructor has been registered.
+struct ParkerReturn {
+    SlotParker* parker = nullptr;
+    ~ParkerReturn() {
+        if (parker != nullptr) {
+            Pool().Give(parker);
+        }
+    }
+};
+thread_local ParkerReturn tParkerReturn;
+
+struct ThreadSlots {
+    SlotHint hint;
+    SlotParker* parker = nullptr;
+
+    // None when memory runs out: the slot is then unlocked, not parked.
+    SlotParker* Parker() {
+        if (parker == nullptr) {
+            try {
+                parker = Pool().Take();
+            } catch (...) {
+                parker = nullptr;
+            }
+            tParkerReturn.parker = parker;
+        }
+        return parker;
+    }
+};
+thread_local ThreadSlots tThread;
 
 }  // namespace
 
+// A thread's busy flag: 1 while it evaluates on the slot it parks.
+struct alignas(64) SlotParker {
+    std::atomic<uint32_t> busy{0};
+};
+
+namespace {
+
+SlotParker* ParkerPool::Take() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!free_.empty()) {
+            SlotParker* parker = free_.back();
+            free_.pop_back();
+            return parker;
+        }
+    }
+    return new SlotParker;
+}
+
+void ParkerPool::Give(SlotParker* parker) {
+    try {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(parker);
+    } catch (...) {
+        // Kept by no one: a record is small and threads end rarely.
+    }
+}
+
+}  // namespace
+
+bool TextureCache::Parking() {
+    static const bool parking = platform::HeavyBarrierAvailable();
+    return parking;
+}
+
 TextureCache::TextureCache(KVE_Instance* owner, uint32_t slotCount)
     : lockWords_(std::make_unique<LockWord[]>(slotCount)),
+      parked_(std::make_unique<ParkedBy[]>(slotCount)),
       number_(gNextCacheNumber.fetch_add(1, std::memory_order_relaxed)),
       owner_(owner),
       slotCount_(slotCount),
@@ -44,26 +137,73 @@ TextureCache::~TextureCache() {
     Clear(true);
 }
 
+bool TextureCache::TakeParkedSlot(int32_t* slot) {
+    ThreadSlots& t = tThread;
+    SlotParker* me = t.parker;
+    // A thread already busy on a parked slot (a second handle) takes
+    // another one.
+    if (t.hint.cache != number_ || t.hint.slot >= slotCount_ || me == nullptr ||
+        me->busy.load(std::memory_order_relaxed) != 0) {
+        return false;
+    }
+    // Busy first, then the check: a revoker marks first, then looks at busy,
+    // with the heavy barrier between. One of the two sees the other.
+    me->busy.store(1, std::memory_order_relaxed);
+    platform::LightBarrier();
+    if (parked_[t.hint.slot].parker.load(std::memory_order_relaxed) == me &&
+        clones_[t.hint.slot] != nullptr) {
+        *slot = static_cast<int32_t>(t.hint.slot);
+        return true;
+    }
+    me->busy.store(0, std::memory_order_release);
+    return false;
+}
+
+bool TextureCache::RevokeParking(uint32_t slot) {
+    SlotParker* parker = parked_[slot].parker.load(std::memory_order_acquire);
+    if (parker == nullptr ||
+        !parked_[slot].parker.compare_exchange_strong(parker, nullptr, std::memory_order_acq_rel)) {
+        return false;
+    }
+    platform::HeavyBarrier();
+    while (parker->busy.load(std::memory_order_acquire) != 0) {
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void TextureCache::WaitForSlot(uint32_t slot) {
+    while (!lockWords_[slot].TryLock()) {
+        if (Parking() && RevokeParking(slot)) {
+            return;
+        }
+        std::this_thread::yield();
+    }
+}
+
 int32_t TextureCache::LockFirstFreeSlot() {
-    if (tLastSlot.cache == number_ && tLastSlot.slot < slotCount_ &&
-        lockWords_[tLastSlot.slot].TryLock()) {
+    const bool parking = Parking();
+    SlotHint& hint = tThread.hint;
+    if (hint.cache == number_ && hint.slot < slotCount_ && lockWords_[hint.slot].TryLock()) {
         // A slot emptied by a new texture is not worth a clone of its own
         // while a lower one may be free: then the usual order decides.
-        if (clones_[tLastSlot.slot] != nullptr) {
-            return static_cast<int32_t>(tLastSlot.slot);
+        if (clones_[hint.slot] != nullptr) {
+            return static_cast<int32_t>(hint.slot);
         }
-        lockWords_[tLastSlot.slot].Release();
+        lockWords_[hint.slot].Release();
     }
+    // Where slots are parked, the hint names the parked one and changes only
+    // when a slot is parked.
     for (uint32_t slot = 0; slot < slotCount_; ++slot) {
         if (slot + 1 == slotCount_) {
-            lockWords_[slot].SpinLock();
-            tLastSlot = {number_, slot};
-            return static_cast<int32_t>(slot);
+            WaitForSlot(slot);
+        } else if (!lockWords_[slot].TryLock()) {
+            continue;
         }
-        if (lockWords_[slot].TryLock()) {
-            tLastSlot = {number_, slot};
-            return static_cast<int32_t>(slot);
+        if (!parking) {
+            hint = {number_, slot};
         }
+        return static_cast<int32_t>(slot);
     }
     return -1;
 }
@@ -74,7 +214,12 @@ LockedTextureNode TextureCache::GetLockedTextureNode() {
                          "Unloaded cache, returning invalid node");
         return {};
     }
-    const int32_t slot = LockFirstFreeSlot();
+    int32_t slot = -1;
+    if (Parking() && TakeParkedSlot(&slot)) {
+        return {slot,         &sampleRecords_[slot].record, clones_[slot].get(),
+                roots_[slot], LockedTextureNode::kParked,   tThread.parker};
+    }
+    slot = LockFirstFreeSlot();
     if (slot < 0) {
         KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kLockedNodeSource,
                          "Unable to acquire a locked texture node");
@@ -99,14 +244,47 @@ LockedTextureNode TextureCache::GetLockedTextureNode() {
             return {};
         }
     }
-    return {slot, &sampleRecords_[slot].record, clones_[slot].get(), roots_[slot]};
+    if (!Parking()) {
+        return {slot, &sampleRecords_[slot].record, clones_[slot].get(), roots_[slot]};
+    }
+    return {slot,         &sampleRecords_[slot].record, clones_[slot].get(),
+            roots_[slot], LockedTextureNode::kTaken,    tThread.Parker()};
 }
 
 void TextureCache::Release(const LockedTextureNode& handle) {
-    // A handle is released by the thread that took it, so the word is held.
-    if (handle.slot >= 0 && static_cast<uint32_t>(handle.slot) < slotCount_) {
-        lockWords_[handle.slot].Release();
+    if (handle.slot < 0 || static_cast<uint32_t>(handle.slot) >= slotCount_) {
+        return;
     }
+    ThreadSlots& t = tThread;
+    if (handle.hold == LockedTextureNode::kParked) {
+        handle.taker->busy.store(0, std::memory_order_release);
+        return;
+    }
+    std::atomic<SlotParker*>& parkedBy = parked_[handle.slot].parker;
+    if (handle.hold == LockedTextureNode::kTaken && handle.taker != nullptr &&
+        handle.taker == t.parker) {
+        const bool parksOne =
+            t.hint.cache == number_ && t.hint.slot < slotCount_ &&
+            parked_[t.hint.slot].parker.load(std::memory_order_relaxed) == t.parker;
+        if (!parksOne) {
+            // Release order: whoever revokes sees the sample's writes.
+            parkedBy.store(t.parker, std::memory_order_release);
+            t.hint = {number_, static_cast<uint32_t>(handle.slot)};
+            return;
+        }
+    }
+    // A plain handle may name this thread's parked slot (one from GetSlot):
+    // then the parking ends with the word, unless a revoker has just taken
+    // the slot, word and all.
+    SlotParker* mine = t.parker;
+    if (mine != nullptr && parkedBy.load(std::memory_order_relaxed) == mine) {
+        const bool ended = parkedBy.compare_exchange_strong(mine, nullptr);
+        t.parker->busy.store(0, std::memory_order_release);
+        if (!ended) {
+            return;
+        }
+    }
+    lockWords_[handle.slot].Release();
 }
 
 LockedTextureNode TextureCache::GetSlot(int32_t index) {
@@ -118,7 +296,7 @@ LockedTextureNode TextureCache::GetSlot(int32_t index) {
 
 void TextureCache::LockAll() {
     for (uint32_t slot = slotCount_; slot-- > 0;) {
-        lockWords_[slot].SpinLock();
+        WaitForSlot(slot);
     }
     GlobalLock().SpinLock();
 }
@@ -287,4 +465,12 @@ void TextureCache::Clear(bool lock) {
 
 uint32_t TextureCache::SlotLockValue(uint32_t slot) const {
     return slot < slotCount_ ? lockWords_[slot].Value() : 0;
+}
+
+bool TextureCache::SlotInUse(uint32_t slot) const {
+    if (slot >= slotCount_ || lockWords_[slot].Value() == LockWord::kFree) {
+        return false;
+    }
+    const SlotParker* parker = parked_[slot].parker.load();
+    return parker == nullptr || parker->busy.load() != 0;
 }

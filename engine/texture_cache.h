@@ -13,6 +13,7 @@
 
 struct KVE_Instance;
 class QMTexture;
+struct SlotParker;
 
 // What taking a slot yields. The invalid handle is (-1, none, none, none).
 struct LockedTextureNode {
@@ -20,6 +21,14 @@ struct LockedTextureNode {
     SampleRecord* record = nullptr;
     Torvelle* clone = nullptr;
     QMTexture* root = nullptr;
+    // How the slot was taken, which says how Release gives it back.
+    enum Hold : uint8_t {
+        kPlain,   // by its lock word; released, the word is free
+        kTaken,   // by its lock word for a thread that may keep it (parked)
+        kParked,  // the thread's own parked slot, with no lock word changed
+    };
+    Hold hold = kPlain;
+    SlotParker* taker = nullptr;  // kTaken, kParked: the taking thread's record
 
     bool IsValid() const { return slot >= 0; }
 };
@@ -33,6 +42,17 @@ struct LockedTextureNode {
 // The master copy, trigger bank and information record change only while
 // every slot and the GlobalLock are held, so holding any one slot is enough
 // to read them.
+//
+// Parking: a thread that gives back a slot it took with GetLockedTextureNode
+// keeps its lock word held and the slot marked as parked by it, so that its
+// next GetLockedTextureNode takes the slot again without an atomic
+// read-modify-write (which would make the processor wait for every earlier
+// store, at every sample). Anyone who needs a parked slot (a thread waiting
+// on the last slot, LockAll) revokes it: the parker's busy flag and the
+// revoker's mark are ordered by an asymmetric barrier, and the revoker waits
+// until the parker is out of its sample. A thread parks one slot per cache.
+// Without the kernel's barrier (or under ThreadSanitizer) slots are never
+// parked.
 class TextureCache {
   public:
     // owner is passed as the object of every message.
@@ -46,7 +66,9 @@ class TextureCache {
     // while holding a slot of this cache.
     LockedTextureNode GetLockedTextureNode();
 
-    // Unlocks the handle's slot; the invalid handle is ignored.
+    // Gives the handle's slot back: unlocks it, or, released by the thread
+    // that took it, parks it for that thread (see above); the invalid handle
+    // is ignored.
     void Release(const LockedTextureNode& handle);
 
     // The slot's parts without locking (the caller holds all locks), or the
@@ -92,8 +114,23 @@ class TextureCache {
 
     uint32_t SlotCount() const { return slotCount_; }
     uint32_t SlotLockValue(uint32_t slot) const;
+    // Whether someone uses the slot: its word is held and it is not parked
+    // by a thread that is out of its sample.
+    bool SlotInUse(uint32_t slot) const;
+    // Whether slots are parked at all on this system.
+    static bool Parking();
 
   private:
+    // This thread's parked slot when it is its own still, marked busy.
+    bool TakeParkedSlot(int32_t* slot);
+    // Revokes slot's parking and waits until its parker is out of its
+    // sample; true when slot was parked (its word, still held, is now the
+    // caller's).
+    bool RevokeParking(uint32_t slot);
+    // Takes slot's word, waiting (and revoking a parking) as long as it
+    // takes.
+    void WaitForSlot(uint32_t slot);
+
     // A new clone of buffer with copies of bank and info, its root in *root;
     // none (reported with the CloneTorvelle messages) on failure.
     std::unique_ptr<Torvelle> MakeClone(CopyBuffer& buffer, const QM_TriggerBank& bank,
@@ -103,6 +140,11 @@ class TextureCache {
     void DropClones();
 
     std::unique_ptr<LockWord[]> lockWords_;
+    // Each slot's parker, or none; on cache lines of their own.
+    struct alignas(64) ParkedBy {
+        std::atomic<SlotParker*> parker{nullptr};
+    };
+    std::unique_ptr<ParkedBy[]> parked_;
     const uint64_t number_;  // this cache's own, for the threads' slot hints
     KVE_Instance* owner_;
     uint32_t slotCount_;

@@ -44,7 +44,7 @@ void ExpectMessages(MessageCapture& capture, const void* object,
 
 void ExpectNoLockHeld(KVE_Instance* instance) {
     for (uint32_t slot = 0; slot < instance->cache.SlotCount(); ++slot) {
-        EXPECT_EQ(instance->cache.SlotLockValue(slot), 0u) << "slot " << slot;
+        EXPECT_FALSE(instance->cache.SlotInUse(slot)) << "slot " << slot;
     }
     EXPECT_EQ(GlobalLock().Value(), 0u);
 }

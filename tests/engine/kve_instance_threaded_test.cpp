@@ -90,7 +90,7 @@ TEST(KveInstanceThreaded, SamplesSeeWholeTexturesWhileTheyChange) {
     }
     EXPECT_GT(samples.load(), 0);
     for (uint32_t slot = 0; slot < instance->cache.SlotCount(); ++slot) {
-        EXPECT_EQ(instance->cache.SlotLockValue(slot), 0u);
+        EXPECT_FALSE(instance->cache.SlotInUse(slot)) << "slot " << slot;
     }
     EXPECT_EQ(GlobalLock().Value(), 0u);
     KVE_DestroyInstance(instance);

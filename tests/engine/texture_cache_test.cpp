@@ -20,9 +20,15 @@ KVE_Instance* FakeOwner() {
     return reinterpret_cast<KVE_Instance*>(&owner);
 }
 
+// Held: every lock word held; free: no slot in use (a slot parked by an
+// idle thread is not).
 void ExpectLocks(const TextureCache& cache, uint32_t slotValue, uint32_t globalValue) {
     for (uint32_t slot = 0; slot < cache.SlotCount(); ++slot) {
-        EXPECT_EQ(cache.SlotLockValue(slot), slotValue) << "slot " << slot;
+        if (slotValue == LockWord::kFree) {
+            EXPECT_FALSE(cache.SlotInUse(slot)) << "slot " << slot;
+        } else {
+            EXPECT_EQ(cache.SlotLockValue(slot), slotValue) << "slot " << slot;
+        }
     }
     EXPECT_EQ(GlobalLock().Value(), globalValue);
 }
@@ -132,7 +138,7 @@ TEST(TextureCache, SurplusTakerWaitsOnTheLastSlot) {
     cache.Release(held[0]);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(taken.load(), -2) << "it must still be waiting on slot 2";
-    EXPECT_EQ(cache.SlotLockValue(0), 0u);
+    EXPECT_FALSE(cache.SlotInUse(0));
 
     cache.Release(held[2]);
     fourth.join();
@@ -178,9 +184,10 @@ TEST(TextureCache, SlotsAreClonedOnFirstUse) {
     ExpectLocks(cache, 0, 0);
 }
 
-// A thread goes back to the slot it took last while that is free, so that
-// rendering threads do not all fight over slot 0; otherwise it takes the
-// lowest free slot, as a thread that has taken none does.
+// A thread goes back to the slot it took last while that is free (where
+// slots are parked: the slot it parks), so that rendering threads do not all
+// fight over slot 0; otherwise it takes the lowest free slot, as a thread
+// that has taken none does.
 TEST(TextureCache, AThreadKeepsToItsLastSlotWhileItIsFree) {
     TextureCache cache(FakeOwner(), 3);
     ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
@@ -204,18 +211,23 @@ TEST(TextureCache, AThreadKeepsToItsLastSlotWhileItIsFree) {
     EXPECT_EQ(back.slot, 1) << "this thread's last slot, though slot 0 is free";
     cache.Release(back);
 
-    // Its last slot held by another thread: the lowest free one.
+    // Its last slot held by another thread: the lowest free one. Where
+    // slots are parked, this thread's slot 1 is parked for it (the handles
+    // of the other threads, released here, are not), and no one else takes
+    // it while another is free.
+    const bool parking = TextureCache::Parking();
+    const int32_t mySlot = parking ? 1 : 2;
     const LockedTextureNode taken = takeOnNewThread(false);
     ASSERT_EQ(taken.slot, 0);
     const LockedTextureNode second = takeOnNewThread(false);
-    ASSERT_EQ(second.slot, 1);
+    ASSERT_EQ(second.slot, parking ? 2 : 1);
     const LockedTextureNode last = cache.GetLockedTextureNode();
-    EXPECT_EQ(last.slot, 2);
+    EXPECT_EQ(last.slot, mySlot);
     for (const LockedTextureNode& node : {taken, second, last}) {
         cache.Release(node);
     }
-    EXPECT_EQ(cache.GetLockedTextureNode().slot, 2);
-    cache.Release(cache.GetSlot(2));
+    EXPECT_EQ(cache.GetLockedTextureNode().slot, mySlot);
+    cache.Release(cache.GetSlot(mySlot));
 
     // A new texture leaves only slot 0 cloned: this thread does not clone
     // its old slot while slot 0 is free.
@@ -361,6 +373,117 @@ TEST(TextureCache, LockAllWaitsForHeldSlots) {
     cache.Release(cache.GetSlot(0));
     all.join();
     EXPECT_TRUE(locked.load());
+    ExpectLocks(cache, 0, 0);
+}
+
+// A thread that gives a slot back keeps it parked and takes it again next
+// time without an atomic exchange; whoever needs that slot takes it from
+// the parker once the parker is out of its sample. These hold with parking
+// off too, where giving back frees the slot.
+
+// One slot, two threads taking turns: each takes the slot from the other.
+TEST(TextureCache, ThreadsTakingTurnsTakeTheSlotFromEachOther) {
+    TextureCache cache(FakeOwner(), 1);
+    ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
+    std::atomic<int> turn{0};
+    std::atomic<int> wrong{0};
+    auto player = [&](int me) {
+        for (int round = 0; round < 20; ++round) {
+            while (turn.load() % 2 != me) {
+                std::this_thread::yield();
+            }
+            const LockedTextureNode node = cache.GetLockedTextureNode();
+            if (node.slot != 0 || node.clone == nullptr) {
+                ++wrong;
+            }
+            node.record->extraA = static_cast<float>(me);
+            cache.Release(node);
+            ++turn;
+        }
+    };
+    std::thread a(player, 0), b(player, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(turn.load(), 40);
+    ExpectLocks(cache, 0, 0);
+}
+
+// A taker waiting on the last slot, parked by a thread that is inside its
+// sample, gets it only when that sample ends.
+TEST(TextureCache, ParkedSlotIsTakenOnlyAfterItsSample) {
+    TextureCache cache(FakeOwner(), 1);
+    ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
+    std::atomic<int> step{0};
+    std::thread parker([&] {
+        cache.Release(cache.GetLockedTextureNode());  // parks slot 0 (or frees it)
+        const LockedTextureNode again = cache.GetLockedTextureNode();
+        EXPECT_EQ(again.slot, 0);
+        step.store(1);
+        while (step.load() != 2) {
+            std::this_thread::yield();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        step.store(3);
+        cache.Release(again);
+    });
+    while (step.load() != 1) {
+        std::this_thread::yield();
+    }
+    step.store(2);
+    const LockedTextureNode mine = cache.GetLockedTextureNode();
+    EXPECT_EQ(step.load(), 3) << "taken while its parker was still inside its sample";
+    EXPECT_EQ(mine.slot, 0);
+    cache.Release(mine);
+    parker.join();
+    ExpectLocks(cache, 0, 0);
+}
+
+// LockAll takes slots parked by threads that are idle (or gone).
+TEST(TextureCache, LockAllTakesParkedSlots) {
+    TextureCache cache(FakeOwner(), 3);
+    ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
+    std::atomic<bool> parked{false}, done{false};
+    std::thread idle([&] {
+        cache.Release(cache.GetLockedTextureNode());
+        parked.store(true);
+        while (!done.load()) {
+            std::this_thread::yield();
+        }
+        const LockedTextureNode node = cache.GetLockedTextureNode();
+        EXPECT_TRUE(node.IsValid());
+        cache.Release(node);
+    });
+    std::thread([&] { cache.Release(cache.GetLockedTextureNode()); }).join();  // gone
+    while (!parked.load()) {
+        std::this_thread::yield();
+    }
+    cache.LockAll();
+    ExpectLocks(cache, LockWord::kHeld, LockWord::kHeld);
+    cache.UnlockAll();
+    ExpectLocks(cache, 0, 0);
+    done.store(true);
+    idle.join();
+}
+
+// A thread inside a sample on its parked slot that takes a second handle
+// gets another slot, and both go back.
+TEST(TextureCache, SecondHandleOfAThreadIsAnotherSlot) {
+    TextureCache cache(FakeOwner(), 3);
+    ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
+    std::thread([&] {
+        cache.Release(cache.GetLockedTextureNode());
+        const LockedTextureNode first = cache.GetLockedTextureNode();
+        const LockedTextureNode second = cache.GetLockedTextureNode();
+        EXPECT_EQ(first.slot, 0);
+        EXPECT_EQ(second.slot, 1);
+        cache.Release(second);
+        cache.Release(first);
+        // Parked: back on its own slot; otherwise on the slot it took last.
+        const LockedTextureNode again = cache.GetLockedTextureNode();
+        EXPECT_EQ(again.slot, TextureCache::Parking() ? 0 : 1);
+        cache.Release(again);
+    }).join();
     ExpectLocks(cache, 0, 0);
 }
 
