@@ -11,6 +11,7 @@
 #include "model/node_map.h"
 #include "model/transform.h"
 #include "shader/shading.h"
+#include "shader/shading_inputs.h"
 
 namespace {
 
@@ -298,5 +299,6 @@ void Tc_BasicShader::UpdateLightDirections() {
 }
 
 ColorRGB Tc_BasicShader::EvaluateColor(SampleRecord* sample) {
-    return ShadeSurface(*this, sample);
+    const ShadingSample read = ReadShadingInputs(*this, sample);
+    return Shade(read.inputs, read.geometry);
 }
