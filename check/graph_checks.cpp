@@ -42,7 +42,7 @@ void CheckMissing(const NodeTable& table, const TextureText& text, const NodeEnt
     const std::string className = FileClassName(storedClass);
     std::string message = "component \"" + className + " " + component + "\" is not installed" +
                           DidYouMean(component, installed) + "; " + NodeLabel(*entry.node, table) +
-                          " renders as a placeholder and is not written back; ";
+                          " renders as a placeholder and is written back as read; ";
     if (installed.empty()) {
         message += "no installed component has the class " + className;
     } else {

@@ -5,10 +5,13 @@
 #include <cstring>
 #include <istream>
 #include <new>
+#include <ostream>
 #include <string>
 
+#include "components/component_registry.h"
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
+#include "fileformat/text_scan.h"
 #include "model/control_copy.h"
 #include "model/link_text.h"
 #include "model/node_map.h"
@@ -94,6 +97,70 @@ int32_t CopyHolders(std::vector<std::unique_ptr<Holder>>* destination,
     return kStatusClean;
 }
 
+// The kind word of a node line, as component nodes write it.
+const char* KindWord(int32_t type) {
+    switch (type) {
+        case KVE_COLOR:
+            return "Color";
+        case KVE_PERCENT:
+            return "Percent";
+        case KVE_BUMP:
+            return "Bump";
+        default:
+            return "UNKNOWN";
+    }
+}
+
+// Where the id of "<name> : Link_To <id> ..." stands in line, scanned as the
+// link reader scans it; false when the line is not in that form.
+bool FindLinkId(const char* line, size_t* begin, size_t* end, int32_t* id) {
+    TextScan scan(line);
+    if (!scan.SkipWord()) {
+        return false;
+    }
+    scan.Space();
+    if (!scan.Literal(':')) {
+        return false;
+    }
+    scan.Space();
+    char word[kLineBufferSize];
+    if (!scan.Word(word, sizeof word) || std::strcmp(word, "Link_To") != 0) {
+        return false;
+    }
+    scan.Space();
+    const char* start = scan.Position();
+    if (!scan.Int(id)) {
+        return false;
+    }
+    *begin = static_cast<size_t>(start - line);
+    *end = static_cast<size_t>(scan.Position() - line);
+    return true;
+}
+
+template <class Holder>
+const DataFlow* HolderAt(const std::vector<std::unique_ptr<Holder>>& holders, int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < holders.size()
+               ? holders[static_cast<size_t>(index)].get()
+               : nullptr;
+}
+
+// A renumbered id may lengthen a line that was as long as a line can be:
+// its indentation gives way first, then its end.
+void FitLine(std::string* text, size_t readLength) {
+    constexpr size_t kLongest = kLineBufferSize - 2;
+    if (text->size() <= readLength || text->size() <= kLongest) {
+        return;
+    }
+    size_t excess = text->size() - kLongest;
+    size_t indent = 0;
+    while (indent < text->size() && indent < excess && IsLineSpace((*text)[indent])) {
+        ++indent;
+    }
+    text->erase(0, indent);
+    excess -= indent;
+    text->resize(text->size() - excess);
+}
+
 }  // namespace
 
 T_Missing::T_Missing(int32_t classIndex, int32_t componentIndex, int32_t type)
@@ -159,20 +226,38 @@ int32_t T_Missing::Read(std::istream& stream, StreamContext context) {
     if (MatchWord(line, "{", 1) == kStatusFatal) {
         return kStatusFatal;
     }
-    // Whatever the file holds, only the plain node line is taken: the
-    // missing component's transform lines are skipped with its controls.
+    // Whatever the file holds, only the plain node line is read: the
+    // missing component's transform lines are kept as text with its controls.
     if (ZephNode::Read(stream, context) == kStatusFatal) {
         return kStatusFatal;
     }
     try {
+        keptLines_.clear();
+        size_t keptChars = 0;
         while (ReadLine(stream, line) && !FirstWordIs(line, "}")) {
-            if (std::strstr(line, "Link_To") == nullptr) {
+            const bool linkLine = std::strstr(line, "Link_To") != nullptr;
+            const size_t length = std::strlen(line);
+            // Link lines are always kept: without them the written file
+            // would lose the placeholder's links.
+            if (linkLine || keptChars + length <= kKeptTextLimit) {
+                keptLines_.push_back(KeptLine{std::string(line, length)});
+                keptChars += linkLine ? 0 : length;
+            }
+            if (!linkLine) {
                 continue;
+            }
+            KeptLine& kept = keptLines_.back();
+            int32_t id = 0;
+            if (FindLinkId(line, &kept.idBegin, &kept.idEnd, &id) && table != nullptr) {
+                // The reader's table holds the document with line -1.
+                const NodeEntry* entry = table->FindById(id);
+                kept.document = entry != nullptr && entry->line < 0;
             }
             const std::string name(FirstWord(line));
             // One line may feed several holders: each kind's reader reports
             // what it cannot link, and the holder is kept either way.
             if (std::strstr(line, "Color") != nullptr) {
+                kept.color = static_cast<int32_t>(colorHolders_.size());
                 colorHolders_.push_back(std::make_unique<DFcolor>());
                 if (ReadLinkedColor(line, name.c_str(), colorHolders_.back().get(), table,
                                     linkContext) == kStatusFatal) {
@@ -180,6 +265,7 @@ int32_t T_Missing::Read(std::istream& stream, StreamContext context) {
                 }
             }
             if (std::strstr(line, "Percent") != nullptr) {
+                kept.percent = static_cast<int32_t>(percentHolders_.size());
                 percentHolders_.push_back(std::make_unique<DFpercent>());
                 if (ReadLinkedPercent(line, name.c_str(), percentHolders_.back().get(), table,
                                       linkContext) == kStatusFatal) {
@@ -187,6 +273,7 @@ int32_t T_Missing::Read(std::istream& stream, StreamContext context) {
                 }
             }
             if (std::strstr(line, "Bump") != nullptr) {
+                kept.bump = static_cast<int32_t>(bumpHolders_.size());
                 bumpHolders_.push_back(std::make_unique<DFfloat>());
                 if (ReadLinkedFloat(line, name.c_str(), bumpHolders_.back().get(), table,
                                     linkContext) == kStatusFatal) {
@@ -200,9 +287,61 @@ int32_t T_Missing::Read(std::istream& stream, StreamContext context) {
     return kStatusClean;
 }
 
-int32_t T_Missing::Write(std::ostream&, StreamContext) {
-    // The missing component's controls are unknown, so there is no entry
-    // that could be read back as that component.
+int32_t T_Missing::WrittenId(const KeptLine& kept, const NodeTable* table) const {
+    // The holders made from the line follow its producer through deletion
+    // and copying; the id read from the file named it only in that file.
+    for (const DataFlow* holder :
+         {HolderAt(colorHolders_, kept.color), HolderAt(percentHolders_, kept.percent),
+          HolderAt(bumpHolders_, kept.bump)}) {
+        if (holder != nullptr && holder->IsLinked()) {
+            const NodeEntry* entry =
+                table != nullptr ? table->FindByProducer(holder->GetLinkServer()) : nullptr;
+            return entry != nullptr ? entry->id : -1;
+        }
+    }
+    // No node of the written file can be meant, except the document.
+    return kept.document ? 0 : -1;
+}
+
+int32_t T_Missing::Write(std::ostream& stream, StreamContext context) {
+    const NodeTable* table = context.Nodes();
+    try {
+        const NodeEntry* entry = table != nullptr ? table->FindByNode(this) : nullptr;
+        std::string text = "    ";
+        if (ComponentRegistry* registry = ComponentRegistry::Existing()) {
+            // The stored class name ends in the blank before the id.
+            text += registry->ClassName(ClassIndex()).value_or("");
+            text += std::to_string(entry != nullptr ? entry->id : -1) + " : " +
+                    registry->ComponentName(ClassIndex(), ComponentIndex()).value_or("");
+        } else {
+            text += std::to_string(entry != nullptr ? entry->id : -1) + " : ";
+        }
+        text += std::string(" ") + KindWord(Type()) + "\n    {\n";
+        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (ZephNode::Write(stream, context) == kStatusFatal) {
+            return kStatusFatal;
+        }
+        int32_t open = 0;
+        for (const KeptLine& kept : keptLines_) {
+            text = kept.text;
+            if (kept.idEnd > kept.idBegin) {
+                text.replace(kept.idBegin, kept.idEnd - kept.idBegin,
+                             std::to_string(WrittenId(kept, table)));
+                FitLine(&text, kept.text.size());
+            }
+            open += FirstWordIs(text.c_str(), "{") ? 1 : 0;
+            text.push_back('\n');
+            stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+        }
+        // The reading stopped at the first "}": an inner block it opened is
+        // closed, so the file's braces stay matched.
+        for (; open > 0; --open) {
+            stream << "        }\n";
+        }
+        stream << "    }\n";
+    } catch (const std::bad_alloc&) {
+        return kStatusFatal;
+    }
     return kStatusClean;
 }
 
@@ -246,6 +385,11 @@ int32_t T_Missing::CopyCommon(ZephNode* other, NodeMap* map, int32_t flag) {
         return 1;
     }
     if (QMTexture::CopyCommon(source, map, flag) == kStatusFatal) {
+        return kStatusFatal;
+    }
+    try {
+        keptLines_ = source->keptLines_;
+    } catch (const std::bad_alloc&) {
         return kStatusFatal;
     }
     HookupServer* context = LinkContext();

@@ -203,11 +203,89 @@ TEST(MissingOutputTest, OffersOnlyTheOutputOfItsOwnType) {
     }
 }
 
-TEST(MissingOutputTest, WritesNothing) {
-    T_Missing node(2, 1, KVE_COLOR);
+// The block is written back as read, each kept link under the id that its
+// producer has in the writer's table: here the table is numbered anew, so
+// 5 becomes 3 and 3 becomes 1; a link that names no node, or a line that
+// made no linked holder, is written with -1.
+TEST_F(MissingReadTest, WritesTheBlockBackWithTheWritersIds) {
+    const std::string block =
+        "        Transform:\n"
+        "            Trans_0 : 1, 0, 0, 0\n"
+        "        Common:\n"
+        "            Tint : Link_To 5 | Color\n"
+        "            Mix  :   Link_To   3 | Percent\n"
+        "            Gone : Link_To 9 | Color\n"
+        "            Odd  : Link_To 4 | Float\n"
+        "            Text : see Link_To 4\n"
+        "            Scale : 2.5\n"
+        "            Points\n"
+        "            {\n"
+        "            0, 1\n";
+    std::istringstream in("{\n        ZephData: 2, 1, 250\n" + block + "}\n");
+    T_Missing node(4, 2, KVE_COLOR);
+    ASSERT_EQ(ReadEntry(&node, in), 0);
+    RemoveMessages(group_, 0);
+    table_.Append(&node, 8, 4);
+    table_.Renumber(nullptr);
+
     std::ostringstream out;
-    EXPECT_EQ(node.Write(out, nullptr), 0);
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(node.Write(out, &table_), 0);
+    const std::string written = out.str();
+    const size_t blockStart = written.find("    {\n");
+    ASSERT_NE(blockStart, std::string::npos);
+    // The node line carries the node's own new id.
+    EXPECT_NE(written.substr(0, written.find('\n')).find(" 4 : "), std::string::npos) << written;
+    EXPECT_EQ(written.substr(blockStart),
+              "    {\n        ZephData: 2, 1, 250\n"
+              "        Transform:\n"
+              "            Trans_0 : 1, 0, 0, 0\n"
+              "        Common:\n"
+              "            Tint : Link_To 3 | Color\n"
+              "            Mix  :   Link_To   1 | Percent\n"
+              "            Gone : Link_To -1 | Color\n"
+              "            Odd  : Link_To -1 | Float\n"
+              "            Text : see Link_To 4\n"
+              "            Scale : 2.5\n"
+              "            Points\n"
+              "            {\n"
+              "            0, 1\n"
+              "        }\n"
+              "    }\n");
+
+    // Read back, the text is the same; a producer that is gone is -1.
+    std::istringstream again(written.substr(blockStart));
+    T_Missing copy(4, 2, KVE_COLOR);
+    ASSERT_EQ(ReadEntry(&copy, again), 0);
+    RemoveMessages(group_, 0);
+    table_.Remove(&percentSource_);
+    std::ostringstream second;
+    EXPECT_EQ(copy.Write(second, &table_), 0);
+    std::string expected = written.substr(blockStart);
+    expected.replace(expected.find("Link_To   1"), 11, "Link_To   -1");
+    const std::string rewritten = second.str();
+    EXPECT_EQ(rewritten.substr(rewritten.find("    {\n")), expected);
+}
+
+// Copied into another document, the copy's links follow the copied
+// producers and are written under their ids there.
+TEST_F(MissingReadTest, ACopyWritesItsLinksUnderTheCopiedProducersIds) {
+    std::istringstream in("{\nZephData: 0, 0, 250\nTint : Link_To 5 | Color\n}\n");
+    T_Missing node(4, 2, KVE_COLOR);
+    ASSERT_EQ(ReadEntry(&node, in), 0);
+    NodeMap map;
+    ASSERT_EQ(node.Clone(&map, 0, 0, 0), 0);
+    const auto& pairs = map.Pairs(NodeMap::kSameKind);
+    ASSERT_EQ(pairs.size(), 2u);
+    std::unique_ptr<HookupServer> producer(pairs[0].newObject);
+    std::unique_ptr<T_Missing> copy(dynamic_cast<T_Missing*>(pairs[1].newObject));
+    ASSERT_NE(copy, nullptr);
+    NodeTable other;
+    other.Append(copy.get(), 1, 1);
+    other.Append(dynamic_cast<ZephNode*>(producer.get()), 2, 2);
+    std::ostringstream out;
+    EXPECT_EQ(copy->Write(out, &other), 0);
+    EXPECT_NE(out.str().find("\nTint : Link_To 2 | Color\n    }\n"), std::string::npos)
+        << out.str();
 }
 
 // ---- clone ------------------------------------------------------------------

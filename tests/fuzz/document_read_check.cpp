@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "components/component_registry.h"
-#include "components/t_missing.h"
 #include "document/torvelle.h"
 #include "engine/kve_interface.h"
 #include "fileformat/message_list.h"
@@ -126,15 +125,6 @@ bool HoldsNonFinite(std::string_view text) {
     return false;
 }
 
-bool HoldsPlaceholder(Torvelle& document) {
-    for (const NodeEntry& entry : document.Nodes()) {
-        if (dynamic_cast<T_Missing*>(entry.node) != nullptr) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Load, write, load again: the two loads sample the same, the written file
 // reads without errors, and a second write gives the same text. first has
 // been read from the text that wrote written.
@@ -199,8 +189,8 @@ std::string CheckDocumentRead(const uint8_t* data, size_t size) {
     if (HoldsNonFinite(written)) {
         return "a value that is not finite was kept:\n" + written;
     }
-    if (read.status == kStatusFatal || read.errors || HoldsPlaceholder(*first)) {
-        return {};  // a placeholder writes nothing: its node is not written back
+    if (read.status == kStatusFatal || read.errors) {
+        return {};
     }
     return CheckRoundTrip(std::move(first), written);
 }
@@ -212,9 +202,6 @@ std::string CheckGoodFile(const std::string& text) {
     auto first = std::make_unique<Torvelle>();
     if (Read(*first, text).errors) {
         return "the file reads with errors";
-    }
-    if (HoldsPlaceholder(*first)) {
-        return "the file names a component that is not installed";
     }
     const std::string written = Write(*first);
     return CheckRoundTrip(std::move(first), written);

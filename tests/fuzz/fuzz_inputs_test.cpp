@@ -90,8 +90,8 @@ TEST_F(RoundTrip, FindingsLoadOrAreRefusedAsMended) {
 }
 
 // Every example, swatch and .tdf under tests/data that loads keeps the round
-// trip; the examples and swatches must load, except the one made to show a
-// missing component.
+// trip; the examples and swatches must load, the one with a component that
+// is not installed too.
 TEST_F(RoundTrip, EveryKeptFileThatLoads) {
     struct Folder {
         fs::path path;
@@ -111,7 +111,7 @@ TEST_F(RoundTrip, EveryKeptFileThatLoads) {
             }
             SCOPED_TRACE(entry.path().string());
             const std::string text = ReadBytes(entry.path());
-            if (folder.mustLoad && entry.path().stem() != "missing_component") {
+            if (folder.mustLoad) {
                 EXPECT_EQ(CheckGoodFile(text), "");
                 ++mustLoad;
             } else {
@@ -120,7 +120,7 @@ TEST_F(RoundTrip, EveryKeptFileThatLoads) {
             }
         }
     }
-    EXPECT_GE(mustLoad, 12 + 22);
+    EXPECT_GE(mustLoad, 13 + 22);
     EXPECT_GE(others, 20);
 }
 

@@ -212,8 +212,8 @@ std::vector<fs::path> EveryTextureFile() {
     return files;
 }
 
-// fmt of every example and test file: a file that loads gives text that fmt
-// leaves as it is; one that does not load (or would lose placeholder nodes)
+// fmt of every example and test file: a file that loads (placeholders
+// included) gives text that fmt leaves as it is; one that does not load
 // gives nothing and exit 1.
 TEST(QuintrelFmt, FormattingAFormattedFileChangesNothing) {
     ScratchDirectory scratch;
@@ -268,17 +268,36 @@ TEST(QuintrelFmt, InPlaceRewritesOnlyWhatLoads) {
     // Nothing is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path()), fs::directory_iterator()), 1);
 
-    for (const std::string bad :
-         {"check/bad_value_with_search.tdf", "check/component_not_installed.tdf"}) {
-        SCOPED_TRACE(bad);
-        const std::string target = scratch.File("bad.tdf");
-        fs::copy_file(kData + bad, target, fs::copy_options::overwrite_existing);
-        run = RunProgram(kTool, {"fmt", "--in-place", target});
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(ReadTextFile(target), ReadTextFile(kData + bad));
-        EXPECT_EQ(WithFile(run.err, target, "FILE"),
-                  ReadTextFile(kData + "fmt/" + fs::path(bad).stem().string() + ".err"));
-    }
+    const std::string bad = "check/bad_value_with_search.tdf";
+    const std::string target = scratch.File("bad.tdf");
+    fs::copy_file(kData + bad, target, fs::copy_options::overwrite_existing);
+    run = RunProgram(kTool, {"fmt", "--in-place", target});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(ReadTextFile(target), ReadTextFile(kData + bad));
+    EXPECT_EQ(WithFile(run.err, target, "FILE"),
+              ReadTextFile(kData + "fmt/bad_value_with_search.err"));
+}
+
+// A component that is not installed keeps its entry through fmt: the
+// formatted file names it with its values, and check finds the same problems.
+TEST(QuintrelFmt, KeepsTheEntryOfAComponentThatIsNotInstalled) {
+    ScratchDirectory scratch;
+    const std::string original = kData + "check/component_not_installed.tdf";
+    const std::string file = scratch.File("texture.tdf");
+    fs::copy_file(original, file);
+    const ProcessResult run = RunProgram(kTool, {"fmt", "--in-place", file});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string text = ReadTextFile(file);
+    EXPECT_NE(text.find("    Noise 2 : fBmm Color\n    {\n        ZephData: 1, 0, 250\n"
+                        "        Transform:\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("            Scale                : 1\n    }\n"), std::string::npos)
+        << text;
+    const ProcessResult before = RunProgram(kTool, {"check", original});
+    const ProcessResult after = RunProgram(kTool, {"check", file});
+    EXPECT_EQ(after.exitCode, before.exitCode);
+    EXPECT_EQ(WithFile(after.out, file, "FILE"), WithFile(before.out, original, "FILE"));
 }
 
 TEST(QuintrelInfo, DescribesTheTexture) {

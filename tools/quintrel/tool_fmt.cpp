@@ -9,7 +9,6 @@
 
 #include "check/problem_text.h"
 #include "check/texture_load.h"
-#include "components/t_missing.h"
 #include "engine/global_lock.h"
 #include "fileformat/message_list.h"
 #include "tools/quintrel/tool_commands.h"
@@ -108,18 +107,6 @@ int RunFmt(const FmtArgs& args) {
                 }
             }
             Complain("fmt", file + ": not loaded; left as it is");
-            status = kExitProblems;
-            continue;
-        }
-        bool placeholder = false;
-        for (const NodeEntry& entry : texture.document->Nodes()) {
-            placeholder = placeholder || dynamic_cast<T_Missing*>(entry.node) != nullptr;
-        }
-        if (placeholder) {
-            // A placeholder writes nothing: the text would lose those nodes.
-            Complain("fmt", file +
-                                ": uses components that are not installed, whose nodes the "
-                                "written text would lose; left as it is");
             status = kExitProblems;
             continue;
         }
