@@ -57,17 +57,7 @@ std::string FindInterfaceName(DataFlow* holder, HookupServer* producer, int32_t 
     for (list->Rewind(); !list->AtEnd(); list->Next()) {
         const InterfaceDescription* entry = list->Current();
         if (entry->id == id && entry->name != nullptr) {
-            std::string name(entry->name);
-            size_t kept = 0;
-            while (kept < name.size()) {
-                const auto c = static_cast<unsigned char>(name[kept]);
-                if (c < 32 || c > 254) {
-                    break;
-                }
-                ++kept;
-            }
-            name.resize(kept);
-            return name;
+            return std::string(TextRangePrefix(entry->name));
         }
     }
     return {};
