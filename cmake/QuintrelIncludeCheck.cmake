@@ -57,5 +57,8 @@ if(problems)
   message(FATAL_ERROR "${problems}")
 endif()
 if(STAMP)
+  # Not every generator makes the directory of a command's output.
+  get_filename_component(stamp_dir ${STAMP} DIRECTORY)
+  file(MAKE_DIRECTORY ${stamp_dir})
   file(TOUCH ${STAMP})
 endif()

@@ -43,7 +43,8 @@ struct ShadingInputs {
     std::function<float(float)> diffuseFunction;
     std::function<float(float)> specularFunction;
     // The environment seen in a direction (reflection, total internal
-    // reflection); used only when reflectivity or transparency asks for it.
+    // reflection); used only when reflectivity or transparency is above 0.01,
+    // and may be empty otherwise.
     std::function<ColorRGB(const Vec3&)> environment;
 };
 

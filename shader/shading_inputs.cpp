@@ -81,12 +81,14 @@ ShadingSample ReadShadingInputs(Tc_BasicShader& shader, SampleRecord* sample) {
             return MapThrough(shader.diffuseFunction, current, value);
         };
     }
-    in.environment = [&shader, &current](const Vec3& direction) {
-        const Vec3 kept = current.point;
-        current.point = direction;
-        const ColorRGB seen = shader.environment.GetColor();
-        current.point = kept;
-        return seen;
-    };
+    if (in.reflectivity > 0.01f || in.transparency > 0.01f) {
+        in.environment = [&shader, &current](const Vec3& direction) {
+            const Vec3 kept = current.point;
+            current.point = direction;
+            const ColorRGB seen = shader.environment.GetColor();
+            current.point = kept;
+            return seen;
+        };
+    }
     return read;
 }
