@@ -1,12 +1,15 @@
 #include "document_read_check.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "components/component_registry.h"
+#include "components/t_missing.h"
 #include "document/torvelle.h"
 #include "engine/kve_interface.h"
 #include "fileformat/message_list.h"
@@ -84,7 +87,39 @@ bool IsNonFiniteNumberList(std::string_view value) {
 // The writers use general notation, so a NaN or an infinity shows as a word
 // in a number-valued line: a node's value line, a number of the information
 // block, or the value of a number tweak.
-bool HoldsNonFinite(std::string_view text) {
+// The id of a node line ("    Kind ID : Class Component"), or -1.
+int32_t NodeLineId(std::string_view line) {
+    if (line.rfind("    ", 0) != 0 || line.size() < 5 || line[4] == ' ') {
+        return -1;
+    }
+    const size_t space = line.find(' ', 4);
+    const size_t colon = line.find(" : ", 4);
+    if (space == std::string_view::npos || colon == std::string_view::npos || colon <= space) {
+        return -1;
+    }
+    const std::string_view id = line.substr(space + 1, colon - space - 1);
+    if (id.empty() || id.size() > 9 ||
+        id.find_first_not_of("0123456789") != std::string_view::npos) {
+        return -1;
+    }
+    return static_cast<int32_t>(std::stol(std::string(id)));
+}
+
+// The ids, as just written, of the placeholders: their entries are the
+// file's own lines kept as read, not values a reader took in.
+std::vector<int32_t> PlaceholderIds(Torvelle& document) {
+    std::vector<int32_t> ids;
+    NodeTable& table = document.Nodes();
+    for (size_t i = 0; i < table.Size(); ++i) {
+        if (dynamic_cast<T_Missing*>(table[i].node) != nullptr) {
+            ids.push_back(table[i].id);
+        }
+    }
+    return ids;
+}
+
+bool HoldsNonFinite(std::string_view text, const std::vector<int32_t>& keptEntries) {
+    bool inKept = false;
     bool inTweaker = false;
     int tweakLine = 0;
     bool numberTweak = false;
@@ -92,6 +127,15 @@ bool HoldsNonFinite(std::string_view text) {
         const size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (inKept) {
+            inKept = line != "    }";
+            continue;
+        }
+        if (const int32_t id = NodeLineId(line);
+            id >= 0 && std::find(keptEntries.begin(), keptEntries.end(), id) != keptEntries.end()) {
+            inKept = true;
+            continue;
+        }
         const std::string_view trimmed = Trim(line);
         const size_t colon = line.find(" : ");
         const std::string_view value =
@@ -186,7 +230,7 @@ std::string CheckDocumentRead(const uint8_t* data, size_t size) {
     if (MessageList::Shared()->HeldCount() != held) {
         return "messages were left in the shared list";
     }
-    if (HoldsNonFinite(written)) {
+    if (HoldsNonFinite(written, PlaceholderIds(*first))) {
         return "a value that is not finite was kept:\n" + written;
     }
     if (read.status == kStatusFatal || read.errors) {
