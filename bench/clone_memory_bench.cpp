@@ -120,7 +120,7 @@ KVE_Instance* LoadText(const std::string& name, const std::string& text) {
         std::filesystem::temp_directory_path() / ("quintrel_bench_" + name + ".tdf");
     std::ofstream(path) << text;
     KVE_Instance* instance = KVE_CreateInstance(kWorkers, 2);
-    if (instance != nullptr && Load(instance, path.string().c_str()) == 0) {
+    if (instance != nullptr && kve::Load(instance, path.string().c_str()) == 0) {
         KVE_DestroyInstance(instance);
         return nullptr;
     }
@@ -191,7 +191,7 @@ void BM_LargestExampleOn16Workers(benchmark::State& state) {
         state.PauseTiming();
         const double before = BytesInUse();
         KVE_Instance* instance = KVE_CreateInstance(kWorkers, 2);
-        if (instance == nullptr || Load(instance, path.c_str()) == 0) {
+        if (instance == nullptr || kve::Load(instance, path.c_str()) == 0) {
             state.SkipWithError("examples/planet.tdf not loaded");
             return;
         }

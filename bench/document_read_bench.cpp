@@ -70,8 +70,7 @@ void BM_ReadDocumentFile(benchmark::State& state) {
     for (auto _ : state) {
         std::ifstream stream(path);
         Torvelle document;
-        int32_t mode = 2;
-        const int32_t status = document.Read(stream, &mode);
+        const int32_t status = document.Read(stream, DocumentMode::kAll);
         if (status != 0) {
             state.SkipWithError("the generated file did not read cleanly");
             break;

@@ -65,7 +65,7 @@ Trigger_Bank: 1, 1
 // One instance per texture for the whole run, with more slots than threads.
 KVE_Instance* LoadedInstance(const std::string& path) {
     KVE_Instance* instance = KVE_CreateInstance(15, 2);
-    if (instance == nullptr || Load(instance, path.c_str()) == 0) {
+    if (instance == nullptr || kve::Load(instance, path.c_str()) == 0) {
         std::fprintf(stderr, "cannot load %s\n", path.c_str());
         return nullptr;
     }
@@ -101,7 +101,7 @@ void Sample(benchmark::State& state, KVE_Instance* instance) {
     request.incident[2] = -1.0f;
     request.attribute = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Evaluate(instance, &request, nullptr, 0));
+        benchmark::DoNotOptimize(kve::Evaluate(instance, &request, nullptr, 0));
     }
     state.SetItemsProcessed(state.iterations());
 }

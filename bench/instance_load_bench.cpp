@@ -85,7 +85,7 @@ void BM_LoadInstance(benchmark::State& state) {
         state.PauseTiming();
         KVE_Instance* instance = KVE_CreateInstance(16, 2);
         state.ResumeTiming();
-        if (instance == nullptr || Load(instance, path.string().c_str()) == 0) {
+        if (instance == nullptr || kve::Load(instance, path.string().c_str()) == 0) {
             state.SkipWithError("the generated file did not load");
             break;
         }

@@ -101,7 +101,7 @@ KVE_Instance* Loaded(const std::string& name, const std::string& text) {
             std::filesystem::temp_directory_path() / ("quintrel_bench_" + name + ".tdf");
         std::ofstream(path) << text;
         instance = KVE_CreateInstance(15, 2);
-        if (instance != nullptr && Load(instance, path.string().c_str()) == 0) {
+        if (instance != nullptr && kve::Load(instance, path.string().c_str()) == 0) {
             instance = nullptr;
         }
     }
@@ -143,7 +143,7 @@ void EvaluateLoop(benchmark::State& state, KVE_Instance* instance, int32_t attri
         request.point[0] = p[0];
         request.point[1] = p[1];
         request.point[2] = p[2];
-        benchmark::DoNotOptimize(Evaluate(instance, &request, nullptr, 0));
+        benchmark::DoNotOptimize(kve::Evaluate(instance, &request, nullptr, 0));
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -36,7 +36,7 @@ KVE_Instance* Marble() {
         KVE_RebuildCatalogue();
         KVE_Instance* made = KVE_CreateInstance(16, 2);
         const char* path = QUINTREL_SOURCE_DIR "/examples/marble.tdf";
-        if (made == nullptr || Load(made, path) == 0) {
+        if (made == nullptr || kve::Load(made, path) == 0) {
             std::fprintf(stderr, "cannot load %s\n", path);
             std::exit(1);
         }
@@ -56,7 +56,7 @@ void EvaluateShare(KVE_Instance* instance, const float* points, size_t begin, si
         request.point[0] = points[i * 3 + 0];
         request.point[1] = points[i * 3 + 1];
         request.point[2] = points[i * 3 + 2];
-        const EvalResult result = Evaluate(instance, &request, nullptr, 0);
+        const EvalResult result = kve::Evaluate(instance, &request, nullptr, 0);
         out[i * 4 + 0] = result.v[0];
         out[i * 4 + 1] = result.v[1];
         out[i * 4 + 2] = result.v[2];

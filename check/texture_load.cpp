@@ -28,8 +28,7 @@ LoadedTexture LoadTexture(const std::string& path) {
         auto document = std::make_unique<Torvelle>();
         GlobalLockHold hold;
         ReadRecords records;
-        int32_t mode = 2;
-        const int32_t status = document->Read(stream, &mode);
+        const int32_t status = document->Read(stream, DocumentMode::kAll);
         records.Take(status);
         for (const ReadProblem& problem : records.Problems()) {
             result.problems.push_back(

@@ -1,9 +1,11 @@
-# Layers of the product code. A layer sees only itself and the layers below
-# it: its sources compile against an include root of its own that holds links
-# to those folders and nothing else, so an include of a higher layer is not
-# found and the build fails there. Every header is also compiled on its own
-# against its layer's root, so that a header no source of its layer includes
-# cannot include upwards either. docs/architecture.md draws the layers.
+# Layers of the product code. A layer sees only itself and the layers it
+# uses: its sources compile against an include root of its own that holds
+# links to those folders and nothing else, so an include of any other layer
+# is not found and the build fails there. Every header is also compiled on
+# its own against its layer's root, so that a header no source of its layer
+# includes cannot reach further either, and the includes of every file are
+# scanned so that none climbs out of the folder or uses a layer the folder
+# does not name. docs/architecture.md draws the graph.
 
 include_guard(GLOBAL)
 
@@ -62,26 +64,54 @@ function(quintrel_check_headers name)
   target_link_libraries(${ARG_TARGET}_headers PRIVATE ${ARG_TARGET} quintrel_warnings)
 endfunction()
 
-# quintrel_add_layer(NAME [BELOW layer] [OBJECT] [TARGET target] [LINKS lib...]
+# quintrel_check_includes(NAME TARGET target ALLOWED folder... LAYERS folder...)
+# Before target builds, scans the includes of folder NAME
+# (cmake/QuintrelIncludeCheck.cmake): one that climbs out of the folder
+# ("../engine/kve_log.h") fails the build, and so does one of a folder in
+# LAYERS (the include root) that ALLOWED does not name.
+function(quintrel_check_includes name)
+  cmake_parse_arguments(ARG "" "TARGET" "ALLOWED;LAYERS" ${ARGN})
+  file(GLOB files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${name}/*.h
+       ${PROJECT_SOURCE_DIR}/${name}/*.cpp)
+  set(stamp ${PROJECT_BINARY_DIR}/include_checks/${name}.stamp)
+  string(REPLACE ";" "," allowed "${ARG_ALLOWED}")
+  string(REPLACE ";" "," layers "${ARG_LAYERS}")
+  set(script ${PROJECT_SOURCE_DIR}/cmake/QuintrelIncludeCheck.cmake)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${PROJECT_SOURCE_DIR}/${name} -DALLOWED=${allowed}
+            -DLAYERS=${layers} -DSTAMP=${stamp} -P ${script}
+    DEPENDS ${files} ${script}
+    COMMENT "Checking the includes of ${name}/"
+    VERBATIM)
+  add_custom_target(${ARG_TARGET}_includes DEPENDS ${stamp})
+  add_dependencies(${ARG_TARGET} ${ARG_TARGET}_includes)
+  if(TARGET ${ARG_TARGET}_headers)
+    add_dependencies(${ARG_TARGET}_headers ${ARG_TARGET}_includes)
+  endif()
+endfunction()
+
+# quintrel_add_layer(NAME [USES layer...] [OBJECT] [TARGET target] [LINKS lib...]
 #                    [EXCLUDE file...])
 # The library of folder NAME (target quintrel_NAME unless TARGET is given):
 # NAME/*.cpp but the files EXCLUDE names, an interface library when there
-# are none. It links the layer
-# BELOW it (and so everything under that) and the LINKS, and includes from
-# its own root: NAME and the folders of the layers below.
+# are none. It links the layers it USES and the LINKS. Its include root holds
+# NAME, the layers it uses and the layers those use (their headers include
+# their own), but its files may include only NAME and the layers USES names
+# (quintrel_check_includes).
 function(quintrel_add_layer name)
-  cmake_parse_arguments(ARG "OBJECT" "BELOW;TARGET" "LINKS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "OBJECT" "TARGET" "USES;LINKS;EXCLUDE" ${ARGN})
   if(NOT ARG_TARGET)
     set(ARG_TARGET quintrel_${name})
   endif()
   set(folders ${name})
-  if(ARG_BELOW)
-    get_property(below_folders GLOBAL PROPERTY QUINTREL_LAYER_FOLDERS_${ARG_BELOW})
-    if(NOT below_folders)
-      message(FATAL_ERROR "layer ${name}: the layer ${ARG_BELOW} below it is not defined yet")
+  foreach(used ${ARG_USES})
+    get_property(used_folders GLOBAL PROPERTY QUINTREL_LAYER_FOLDERS_${used})
+    if(NOT used_folders)
+      message(FATAL_ERROR "layer ${name}: the layer ${used} it uses is not defined yet")
     endif()
-    list(APPEND folders ${below_folders})
-  endif()
+    list(APPEND folders ${used_folders})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
   set_property(GLOBAL PROPERTY QUINTREL_LAYER_FOLDERS_${name} ${folders})
   quintrel_include_root(${name} FOLDERS ${folders} OUT root)
   set_property(GLOBAL PROPERTY QUINTREL_LAYER_ROOT_${name} ${root})
@@ -103,13 +133,15 @@ function(quintrel_add_layer name)
     set(scope INTERFACE)
   endif()
   target_include_directories(${ARG_TARGET} ${scope} ${root})
-  if(ARG_BELOW)
-    target_link_libraries(${ARG_TARGET} ${scope} quintrel_${ARG_BELOW})
-  endif()
+  foreach(used ${ARG_USES})
+    target_link_libraries(${ARG_TARGET} ${scope} quintrel_${used})
+  endforeach()
   if(ARG_LINKS)
     target_link_libraries(${ARG_TARGET} ${scope} ${ARG_LINKS})
   endif()
   quintrel_check_headers(${name} TARGET ${ARG_TARGET})
+  quintrel_check_includes(${name} TARGET ${ARG_TARGET} ALLOWED ${name} ${ARG_USES}
+                          LAYERS ${folders})
 endfunction()
 
 # The layer's include root, for targets that build a layer's objects

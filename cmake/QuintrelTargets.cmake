@@ -3,21 +3,27 @@
 include(QuintrelComponent)
 
 # quintrel_add_test(NAME SOURCES ... [LABELS ...] [LIBS ...] [LAYER layer] [SEES layer]
-#                   [EXPORTS] [ENVIRONMENT var=value ...])
+#                   [BUILTIN_SHADER] [EXPORTS] [ENVIRONMENT var=value ...])
 # One GoogleTest executable registered with CTest. It links the product
 # layer LAYER (else QUINTREL_TEST_LAYER of the test folder, else engine;
 # "none" for no layer) and LIBS, and includes from that layer's root and the
 # test tree. SEES adds a layer's include root without linking it (for a test
-# that builds that layer's objects against a stand-in). EXPORTS makes the
+# that builds that layer's objects against a stand-in). BUILTIN_SHADER links
+# the shader layer and installs its factory at start-up, as the engine does,
+# for a test of a lower layer that reads shaders. EXPORTS makes the
 # executable export its symbols, as a renderer exports its functions to the
 # shader library it loads.
 function(quintrel_add_test name)
-  cmake_parse_arguments(ARG "EXPORTS" "LAYER;SEES" "SOURCES;LABELS;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "EXPORTS;BUILTIN_SHADER" "LAYER;SEES" "SOURCES;LABELS;LIBS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_LAYER)
     set(ARG_LAYER ${QUINTREL_TEST_LAYER})
   endif()
   if(NOT ARG_LAYER)
     set(ARG_LAYER engine)
+  endif()
+  if(ARG_BUILTIN_SHADER)
+    list(APPEND ARG_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/builtin_shader.cpp)
+    list(APPEND ARG_LIBS quintrel_shader)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   if(NOT ARG_LAYER STREQUAL "none")
@@ -28,7 +34,7 @@ function(quintrel_add_test name)
     target_include_directories(${name} PRIVATE ${seen_root})
   endif()
   target_include_directories(${name} PRIVATE ${QUINTREL_TESTS_ROOT})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS}
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_LIBS}
                         quintrel_warnings)
   target_compile_definitions(${name} PRIVATE
     QUINTREL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")

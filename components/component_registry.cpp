@@ -10,10 +10,10 @@
 #include "components/component_log.h"
 #include "components/dynamic_texture.h"
 #include "components/t_missing.h"
+#include "model/builtin_components.h"
 #include "model/zeph_node.h"
 #include "platform/directory_search.h"
 #include "platform/windows_path.h"
-#include "shader/builtin_factory.h"
 
 namespace {
 
@@ -336,7 +336,7 @@ int32_t ComponentRegistry::CreateNodeByIndex(int32_t classIndex, int32_t compone
                 return 1;
             }
             HookupServer* made = nullptr;
-            const int32_t status = CreateBuiltinComponent("Torvelle_Shader", "Color", &made);
+            const int32_t status = MakeBuiltinComponent("Torvelle_Shader", "Color", &made);
             auto* shader = dynamic_cast<ZephNode*>(made);
             if (status != 0 || shader == nullptr) {
                 delete made;

@@ -66,7 +66,8 @@ std::string BoundedName(const char* name) {
     return name;
 }
 
-bool Relink(DataFlow* holder, HookupServer* newProducer, HookupServer* oldProducer, void* context) {
+bool Relink(DataFlow* holder, HookupServer* newProducer, HookupServer* oldProducer,
+            HookupServer* context) {
     if (oldProducer == nullptr || holder->GetLinkServer() != oldProducer) {
         return true;
     }
@@ -281,36 +282,39 @@ NodeList* T_DynamicTexture::ListInputNodes() {
     return list;
 }
 
-InterfaceList* T_DynamicTexture::ListInterfaces_Float(void* context) {
+InterfaceList* T_DynamicTexture::ListInterfaces_Float(HookupServer* context) {
     return OffersOutput(KVE_BUMP) ? QMTexture::ListInterfaces_Float(context) : nullptr;
 }
 
-Hookup_DF* T_DynamicTexture::MakeHookup_Float(DataFlow* consumer, int32_t id, void* context) {
+Hookup_DF* T_DynamicTexture::MakeHookup_Float(DataFlow* consumer, int32_t id,
+                                              HookupServer* context) {
     return OffersOutput(KVE_BUMP) ? QMTexture::MakeHookup_Float(consumer, id, context) : nullptr;
 }
 
-InterfaceList* T_DynamicTexture::ListInterfaces_Color(void* context) {
+InterfaceList* T_DynamicTexture::ListInterfaces_Color(HookupServer* context) {
     return OffersOutput(KVE_COLOR) ? QMTexture::ListInterfaces_Color(context) : nullptr;
 }
 
-Hookup_DF* T_DynamicTexture::MakeHookup_Color(DataFlow* consumer, int32_t id, void* context) {
+Hookup_DF* T_DynamicTexture::MakeHookup_Color(DataFlow* consumer, int32_t id,
+                                              HookupServer* context) {
     return OffersOutput(KVE_COLOR) ? QMTexture::MakeHookup_Color(consumer, id, context) : nullptr;
 }
 
-InterfaceList* T_DynamicTexture::ListInterfaces_Percent(void* context) {
+InterfaceList* T_DynamicTexture::ListInterfaces_Percent(HookupServer* context) {
     return OffersOutput(KVE_PERCENT) ? QMTexture::ListInterfaces_Percent(context) : nullptr;
 }
 
-Hookup_DF* T_DynamicTexture::MakeHookup_Percent(DataFlow* consumer, int32_t id, void* context) {
+Hookup_DF* T_DynamicTexture::MakeHookup_Percent(DataFlow* consumer, int32_t id,
+                                                HookupServer* context) {
     return OffersOutput(KVE_PERCENT) ? QMTexture::MakeHookup_Percent(consumer, id, context)
                                      : nullptr;
 }
 
-InterfaceList* T_DynamicTexture::ListInterfaces_Point(void*) {
+InterfaceList* T_DynamicTexture::ListInterfaces_Point(HookupServer*) {
     return nullptr;
 }
 
-Hookup_DF* T_DynamicTexture::MakeHookup_Point(DataFlow*, int32_t, void*) {
+Hookup_DF* T_DynamicTexture::MakeHookup_Point(DataFlow*, int32_t, HookupServer*) {
     return nullptr;
 }
 

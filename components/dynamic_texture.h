@@ -39,14 +39,14 @@ class T_DynamicTexture : public QMTexture {
     ~T_DynamicTexture() override;
 
     NodeList* ListInputNodes() override;
-    InterfaceList* ListInterfaces_Float(void* context) override;
-    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Color(void* context) override;
-    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Percent(void* context) override;
-    Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Point(void* context) override;
-    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, void* context) override;
+    InterfaceList* ListInterfaces_Float(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Color(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Percent(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Point(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, HookupServer* context) override;
 
     // Links the six information holders to the document's interfaces.
     int32_t BindDocument(ZephNode* document) override;
@@ -68,9 +68,9 @@ class T_DynamicTexture : public QMTexture {
 
     // The entry after its node line: "{", the base block, "Common:" and one
     // line per control up to the closing "}". Context is the node table.
-    int32_t Read(std::istream& stream, void* context) override;
+    int32_t Read(std::istream& stream, StreamContext context) override;
     // The node line, "{", the base block, "Common:", the controls, "}".
-    int32_t Write(std::ostream& stream, void* context) override;
+    int32_t Write(std::ostream& stream, StreamContext context) override;
 
     // A new description named after the component; the one passed in is
     // deleted, like every description handed to a node.
@@ -123,8 +123,8 @@ class T_DynamicTexture : public QMTexture {
     bool OffersOutput(int32_t type) const { return Type() == type; }
 
     // File text of the controls (dynamic_texture_text.cpp).
-    int32_t ReadControlLine(std::istream& stream, const char* line, void* table);
-    int32_t WriteControl(std::ostream& stream, ComponentControl& control, void* table);
+    int32_t ReadControlLine(std::istream& stream, const char* line, NodeTable* table);
+    int32_t WriteControl(std::ostream& stream, ComponentControl& control, NodeTable* table);
 
     ComponentLibrary* library_;
     const int32_t pluginClassIndex_;

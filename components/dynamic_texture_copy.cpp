@@ -48,7 +48,7 @@ ComponentControl* FindMatch(T_DynamicTexture* node, const std::string& name, int
 
 // A vector holder has no copy operation of its own: value, or the link to
 // the producer's copy.
-int32_t CopyVectorHolder(DFvec3* destination, DFvec3* source, NodeMap* map, void* context) {
+int32_t CopyVectorHolder(DFvec3* destination, DFvec3* source, NodeMap* map, HookupServer* context) {
     if (!source->IsLinked()) {
         destination->Unlink();
         destination->SetVector(source->GetVector());
@@ -99,7 +99,7 @@ int32_t CopyPlain(ComponentControl& to, const ComponentControl& from) {
 }
 
 int32_t CopyLinked(ComponentControl& to, const ComponentControl& from, NodeMap* map, int32_t list,
-                   void* context) {
+                   HookupServer* context) {
     DataFlow* d = to.holder.get();
     DataFlow* s = from.holder.get();
     // Each case casts the holder to the kind it has: a cast to another
@@ -263,7 +263,7 @@ int32_t T_DynamicTexture::CopyCommon(ZephNode* other, NodeMap* map, int32_t flag
         return kStatusFatal;
     }
     const bool converting = flag == 1 && source->Type() != Type();
-    void* context = LinkContext();
+    HookupServer* context = LinkContext();
     try {
         for (const auto& control : controls_) {
             ComponentControl& to = *control;

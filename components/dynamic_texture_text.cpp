@@ -65,7 +65,8 @@ int32_t ReadPlain(const char* line, ComponentControl& control) {
     }
 }
 
-int32_t ReadLinked(const char* line, ComponentControl& control, NodeTable* table, void* context) {
+int32_t ReadLinked(const char* line, ComponentControl& control, NodeTable* table,
+                   HookupServer* context) {
     const char* name = control.name.c_str();
     DataFlow* holder = control.holder.get();
     switch (control.kind) {
@@ -118,7 +119,7 @@ int32_t WritePlain(std::ostream& stream, ComponentControl& control) {
 }
 
 int32_t WriteLinked(std::ostream& stream, ComponentControl& control, const NodeTable* table,
-                    void* context) {
+                    HookupServer* context) {
     const char* name = control.name.c_str();
     DataFlow* holder = control.holder.get();
     switch (control.kind) {
@@ -147,7 +148,7 @@ int32_t WriteLinked(std::ostream& stream, ComponentControl& control, const NodeT
 
 }  // namespace
 
-int32_t T_DynamicTexture::Read(std::istream& stream, void* context) {
+int32_t T_DynamicTexture::Read(std::istream& stream, StreamContext context) {
     BlockReport report;
     if (report.Open(BlockReport::kRead, this, "Common:", -1) == kStatusFatal) {
         return kStatusFatal;
@@ -170,7 +171,7 @@ int32_t T_DynamicTexture::Read(std::istream& stream, void* context) {
             if (MatchWord(line, "}", 0) == 0) {
                 break;
             }
-            status = ReadControlLine(stream, line, context);
+            status = ReadControlLine(stream, line, context.Nodes());
             report.Count(status);
             if (status == kStatusFatal) {
                 break;
@@ -184,7 +185,8 @@ int32_t T_DynamicTexture::Read(std::istream& stream, void* context) {
     return status == kStatusFatal ? kStatusFatal : 0;
 }
 
-int32_t T_DynamicTexture::ReadControlLine(std::istream& stream, const char* line, void* table) {
+int32_t T_DynamicTexture::ReadControlLine(std::istream& stream, const char* line,
+                                          NodeTable* table) {
     const std::string word(FirstWord(line));
     ComponentControl* control = FindControl(word);
     if (control == nullptr && word == kSplineWord && spline_ != nullptr) {
@@ -197,19 +199,19 @@ int32_t T_DynamicTexture::ReadControlLine(std::istream& stream, const char* line
         return spline_ != nullptr ? spline_->Read(line, stream) : 0;
     }
     if (control->holder != nullptr) {
-        return ReadLinked(line, *control, static_cast<NodeTable*>(table), LinkContext());
+        return ReadLinked(line, *control, table, LinkContext());
     }
     return control->plain != nullptr ? ReadPlain(line, *control) : 0;
 }
 
-int32_t T_DynamicTexture::Write(std::ostream& stream, void* context) {
+int32_t T_DynamicTexture::Write(std::ostream& stream, StreamContext context) {
     BlockReport report;
     if (report.Open(BlockReport::kWrite, this, "Common:", -1) == kStatusFatal) {
         return kStatusFatal;
     }
     int32_t status = 0;
     try {
-        const auto* nodes = static_cast<const NodeTable*>(context);
+        const NodeTable* nodes = context.Nodes();
         const NodeEntry* entry = nodes != nullptr ? nodes->FindByNode(this) : nullptr;
         std::string className;
         std::string componentName;
@@ -238,7 +240,7 @@ int32_t T_DynamicTexture::Write(std::ostream& stream, void* context) {
                     }
                     splineWritten = true;
                 }
-                status = WriteControl(stream, *control, context);
+                status = WriteControl(stream, *control, context.Nodes());
                 report.Count(status);
                 if (status == kStatusFatal) {
                     break;
@@ -254,12 +256,12 @@ int32_t T_DynamicTexture::Write(std::ostream& stream, void* context) {
 }
 
 int32_t T_DynamicTexture::WriteControl(std::ostream& stream, ComponentControl& control,
-                                       void* table) {
+                                       NodeTable* table) {
     if (control.kind == kValueSpline) {
         return spline_->Write(stream, kValueIndent);
     }
     if (control.holder != nullptr) {
-        return WriteLinked(stream, control, static_cast<const NodeTable*>(table), LinkContext());
+        return WriteLinked(stream, control, table, LinkContext());
     }
     return control.plain != nullptr ? WritePlain(stream, control) : 0;
 }

@@ -85,8 +85,8 @@ bool AddHolders(std::vector<std::unique_ptr<Holder>>* holders, size_t count) {
 // i both have; 2 when a copy was fatal, else 0.
 template <class Holder, class Copy>
 int32_t CopyHolders(std::vector<std::unique_ptr<Holder>>* destination,
-                    const std::vector<std::unique_ptr<Holder>>& source, NodeMap* map, void* context,
-                    Copy copy) {
+                    const std::vector<std::unique_ptr<Holder>>& source, NodeMap* map,
+                    HookupServer* context, Copy copy) {
     const size_t count = std::min(destination->size(), source.size());
     for (size_t i = 0; i < count; ++i) {
         if (copy((*destination)[i].get(), source[i].get(), map, NodeMap::kSameKind, context) ==
@@ -186,41 +186,41 @@ NodeList* T_Missing::ListInputNodes() {
     return list;
 }
 
-InterfaceList* T_Missing::ListInterfaces_Float(void* context) {
+InterfaceList* T_Missing::ListInterfaces_Float(HookupServer* context) {
     return Type() == KVE_BUMP ? QMTexture::ListInterfaces_Float(context) : nullptr;
 }
 
-Hookup_DF* T_Missing::MakeHookup_Float(DataFlow* consumer, int32_t id, void* context) {
+Hookup_DF* T_Missing::MakeHookup_Float(DataFlow* consumer, int32_t id, HookupServer* context) {
     return Type() == KVE_BUMP ? QMTexture::MakeHookup_Float(consumer, id, context) : nullptr;
 }
 
-InterfaceList* T_Missing::ListInterfaces_Color(void* context) {
+InterfaceList* T_Missing::ListInterfaces_Color(HookupServer* context) {
     return Type() == KVE_COLOR ? QMTexture::ListInterfaces_Color(context) : nullptr;
 }
 
-Hookup_DF* T_Missing::MakeHookup_Color(DataFlow* consumer, int32_t id, void* context) {
+Hookup_DF* T_Missing::MakeHookup_Color(DataFlow* consumer, int32_t id, HookupServer* context) {
     return Type() == KVE_COLOR ? QMTexture::MakeHookup_Color(consumer, id, context) : nullptr;
 }
 
-InterfaceList* T_Missing::ListInterfaces_Percent(void* context) {
+InterfaceList* T_Missing::ListInterfaces_Percent(HookupServer* context) {
     return Type() == KVE_PERCENT ? QMTexture::ListInterfaces_Percent(context) : nullptr;
 }
 
-Hookup_DF* T_Missing::MakeHookup_Percent(DataFlow* consumer, int32_t id, void* context) {
+Hookup_DF* T_Missing::MakeHookup_Percent(DataFlow* consumer, int32_t id, HookupServer* context) {
     return Type() == KVE_PERCENT ? QMTexture::MakeHookup_Percent(consumer, id, context) : nullptr;
 }
 
-InterfaceList* T_Missing::ListInterfaces_Point(void*) {
+InterfaceList* T_Missing::ListInterfaces_Point(HookupServer*) {
     return nullptr;
 }
 
-Hookup_DF* T_Missing::MakeHookup_Point(DataFlow*, int32_t, void*) {
+Hookup_DF* T_Missing::MakeHookup_Point(DataFlow*, int32_t, HookupServer*) {
     return nullptr;
 }
 
-int32_t T_Missing::Read(std::istream& stream, void* context) {
-    auto* table = static_cast<NodeTable*>(context);
-    void* linkContext = LinkContext();
+int32_t T_Missing::Read(std::istream& stream, StreamContext context) {
+    NodeTable* table = context.Nodes();
+    HookupServer* linkContext = LinkContext();
     char line[kLineBufferSize];
     ReadLine(stream, line);
     if (MatchWord(line, "{", 1) == kStatusFatal) {
@@ -303,8 +303,8 @@ int32_t T_Missing::WrittenId(const KeptLine& kept, const NodeTable* table) const
     return kept.document ? 0 : -1;
 }
 
-int32_t T_Missing::Write(std::ostream& stream, void* context) {
-    const auto* table = static_cast<const NodeTable*>(context);
+int32_t T_Missing::Write(std::ostream& stream, StreamContext context) {
+    const NodeTable* table = context.Nodes();
     try {
         const NodeEntry* entry = table != nullptr ? table->FindByNode(this) : nullptr;
         std::string text = "    ";
@@ -392,7 +392,7 @@ int32_t T_Missing::CopyCommon(ZephNode* other, NodeMap* map, int32_t flag) {
     } catch (const std::bad_alloc&) {
         return kStatusFatal;
     }
-    void* context = LinkContext();
+    HookupServer* context = LinkContext();
     if (CopyHolders(&colorHolders_, source->colorHolders_, map, context, CopyColorFromColor) ==
             kStatusFatal ||
         CopyHolders(&percentHolders_, source->percentHolders_, map, context,

@@ -32,14 +32,14 @@ class T_Missing : public QMTexture {
     // then bump, each in list order. Caller owns the list.
     NodeList* ListInputNodes() override;
     // The texture outputs are offered only for the node's own type.
-    InterfaceList* ListInterfaces_Float(void* context) override;
-    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Color(void* context) override;
-    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Percent(void* context) override;
-    Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Point(void* context) override;
-    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, void* context) override;
+    InterfaceList* ListInterfaces_Float(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Color(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Percent(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Point(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, HookupServer* context) override;
 
     // Reads the entry after its node line: "{", the "ZephData:" line, then
     // every line up to "}" (or the end of the stream), keeping only the
@@ -48,13 +48,13 @@ class T_Missing : public QMTexture {
     // are kept as text (up to kKeptTextLimit characters; past it only the
     // link lines). Returns 0, or 2 when memory ran out or a problem could
     // not be posted.
-    int32_t Read(std::istream& stream, void* context) override;
+    int32_t Read(std::istream& stream, StreamContext context) override;
     // The node line from the catalogue entry with the node's id in the
     // table, "{", the layout line, the kept lines and "}". A kept link's id
     // becomes the id its holder's producer has in the table (-1 when the
     // holder is not linked or its producer is not there), so the ids follow
     // the writer's numbering. Returns 0 (2 when memory ran out).
-    int32_t Write(std::ostream& stream, void* context) override;
+    int32_t Write(std::ostream& stream, StreamContext context) override;
 
     int32_t BindDocument(ZephNode* document) override;
     // 1 with the conversion flag set (a placeholder keeps its type); 2 when

@@ -79,29 +79,29 @@ class Torvelle : public ZephNode {
     Torvelle& operator=(const Torvelle&) = delete;
     ~Torvelle() override;
 
-    // Context: an int32_t* mode, 0 information only, 1 tweaks and tree, 2
-    // (also for none) everything. Return a read status.
-    int32_t Read(std::istream& stream, void* context) override;
-    int32_t Write(std::ostream& stream, void* context) override;
+    // Context: the document mode (kAll when none is given). Return a read
+    // status.
+    int32_t Read(std::istream& stream, StreamContext context) override;
+    int32_t Write(std::ostream& stream, StreamContext context) override;
 
-    InterfaceList* ListInterfaces_Int(void* context) override;
-    Hookup_DF* MakeHookup_Int(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Float(void* context) override;
-    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Bool(void* context) override;
-    Hookup_DF* MakeHookup_Bool(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_String(void* context) override;
-    Hookup_DF* MakeHookup_String(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Color(void* context) override;
-    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, void* context) override;
+    InterfaceList* ListInterfaces_Int(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Int(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Float(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Bool(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Bool(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_String(HookupServer* context) override;
+    Hookup_DF* MakeHookup_String(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Color(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, HookupServer* context) override;
     // Trigger hookups are made once per index, without a consumer, and
     // handed to every later request for that index.
-    InterfaceList* ListInterfaces_Percent(void* context) override;
-    Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Point(void* context) override;
-    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Vector(void* context) override;
-    Hookup_DF* MakeHookup_Vector(DataFlow* consumer, int32_t id, void* context) override;
+    InterfaceList* ListInterfaces_Percent(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Point(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Vector(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Vector(DataFlow* consumer, int32_t id, HookupServer* context) override;
 
     TorvelleInfo& Info() { return info_; }
     const TorvelleInfo& Info() const { return info_; }

@@ -16,20 +16,12 @@
 
 namespace {
 
-constexpr int32_t kModeInformation = 0;
-constexpr int32_t kModeTree = 1;
-constexpr int32_t kModeAll = 2;
-
-int32_t ModeOf(void* context) {
-    return context != nullptr ? *static_cast<const int32_t*>(context) : kModeAll;
+bool WithInformation(DocumentMode mode) {
+    return mode == DocumentMode::kInformation || mode == DocumentMode::kAll;
 }
 
-bool WithInformation(int32_t mode) {
-    return mode == kModeInformation || mode == kModeAll;
-}
-
-bool WithTree(int32_t mode) {
-    return mode == kModeTree || mode == kModeAll;
+bool WithTree(DocumentMode mode) {
+    return mode == DocumentMode::kTree || mode == DocumentMode::kAll;
 }
 
 // The number (from 1) of the first line of the stream that is longer than a
@@ -70,8 +62,8 @@ int32_t Fatal(BlockReport& report, uint32_t group) {
 
 }  // namespace
 
-int32_t Torvelle::Read(std::istream& stream, void* context) {
-    const int32_t mode = ModeOf(context);
+int32_t Torvelle::Read(std::istream& stream, StreamContext context) {
+    const DocumentMode mode = context.Mode();
     const LinePositionScope lines;
     const uint32_t group = BeginGroup();
     BlockReport report;
@@ -88,7 +80,7 @@ int32_t Torvelle::Read(std::istream& stream, void* context) {
             }
             report.Count(status);
         }
-        if (mode == kModeAll) {
+        if (mode == DocumentMode::kAll) {
             SetTriggerBank(nullptr);
             TriggerMask() = 0;
             std::unique_ptr<QM_TriggerBank> bank(new (std::nothrow) QM_TriggerBank());
@@ -132,8 +124,8 @@ int32_t Torvelle::Read(std::istream& stream, void* context) {
     return report.Close();
 }
 
-int32_t Torvelle::Write(std::ostream& stream, void* context) {
-    const int32_t mode = ModeOf(context);
+int32_t Torvelle::Write(std::ostream& stream, StreamContext context) {
+    const DocumentMode mode = context.Mode();
     const uint32_t group = BeginGroup();
     BlockReport report;
     if (report.Open(BlockReport::kWrite, this, "Torvelle", -1) == kStatusFatal) {
@@ -157,7 +149,7 @@ int32_t Torvelle::Write(std::ostream& stream, void* context) {
             report.Count(status);
             stream << "}\n";
         }
-        if (mode == kModeAll && TriggerBank() != nullptr) {
+        if (mode == DocumentMode::kAll && TriggerBank() != nullptr) {
             const int32_t status = TriggerBank()->Write(stream, nullptr);
             if (status == kStatusFatal) {
                 return Fatal(report, group);

@@ -42,11 +42,6 @@ constexpr std::array<const char*, 6> kSourceWords = {"UNKNOWN",   "TORVELLE", "T
 constexpr std::array<const char*, 7> kUnitScaleWords = {
     "Inches", "Feet", "Miles", "Millimeters", "Centimeters", "Meters", "Kilometers"};
 
-bool InTextRange(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 32 && byte <= 254;
-}
-
 std::string_view FirstWordOf(std::string_view text) {
     size_t begin = 0;
     while (begin < text.size() && IsLineSpace(text[begin])) {

@@ -95,12 +95,12 @@ float Hookup_Trigger_Torvelle::GetValue() {
     return document_->TriggerNow(Id());
 }
 
-InterfaceList* Torvelle::ListInterfaces_Int(void*) {
+InterfaceList* Torvelle::ListInterfaces_Int(HookupServer*) {
     const BuiltIn builtIns[] = {{kXGridsId, "XGrids"}, {kYGridsId, "YGrids"}};
     return ListOf(builtIns, tweaker_, InterfaceKind::Int);
 }
 
-Hookup_DF* Torvelle::MakeHookup_Int(DataFlow* consumer, int32_t id, void*) {
+Hookup_DF* Torvelle::MakeHookup_Int(DataFlow* consumer, int32_t id, HookupServer*) {
     if (id >= kFirstTweakInterfaceId) {
         return MakeTweakHookup(tweaker_, InterfaceKind::Int, consumer, id);
     }
@@ -114,12 +114,12 @@ Hookup_DF* Torvelle::MakeHookup_Int(DataFlow* consumer, int32_t id, void*) {
     }
 }
 
-InterfaceList* Torvelle::ListInterfaces_Float(void*) {
+InterfaceList* Torvelle::ListInterfaces_Float(HookupServer*) {
     const BuiltIn builtIns[] = {{kCurrentFrameId, "Current_Frame"}, {kSampleSizeId, "Sample_Size"}};
     return ListOf(builtIns, tweaker_, InterfaceKind::Float);
 }
 
-Hookup_DF* Torvelle::MakeHookup_Float(DataFlow* consumer, int32_t id, void*) {
+Hookup_DF* Torvelle::MakeHookup_Float(DataFlow* consumer, int32_t id, HookupServer*) {
     if (id >= kFirstTweakInterfaceId) {
         return MakeTweakHookup(tweaker_, InterfaceKind::Float, consumer, id);
     }
@@ -137,30 +137,30 @@ Hookup_DF* Torvelle::MakeHookup_Float(DataFlow* consumer, int32_t id, void*) {
     }
 }
 
-InterfaceList* Torvelle::ListInterfaces_Bool(void*) {
+InterfaceList* Torvelle::ListInterfaces_Bool(HookupServer*) {
     const BuiltIn builtIns[] = {{0, nullptr}};
     return ListOf(builtIns, tweaker_, InterfaceKind::Bool);
 }
 
-Hookup_DF* Torvelle::MakeHookup_Bool(DataFlow* consumer, int32_t id, void*) {
+Hookup_DF* Torvelle::MakeHookup_Bool(DataFlow* consumer, int32_t id, HookupServer*) {
     return MakeTweakHookup(tweaker_, InterfaceKind::Bool, consumer, id);
 }
 
-InterfaceList* Torvelle::ListInterfaces_String(void*) {
+InterfaceList* Torvelle::ListInterfaces_String(HookupServer*) {
     const BuiltIn builtIns[] = {{0, nullptr}};
     return ListOf(builtIns, tweaker_, InterfaceKind::String);
 }
 
-Hookup_DF* Torvelle::MakeHookup_String(DataFlow* consumer, int32_t id, void*) {
+Hookup_DF* Torvelle::MakeHookup_String(DataFlow* consumer, int32_t id, HookupServer*) {
     return MakeTweakHookup(tweaker_, InterfaceKind::String, consumer, id);
 }
 
-InterfaceList* Torvelle::ListInterfaces_Color(void*) {
+InterfaceList* Torvelle::ListInterfaces_Color(HookupServer*) {
     const BuiltIn builtIns[] = {{kBackgroundAId, "Background_A"}, {kBackgroundBId, "Background_B"}};
     return ListOf(builtIns, tweaker_, InterfaceKind::Color);
 }
 
-Hookup_DF* Torvelle::MakeHookup_Color(DataFlow* consumer, int32_t id, void*) {
+Hookup_DF* Torvelle::MakeHookup_Color(DataFlow* consumer, int32_t id, HookupServer*) {
     if (id >= kFirstTweakInterfaceId) {
         return MakeTweakHookup(tweaker_, InterfaceKind::Color, consumer, id);
     }
@@ -174,7 +174,7 @@ Hookup_DF* Torvelle::MakeHookup_Color(DataFlow* consumer, int32_t id, void*) {
     }
 }
 
-InterfaceList* Torvelle::ListInterfaces_Percent(void*) {
+InterfaceList* Torvelle::ListInterfaces_Percent(HookupServer*) {
     BuiltIn builtIns[kTriggerCount + 1];
     for (int32_t i = 0; i < kTriggerCount; ++i) {
         builtIns[i] = BuiltIn{i, TriggerName(i)};
@@ -183,7 +183,7 @@ InterfaceList* Torvelle::ListInterfaces_Percent(void*) {
     return ListOf(builtIns, tweaker_, InterfaceKind::Percent);
 }
 
-Hookup_DF* Torvelle::MakeHookup_Percent(DataFlow* consumer, int32_t id, void*) {
+Hookup_DF* Torvelle::MakeHookup_Percent(DataFlow* consumer, int32_t id, HookupServer*) {
     if (id >= kFirstTweakInterfaceId) {
         return MakeTweakHookup(tweaker_, InterfaceKind::Percent, consumer, id);
     }
@@ -204,12 +204,12 @@ Hookup_DF* Torvelle::MakeHookup_Percent(DataFlow* consumer, int32_t id, void*) {
     return nullptr;
 }
 
-InterfaceList* Torvelle::ListInterfaces_Point(void*) {
+InterfaceList* Torvelle::ListInterfaces_Point(HookupServer*) {
     const BuiltIn builtIns[] = {{kWorldPointId, "World_Point"}, {kCameraPointId, "Camera_Point"}};
     return ListOf(builtIns, tweaker_, InterfaceKind::Point);
 }
 
-Hookup_DF* Torvelle::MakeHookup_Point(DataFlow* consumer, int32_t id, void*) {
+Hookup_DF* Torvelle::MakeHookup_Point(DataFlow* consumer, int32_t id, HookupServer*) {
     switch (id) {
         case kWorldPointId:
             return MakeGeneric<Hookup_Generic_Point>(this, consumer, id, &worldPoint_);
@@ -220,12 +220,12 @@ Hookup_DF* Torvelle::MakeHookup_Point(DataFlow* consumer, int32_t id, void*) {
     }
 }
 
-InterfaceList* Torvelle::ListInterfaces_Vector(void*) {
+InterfaceList* Torvelle::ListInterfaces_Vector(HookupServer*) {
     const BuiltIn builtIns[] = {{kIncidentVectorId, "Incident_Vec"}};
     return ListOf(builtIns, tweaker_, InterfaceKind::Vector);
 }
 
-Hookup_DF* Torvelle::MakeHookup_Vector(DataFlow* consumer, int32_t id, void*) {
+Hookup_DF* Torvelle::MakeHookup_Vector(DataFlow* consumer, int32_t id, HookupServer*) {
     if (id != kIncidentVectorId) {
         return nullptr;
     }

@@ -47,7 +47,8 @@ bool UsesComponent(Torvelle* document, const std::string& className,
 
 }  // namespace
 
-KVE_Bool ComponentExists(KVE_Instance* instance, const char* className, const char* componentName) {
+KVE_Bool kve::ComponentExists(KVE_Instance* instance, const char* className,
+                              const char* componentName) {
     if (className == nullptr || componentName == nullptr) {
         return 0;
     }

@@ -6,19 +6,23 @@
 #include "engine/kve_interface.h"
 #include "engine/kve_log.h"
 #include "fileformat/message_list.h"
+#include "model/builtin_components.h"
+#include "shader/builtin_factory.h"
 
 namespace {
 
-// The component side logs through the engine's two paths.
-void InstallComponentLog() {
+// The component side logs through the engine's two paths and makes the
+// built-in shader through the shader layer's factory: both lie above it.
+void InstallComponentSide() {
     ComponentLogSink sink;
     sink.log = &KVE_LogMessage;
     sink.report = &KVE_ReportDirect;
     SetComponentLogSink(sink);
+    SetBuiltinComponentFactory(&CreateBuiltinComponent);
 }
 
 ComponentRegistry* EngineRegistry() {
-    InstallComponentLog();
+    InstallComponentSide();
     return ComponentRegistry::Shared();
 }
 

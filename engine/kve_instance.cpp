@@ -98,8 +98,7 @@ bool LoadFile(KVE_Instance* instance, const char* fileName, LoadProblems& proble
 
     GlobalLockHold hold;
     ReadRecords records;
-    int32_t mode = 2;
-    const int32_t status = document->Read(stream, &mode);
+    const int32_t status = document->Read(stream, DocumentMode::kAll);
     // Judged by the records whatever the status: a component node's entry
     // returns 0 with its errors posted, so a status of 0 proves nothing.
     records.Take(status);
@@ -208,15 +207,16 @@ void KVE_DestroyInstance(KVE_Instance* instance) {
     if (instance == nullptr) {
         return;
     }
-    Clear(instance);
+    kve::Clear(instance);
     delete instance;
 }
 
-KVE_Bool Load(KVE_Instance* instance, const char* fileName) {
+KVE_Bool kve::Load(KVE_Instance* instance, const char* fileName) {
     return Load(instance, fileName, nullptr);
 }
 
-KVE_Bool Load(KVE_Instance* instance, const char* fileName, std::vector<ReadProblem>* problems) {
+KVE_Bool kve::Load(KVE_Instance* instance, const char* fileName,
+                   std::vector<ReadProblem>* problems) {
     LoadProblems load(problems);
     if (!HaveInstance(instance, kLoadSource)) {
         return 0;
@@ -241,33 +241,33 @@ KVE_Bool Load(KVE_Instance* instance, const char* fileName, std::vector<ReadProb
 }
 
 // Never null, so that callers may print them; a missing text reads as empty.
-const char* GetName(KVE_Instance* instance) {
+const char* kve::GetName(KVE_Instance* instance) {
     if (instance == nullptr || !instance->cache.MasterInfo().name) {
         return "";
     }
     return instance->cache.MasterInfo().name->c_str();
 }
 
-const char* GetDescription(KVE_Instance* instance) {
+const char* kve::GetDescription(KVE_Instance* instance) {
     if (instance == nullptr || !instance->cache.MasterInfo().comment) {
         return "";
     }
     return instance->cache.MasterInfo().comment->c_str();
 }
 
-float GetScale(KVE_Instance* instance) {
+float kve::GetScale(KVE_Instance* instance) {
     return instance != nullptr ? instance->cache.MasterInfo().scale : 1.0f;
 }
 
-int32_t GetTextureKind(KVE_Instance* instance) {
+int32_t kve::GetTextureKind(KVE_Instance* instance) {
     return instance != nullptr ? instance->textureKind.load() : KVE_NONE;
 }
 
-float GetAnimStart(KVE_Instance* instance) {
+float kve::GetAnimStart(KVE_Instance* instance) {
     return instance != nullptr ? instance->animStart.load() : 1.0f;
 }
 
-float GetAnimEnd(KVE_Instance* instance) {
+float kve::GetAnimEnd(KVE_Instance* instance) {
     return instance != nullptr ? instance->animEnd.load() : 1.0f;
 }
 
@@ -316,7 +316,7 @@ std::unique_ptr<Torvelle> ConvertedCopy(KVE_Instance* instance, const LockedText
 
 }  // namespace
 
-KVE_Bool ConvertTo(KVE_Instance* instance, int32_t kind) {
+KVE_Bool kve::ConvertTo(KVE_Instance* instance, int32_t kind) {
     if (!HaveInstance(instance, kConvertSource)) {
         return 0;
     }
@@ -360,7 +360,7 @@ KVE_Bool ConvertTo(KVE_Instance* instance, int32_t kind) {
     return 1;
 }
 
-void SetTransform(KVE_Instance* instance, const float matrix[16]) {
+void kve::SetTransform(KVE_Instance* instance, const float matrix[16]) {
     static constexpr const char* kSource = "KVE_Instance::SetTransform()";
     if (!HaveInstance(instance, kSource)) {
         return;
@@ -374,7 +374,7 @@ void SetTransform(KVE_Instance* instance, const float matrix[16]) {
     instance->cache.SetTransform(transform);
 }
 
-void Clear(KVE_Instance* instance) {
+void kve::Clear(KVE_Instance* instance) {
     if (instance == nullptr) {
         return;
     }

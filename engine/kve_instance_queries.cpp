@@ -51,7 +51,7 @@ void SetTweakEverywhere(KVE_Instance* instance, const char* source, int32_t inde
 
 }  // namespace
 
-KVE_Bool IsLinked(KVE_Instance* instance, int32_t attribute) {
+KVE_Bool kve::IsLinked(KVE_Instance* instance, int32_t attribute) {
     LockedTextureNode node;
     if (!TakeClone(instance, "KVE_Instance::IsLinked()", "Unable to lock a texture node", &node)) {
         return 0;
@@ -72,7 +72,7 @@ KVE_Bool IsLinked(KVE_Instance* instance, int32_t attribute) {
     return linked;
 }
 
-KVE_Bool IsBumpLinked(KVE_Instance* instance) {
+KVE_Bool kve::IsBumpLinked(KVE_Instance* instance) {
     return AskClone<KVE_Bool>(
         instance, "KVE_Instance::IsBumpLinked()", 0, [](const LockedTextureNode& node) {
             if (dynamic_cast<Tc_BasicShader*>(node.root) == nullptr ||
@@ -89,7 +89,7 @@ KVE_Bool IsBumpLinked(KVE_Instance* instance) {
         });
 }
 
-int32_t Tweak_Num(KVE_Instance* instance) {
+int32_t kve::Tweak_Num(KVE_Instance* instance) {
     return AskClone<int32_t>(
         instance, "KVE_Instance::Tweak_Num()", 0,
         [](const LockedTextureNode& node) { return node.clone->Tweaker().Count(); });
@@ -98,7 +98,7 @@ int32_t Tweak_Num(KVE_Instance* instance) {
 // The answer is the tweak's own text, which lives as long as the tweak: until
 // the texture is loaded anew, converted or cleared. Callers use it during
 // set-up only.
-const char* Tweak_First(KVE_Instance* instance) {
+const char* kve::Tweak_First(KVE_Instance* instance) {
     return AskClone<const char*>(instance, "KVE_Instance::Tweak_First()", nullptr,
                                  [](const LockedTextureNode& node) -> const char* {
                                      QM_Tweak* first = node.clone->Tweaker().First();
@@ -106,7 +106,7 @@ const char* Tweak_First(KVE_Instance* instance) {
                                  });
 }
 
-const char* Tweak_Next(KVE_Instance* instance, const char* name) {
+const char* kve::Tweak_Next(KVE_Instance* instance, const char* name) {
     return AskClone<const char*>(
         instance, "KVE_Instance::Tweak_Next()", nullptr,
         [name](const LockedTextureNode& node) -> const char* {
@@ -116,14 +116,14 @@ const char* Tweak_Next(KVE_Instance* instance, const char* name) {
         });
 }
 
-int32_t Tweak_AccessTag(KVE_Instance* instance, const char* name) {
+int32_t kve::Tweak_AccessTag(KVE_Instance* instance, const char* name) {
     return AskClone<int32_t>(instance, "KVE_Instance::Tweak_AccessTag()", -1,
                              [name](const LockedTextureNode& node) {
                                  return name != nullptr ? node.clone->Tweaker().IndexOf(name) : -1;
                              });
 }
 
-int32_t Tweak_Type(KVE_Instance* instance, const char* name) {
+int32_t kve::Tweak_Type(KVE_Instance* instance, const char* name) {
     return AskClone<int32_t>(instance, "KVE_Instance::Tweak_Type()", KVE_TWEAK_NONE,
                              [name](const LockedTextureNode& node) {
                                  QM_Tweak* tweak = TweakNamed(node, name);
@@ -132,14 +132,14 @@ int32_t Tweak_Type(KVE_Instance* instance, const char* name) {
                              });
 }
 
-KVE_Bool Tweak_Exists(KVE_Instance* instance, const char* name) {
+KVE_Bool kve::Tweak_Exists(KVE_Instance* instance, const char* name) {
     return AskClone<KVE_Bool>(instance, "KVE_Instance::Tweak_Exists()", 0,
                               [name](const LockedTextureNode& node) -> KVE_Bool {
                                   return TweakNamed(node, name) != nullptr ? 1 : 0;
                               });
 }
 
-float Tweak_Get_Float(KVE_Instance* instance, int32_t index) {
+float kve::Tweak_Get_Float(KVE_Instance* instance, int32_t index) {
     return AskClone<float>(instance, "KVE_Instance::Tweak_Get_Float()", 0.0f,
                            [index](const LockedTextureNode& node) {
                                QM_Tweak* tweak = TweakAt(node, index);
@@ -156,7 +156,7 @@ float Tweak_Get_Float(KVE_Instance* instance, int32_t index) {
                            });
 }
 
-int32_t Tweak_Get_Int(KVE_Instance* instance, int32_t index) {
+int32_t kve::Tweak_Get_Int(KVE_Instance* instance, int32_t index) {
     return AskClone<int32_t>(instance, "KVE_Instance::Tweak_Get_Int()", 0,
                              [index](const LockedTextureNode& node) {
                                  QM_Tweak* tweak = TweakAt(node, index);
@@ -173,7 +173,7 @@ int32_t Tweak_Get_Int(KVE_Instance* instance, int32_t index) {
                              });
 }
 
-void Tweak_Get_Color(KVE_Instance* instance, int32_t index, float rgb[3]) {
+void kve::Tweak_Get_Color(KVE_Instance* instance, int32_t index, float rgb[3]) {
     float value[3] = {0.0f, 0.0f, 0.0f};
     AskClone<int>(instance, "KVE_Instance::Tweak_Get_Color()", 0,
                   [index, &value](const LockedTextureNode& node) {
@@ -191,16 +191,16 @@ void Tweak_Get_Color(KVE_Instance* instance, int32_t index, float rgb[3]) {
     }
 }
 
-void Tweak_Set(KVE_Instance* instance, int32_t index, uint32_t value) {
+void kve::Tweak_Set(KVE_Instance* instance, int32_t index, uint32_t value) {
     SetTweakEverywhere(instance, "KVE_Instance::Tweak_Set()", index, &value);
 }
 
-void Tweak_Set_Color(KVE_Instance* instance, int32_t index, const float rgb[3]) {
+void kve::Tweak_Set_Color(KVE_Instance* instance, int32_t index, const float rgb[3]) {
     SetTweakEverywhere(instance, "KVE_Instance::Tweak_Set_Color()", index, rgb);
 }
 
-EvalResult Evaluate(KVE_Instance* instance, const EvalRequest* request,
-                    const TweakOverride* overrides, int32_t overrideCount) {
+EvalResult kve::Evaluate(KVE_Instance* instance, const EvalRequest* request,
+                         const TweakOverride* overrides, int32_t overrideCount) {
     static constexpr const char* kSource = "KVE_Instance::Evaluate()";
     if (!HaveInstance(instance, kSource)) {
         return kFailedEvaluation;

@@ -133,6 +133,10 @@ KVE_Instance* KVE_CreateInstance(int32_t workerCount, int32_t secondCount);
 
 // ---- Instance operations, in the order the front end calls them -------------
 
+// The engine's own operations on an instance keep their plain names inside
+// the namespace kve; those of the engine as a whole carry the KVE_ prefix.
+namespace kve {
+
 // Reads a texture file. 0 for a null or empty name, a file that cannot be
 // opened or read; the instance then holds what it held before.
 KVE_Bool Load(KVE_Instance* instance, const char* fileName);
@@ -204,5 +208,8 @@ EvalResult Evaluate(KVE_Instance* instance, const EvalRequest* request,
                     const TweakOverride* overrides, int32_t overrideCount);
 // Drops the document and every clone; the kind goes back to KVE_NONE.
 void Clear(KVE_Instance* instance);
+
+}  // namespace kve
+
 // Clears and destroys the instance; null does nothing.
 void KVE_DestroyInstance(KVE_Instance* instance);

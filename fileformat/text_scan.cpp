@@ -202,12 +202,17 @@ bool TextScan::Word(char* out, size_t size) {
 }
 
 bool TextScan::TextRange(char* out, size_t size) {
-    return Run(out, size, [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 32 && byte <= 254;
-    });
+    return Run(out, size, InTextRange);
 }
 
 bool TextScan::Letters(char* out, size_t size) {
     return Run(out, size, IsLetter);
+}
+
+std::string_view TextRangePrefix(std::string_view text) {
+    size_t kept = 0;
+    while (kept < text.size() && InTextRange(text[kept])) {
+        ++kept;
+    }
+    return text.substr(0, kept);
 }

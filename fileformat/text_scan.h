@@ -2,6 +2,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+
+// The bytes a text value in a line may hold: 32 to 254, the range that the
+// readers' "%[ -\xfe]" accepts and that writers keep. The one home of
+// that rule.
+inline bool InTextRange(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 32 && byte <= 254;
+}
+// The longest start of text whose bytes are all in that range.
+std::string_view TextRangePrefix(std::string_view text);
 
 // A cursor over one line of a texture file that reads the pieces of the
 // scan patterns the readers use ("%*s : %f, %f" and the like) the way the C

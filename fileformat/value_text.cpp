@@ -287,18 +287,6 @@ int32_t WriteMapping(std::ostream& stream, const char* name, int32_t value, int 
     return Guarded([&] { return ValueLine(name, indent).Add(MappingWord(value)).WriteTo(stream); });
 }
 
-std::string_view LineTextOf(std::string_view value) {
-    size_t kept = 0;
-    while (kept < value.size()) {
-        const auto c = static_cast<unsigned char>(value[kept]);
-        if (c < 32 || c > 254) {
-            break;
-        }
-        ++kept;
-    }
-    return value.substr(0, kept);
-}
-
 size_t LabelLength(const char* name, int indent) {
     const size_t nameLength = std::strlen(name);
     return (indent > 0 ? static_cast<size_t>(indent) : 0) +
@@ -311,7 +299,7 @@ size_t LabelLength(const char* name, int indent) {
 // every line after it would be lost: the text is cut to fit, with a warning.
 int32_t WriteText(std::ostream& stream, const char* name, std::string_view value, int indent) {
     return Guarded([&] {
-        std::string_view text = LineTextOf(value);
+        std::string_view text = TextRangePrefix(value);
         const size_t label = LabelLength(name, indent);
         const size_t room = label < kLineBufferSize - 1 ? kLineBufferSize - 1 - label : 0;
         const bool cut = text.size() > room;
@@ -324,7 +312,7 @@ int32_t WriteText(std::ostream& stream, const char* name, std::string_view value
 }
 
 int32_t WriteNameText(std::ostream& stream, const char* name, std::string_view value, int indent) {
-    const std::string_view text = LineTextOf(value);
+    const std::string_view text = TextRangePrefix(value);
     if (text.size() <= kNameTextRoom) {
         return WriteText(stream, name, text, indent);
     }

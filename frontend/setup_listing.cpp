@@ -24,22 +24,23 @@ bool ListedAttribute(int32_t attribute) {
 
 void PrintTweak(KVE_Instance* instance, const char* name) {
     Info("KVEtweak name:: %s", name);
-    const int32_t index = Tweak_AccessTag(instance, name);
-    switch (Tweak_Type(instance, name)) {
+    const int32_t index = kve::Tweak_AccessTag(instance, name);
+    switch (kve::Tweak_Type(instance, name)) {
         case KVE_TWEAK_NONE:
             Info("KVEtweak UNKNOWN");
             break;
         case KVE_TWEAK_FLOAT:
             Info("..... type:: Float");
-            Info("..... file value:: %f", static_cast<double>(Tweak_Get_Float(instance, index)));
+            Info("..... file value:: %f",
+                 static_cast<double>(kve::Tweak_Get_Float(instance, index)));
             break;
         case KVE_TWEAK_INTEGER:
             Info("..... type:: Integer");
-            Info("..... file value:: %d", Tweak_Get_Int(instance, index));
+            Info("..... file value:: %d", kve::Tweak_Get_Int(instance, index));
             break;
         case KVE_TWEAK_COLOR: {
             float rgb[3] = {};
-            Tweak_Get_Color(instance, index, rgb);
+            kve::Tweak_Get_Color(instance, index, rgb);
             Info("..... type:: Color");
             Info("..... file value:: %f, %f, %f", static_cast<double>(rgb[0]),
                  static_cast<double>(rgb[1]), static_cast<double>(rgb[2]));
@@ -47,19 +48,21 @@ void PrintTweak(KVE_Instance* instance, const char* name) {
         }
         case KVE_TWEAK_PERCENT:
             Info("..... type:: Percent");
-            Info("..... file value:: %f", static_cast<double>(Tweak_Get_Float(instance, index)));
+            Info("..... file value:: %f",
+                 static_cast<double>(kve::Tweak_Get_Float(instance, index)));
             break;
         case KVE_TWEAK_BUMP:
             Info("..... type:: Bump");
-            Info("..... file value:: %f", static_cast<double>(Tweak_Get_Float(instance, index)));
+            Info("..... file value:: %f",
+                 static_cast<double>(kve::Tweak_Get_Float(instance, index)));
             break;
         case KVE_TWEAK_MAPPING:
             Info("..... type:: Mapping");
-            Info("..... file value:: %d", Tweak_Get_Int(instance, index));
+            Info("..... file value:: %d", kve::Tweak_Get_Int(instance, index));
             break;
         case KVE_TWEAK_SAMPLING:
             Info("..... type:: Sampling");
-            Info("..... file value:: %d", Tweak_Get_Int(instance, index));
+            Info("..... file value:: %d", kve::Tweak_Get_Int(instance, index));
             break;
         default:  // Boolean and String tweaks have nothing more to show.
             break;
@@ -71,19 +74,19 @@ void PrintTweak(KVE_Instance* instance, const char* name) {
 
 void PrintListing(const InstanceRecord& record, int32_t tweakCount) {
     KVE_Instance* instance = record.instance;
-    const float start = GetAnimStart(instance);
-    const float end = GetAnimEnd(instance);
-    const bool animated = ComponentExists(instance, "External", "Time") != 0 &&
+    const float start = kve::GetAnimStart(instance);
+    const float end = kve::GetAnimEnd(instance);
+    const bool animated = kve::ComponentExists(instance, "External", "Time") != 0 &&
                           end - (start != 0.0f ? 1.0f : 0.0f) != 0.0f;
     Info("..... anim:: %s", animated ? "yes" : "no");
-    Info(".... scale:: %f", static_cast<double>(GetScale(instance)));
-    const char* description = GetDescription(instance);
+    Info(".... scale:: %f", static_cast<double>(kve::GetScale(instance)));
+    const char* description = kve::GetDescription(instance);
     Info("..... desc:: %s", description != nullptr ? description : "");
     Info("%s", kSeparator);
 
     if (record.kind == KVE_SHADED) {
         for (int32_t attribute = 0; attribute < kSurfaceAttributeCount; ++attribute) {
-            if (ListedAttribute(attribute) && IsLinked(instance, attribute) != 0) {
+            if (ListedAttribute(attribute) && kve::IsLinked(instance, attribute) != 0) {
                 Info("%s", kSeparator);
                 Info("KVEsubtree :: %s", kSurfaceAttributeNames[attribute]);
             }
@@ -96,11 +99,11 @@ void PrintListing(const InstanceRecord& record, int32_t tweakCount) {
     Info("%s", kSeparator);
 
     // Bounded by the count, so a tweak list that loops cannot hang set-up.
-    const char* next = Tweak_First(instance);
+    const char* next = kve::Tweak_First(instance);
     for (int32_t listed = 0; next != nullptr && listed < tweakCount; ++listed) {
         const std::string name(next);
         PrintTweak(instance, name.c_str());
-        next = Tweak_Next(instance, name.c_str());
+        next = kve::Tweak_Next(instance, name.c_str());
     }
 }
 

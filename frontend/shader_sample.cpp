@@ -63,8 +63,8 @@ class SampleEvaluation {
 
     EvalResult Attribute(int32_t attribute) {
         request_.attribute = attribute;
-        return Evaluate(record_.instance, &request_, overrideCount_ > 0 ? overrides_ : nullptr,
-                        overrideCount_);
+        return kve::Evaluate(record_.instance, &request_, overrideCount_ > 0 ? overrides_ : nullptr,
+                             overrideCount_);
     }
 
     EvalResult Bump() {

@@ -41,17 +41,17 @@ void CheckShadedChoices(const InstanceRecord& record, bool autoSource, int32_t v
         Warning("KVEsource out of range:: %d", record.source);
         WarnSeparator();
     } else if (source->attribute == kCombinedAttribute) {
-        if (IsLinked(instance, KVE_ATTR_COLOR) != 0) {
+        if (kve::IsLinked(instance, KVE_ATTR_COLOR) != 0) {
             Info("... source:: Color");
         } else {
             WarnBlock("KVEsource failed:: Color");
         }
-        if (IsLinked(instance, KVE_ATTR_BUMP) != 0) {
+        if (kve::IsLinked(instance, KVE_ATTR_BUMP) != 0) {
             Info("... source:: Bump");
         } else if (!autoSource) {
             WarnBlock("KVEsource failed:: Bump");
         }
-    } else if (IsLinked(instance, source->attribute) != 0) {
+    } else if (kve::IsLinked(instance, source->attribute) != 0) {
         Info("... source:: %s", source->name);
     } else {
         WarnSeparator();
@@ -66,7 +66,7 @@ void CheckShadedChoices(const InstanceRecord& record, bool autoSource, int32_t v
         WarnSeparator();
     } else if (alpha->attribute == kCombinedAttribute) {
         Info(".... alpha:: none");
-    } else if (IsLinked(instance, alpha->attribute) != 0) {
+    } else if (kve::IsLinked(instance, alpha->attribute) != 0) {
         Info(".... alpha:: %s", alpha->name);
     } else {
         WarnSeparator();
@@ -83,7 +83,7 @@ bool ResolveAutoSource(InstanceRecord& record) {
     if (record.source != QUINTRELMR_SOURCE_AUTO) {
         return false;
     }
-    record.source = IsBumpLinked(record.instance) != 0 ? kSourceColorBump : kSourceColor;
+    record.source = kve::IsBumpLinked(record.instance) != 0 ? kSourceColorBump : kSourceColor;
     return true;
 }
 
@@ -151,7 +151,7 @@ void StartEngine(int32_t verbose) {
 }
 
 void ReportKind(InstanceRecord& record, int32_t verbose) {
-    const int32_t kind = GetTextureKind(record.instance);
+    const int32_t kind = kve::GetTextureKind(record.instance);
     switch (kind) {
         case KVE_COLOR:
         case KVE_PERCENT:
@@ -190,7 +190,7 @@ void ConvertKind(InstanceRecord& record, int32_t convertTo, int32_t verbose) {
         Info("%s", kSeparator);
         Info("KVEtype convert same as original !!");
         Info("%s", kSeparator);
-    } else if (ConvertTo(record.instance, convertTo) != 0) {
+    } else if (kve::ConvertTo(record.instance, convertTo) != 0) {
         // The engine refuses kinds it cannot convert to (and says why at
         // verbosity 4), so only 1 to 3 get here.
         record.kind = convertTo;
@@ -209,7 +209,7 @@ void ApplyScale(KVE_Instance* instance, const miVector& scale) {
     matrix[5] = 1.0f / scale.y;
     matrix[10] = 1.0f / scale.z;
     matrix[15] = 1.0f;
-    SetTransform(instance, matrix);
+    kve::SetTransform(instance, matrix);
 }
 
 // Steps that need the texture instance; returns false when set-up stops early.
@@ -225,20 +225,20 @@ bool LoadTexture(miState* state, const ParameterBlock* parameters, InstanceRecor
         Info("KVEinstance created");
     }
 
-    if (Load(record.instance, fileName.c_str()) == 0) {
+    if (kve::Load(record.instance, fileName.c_str()) == 0) {
         WarnBlock("KVEtexture failed to be loaded !!");
         return false;
     }
     if (verbose != 0) {
         Info("%s", kSeparator);
-        Info("KVEtexture loaded:: %s", TextOrEmpty(GetName(record.instance)));
+        Info("KVEtexture loaded:: %s", TextOrEmpty(kve::GetName(record.instance)));
     }
 
     ReportKind(record, verbose);
     ConvertKind(record, EvaluateParameter(state, &parameters->convertTo), verbose);
     ApplyScale(record.instance, EvaluateParameter(state, &parameters->scale));
 
-    const int32_t tweakCount = Tweak_Num(record.instance);
+    const int32_t tweakCount = kve::Tweak_Num(record.instance);
     if (verbose == 3) {
         PrintListing(record, tweakCount);
     }
@@ -298,7 +298,7 @@ void TearDownInstance(miState* state) {
     }
     auto* record = static_cast<InstanceRecord*>(*slot);
     if (record->instance != nullptr) {
-        Clear(record->instance);
+        kve::Clear(record->instance);
         KVE_DestroyInstance(record->instance);
         record->instance = nullptr;
     }

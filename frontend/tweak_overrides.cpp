@@ -60,7 +60,7 @@ void ApplyOverride(miState* state, const ParameterBlock* parameters, int32_t slo
                 Info("..... dynamic evaluation");
             } else {
                 const float value = EvaluateParameter(state, &parameters->tweakValue[slot]);
-                Tweak_Set(instance, index, std::bit_cast<uint32_t>(value));
+                kve::Tweak_Set(instance, index, std::bit_cast<uint32_t>(value));
                 if (verbose == 3) {
                     Info(".....  new value:: %f", static_cast<double>(value));
                 } else if (verbose == 2) {
@@ -74,7 +74,7 @@ void ApplyOverride(miState* state, const ParameterBlock* parameters, int32_t slo
             } else {
                 const miColor color = EvaluateParameter(state, &parameters->tweakColor[slot]);
                 const float rgb[3] = {color.r, color.g, color.b};
-                Tweak_Set_Color(instance, index, rgb);
+                kve::Tweak_Set_Color(instance, index, rgb);
                 if (verbose == 3) {
                     Info(".....  new value:: %f, %f, %f", static_cast<double>(rgb[0]),
                          static_cast<double>(rgb[1]), static_cast<double>(rgb[2]));
@@ -90,7 +90,7 @@ void ApplyOverride(miState* state, const ParameterBlock* parameters, int32_t slo
             // overrides are evaluated.
             const int32_t value =
                 TruncateToInteger(EvaluateParameter(state, &parameters->tweakValue[slot]));
-            Tweak_Set(instance, index, static_cast<uint32_t>(value));
+            kve::Tweak_Set(instance, index, static_cast<uint32_t>(value));
             if (verbose == 3) {
                 Info(".....  new value:: %d", value);
             } else if (verbose == 2) {
@@ -116,7 +116,7 @@ void ApplyTweakOverrides(miState* state, const ParameterBlock* parameters, Insta
             continue;
         }
         const std::string name = EvaluateText(state, &parameters->tweakName[slot]);
-        if (Tweak_Exists(instance, name.c_str()) == 0) {
+        if (kve::Tweak_Exists(instance, name.c_str()) == 0) {
             Warning("%s", kSeparator);
             Warning("KVEtweak failed:: %s", name.c_str());
             Warning("%s", kSeparator);
@@ -125,8 +125,8 @@ void ApplyTweakOverrides(miState* state, const ParameterBlock* parameters, Insta
                 Info("%s", kSeparator);
                 Info("KVEtweak enabled:::%s", name.c_str());
             }
-            const int32_t index = Tweak_AccessTag(instance, name.c_str());
-            const int32_t type = Tweak_Type(instance, name.c_str());
+            const int32_t index = kve::Tweak_AccessTag(instance, name.c_str());
+            const int32_t type = kve::Tweak_Type(instance, name.c_str());
             const bool dynamic = IsConnected(state, &parameters->tweakValue[slot]) ||
                                  IsConnected(state, &parameters->tweakColor[slot]);
             if (dynamic) {

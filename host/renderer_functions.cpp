@@ -50,19 +50,24 @@ HostVec3 VectorToObject(const HostState& s, HostVec3 v) {
     return s.worldToObject != nullptr ? host::TransformVector(*s.worldToObject, v) : v;
 }
 
-// Formats a renderer message; the format comes from the shader, as printf would take it.
-__attribute__((format(printf, 1, 0))) std::string Format(const char* format, va_list arguments) {
+// Formats a renderer message and prints it with its kind; the format comes
+// from the shader, as printf would take it.
+__attribute__((format(printf, 2, 0))) void PrintFormatted(MessageKind kind, const char* format,
+                                                          va_list arguments) {
+    if (format == nullptr) {
+        return;
+    }
     va_list copy;
     va_copy(copy, arguments);
     const int length = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
-    if (length <= 0) {
-        return {};
+    std::string text;
+    if (length > 0) {
+        text.assign(static_cast<size_t>(length) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, arguments);
+        text.resize(static_cast<size_t>(length));
     }
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, arguments);
-    text.resize(static_cast<size_t>(length));
-    return text;
+    PrintMessage(kind, text);
 }
 
 }  // namespace
@@ -165,25 +170,17 @@ QUINTREL_EXPORT miBoolean mi_vector_to_object(miState* state, miVector* out, con
 }
 
 QUINTREL_EXPORT __attribute__((format(printf, 1, 2))) void mi_info(const char* format, ...) {
-    if (format == nullptr) {
-        return;
-    }
     va_list arguments;
     va_start(arguments, format);
-    const std::string text = Format(format, arguments);
+    PrintFormatted(MessageKind::kInfo, format, arguments);
     va_end(arguments);
-    PrintMessage(MessageKind::kInfo, text);
 }
 
 QUINTREL_EXPORT __attribute__((format(printf, 1, 2))) void mi_warning(const char* format, ...) {
-    if (format == nullptr) {
-        return;
-    }
     va_list arguments;
     va_start(arguments, format);
-    const std::string text = Format(format, arguments);
+    PrintFormatted(MessageKind::kWarning, format, arguments);
     va_end(arguments);
-    PrintMessage(MessageKind::kWarning, text);
 }
 
 }  // extern "C"

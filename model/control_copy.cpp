@@ -14,8 +14,8 @@ namespace {
 
 // The producer's interfaces of the holder's kind: the map's kept list when it
 // keeps one for the producer, else a new list owned through owned.
-InterfaceList* InterfacesOf(DataFlow* holder, HookupServer* producer, NodeMap* map, void* context,
-                            std::unique_ptr<InterfaceList>* owned) {
+InterfaceList* InterfacesOf(DataFlow* holder, HookupServer* producer, NodeMap* map,
+                            HookupServer* context, std::unique_ptr<InterfaceList>* owned) {
     if (InterfaceList* kept = map->KeptInterfaces(holder, producer, context)) {
         return kept;
     }
@@ -59,7 +59,7 @@ const char* TargetName(CloneTarget target) {
 }  // namespace
 
 int32_t CloneLink(DataFlow* destination, DataFlow* source, NodeMap* map, int32_t list,
-                  void* context, CloneTarget target) {
+                  HookupServer* context, CloneTarget target) {
     if (destination == nullptr || source == nullptr || map == nullptr) {
         return 0;
     }
@@ -97,7 +97,7 @@ int32_t CloneLink(DataFlow* destination, DataFlow* source, NodeMap* map, int32_t
 }
 
 int32_t CopyColorFromColor(DFcolor* destination, DFcolor* source, NodeMap* map, int32_t list,
-                           void* context) {
+                           HookupServer* context) {
     if (source->IsLinked()) {
         return CloneLink(destination, source, map, list, context, CloneTarget::Color);
     }
@@ -106,7 +106,7 @@ int32_t CopyColorFromColor(DFcolor* destination, DFcolor* source, NodeMap* map, 
 }
 
 int32_t CopyColorFromPercent(DFcolor* destination, DFpercent* source, NodeMap* map, int32_t list,
-                             void* context) {
+                             HookupServer* context) {
     if (source->IsLinked()) {
         return CloneLink(destination, source, map, list, context, CloneTarget::Color);
     }
@@ -116,7 +116,7 @@ int32_t CopyColorFromPercent(DFcolor* destination, DFpercent* source, NodeMap* m
 }
 
 int32_t CopyColorFromFloat(DFcolor* destination, DFfloat* source, NodeMap* map, int32_t list,
-                           void* context) {
+                           HookupServer* context) {
     if (source->IsLinked()) {
         return CloneLink(destination, source, map, list, context, CloneTarget::Color);
     }
@@ -124,7 +124,7 @@ int32_t CopyColorFromFloat(DFcolor* destination, DFfloat* source, NodeMap* map, 
 }
 
 int32_t CopyPercentFromColor(DFpercent* destination, DFcolor* source, NodeMap* map, int32_t list,
-                             void* context) {
+                             HookupServer* context) {
     if (source->IsLinked()) {
         return CloneLink(destination, source, map, list, context, CloneTarget::Percent);
     }
@@ -134,7 +134,7 @@ int32_t CopyPercentFromColor(DFpercent* destination, DFcolor* source, NodeMap* m
 }
 
 int32_t CopyPercentFromPercent(DFpercent* destination, DFpercent* source, NodeMap* map,
-                               int32_t list, void* context) {
+                               int32_t list, HookupServer* context) {
     if (source->IsLinked()) {
         return CloneLink(destination, source, map, list, context, CloneTarget::Percent);
     }
@@ -143,7 +143,7 @@ int32_t CopyPercentFromPercent(DFpercent* destination, DFpercent* source, NodeMa
 }
 
 int32_t CopyPercentFromFloat(DFpercent* destination, DFfloat* source, NodeMap* map, int32_t list,
-                             void* context) {
+                             HookupServer* context) {
     if (source->IsLinked()) {
         return CloneLink(destination, source, map, list, context, CloneTarget::Percent);
     }
@@ -151,7 +151,7 @@ int32_t CopyPercentFromFloat(DFpercent* destination, DFfloat* source, NodeMap* m
 }
 
 int32_t CopyFloatFromColor(DFfloat* destination, DFcolor* source, NodeMap* map, int32_t list,
-                           void* context) {
+                           HookupServer* context) {
     if (source->IsLinked()) {
         return CloneLink(destination, source, map, list, context, CloneTarget::Bump);
     }
@@ -159,7 +159,7 @@ int32_t CopyFloatFromColor(DFfloat* destination, DFcolor* source, NodeMap* map, 
 }
 
 int32_t CopyFloatFromPercent(DFfloat* destination, DFpercent* source, NodeMap* map, int32_t list,
-                             void* context) {
+                             HookupServer* context) {
     if (source->IsLinked()) {
         return CloneLink(destination, source, map, list, context, CloneTarget::Bump);
     }
@@ -168,7 +168,7 @@ int32_t CopyFloatFromPercent(DFfloat* destination, DFpercent* source, NodeMap* m
 }
 
 int32_t CopyFloatFromFloat(DFfloat* destination, DFfloat* source, NodeMap* map, int32_t list,
-                           void* context) {
+                           HookupServer* context) {
     if (source->IsLinked()) {
         return CloneLink(destination, source, map, list, context, CloneTarget::Bump);
     }
@@ -177,7 +177,7 @@ int32_t CopyFloatFromFloat(DFfloat* destination, DFfloat* source, NodeMap* map, 
 }
 
 int32_t CopyIntFromInt(DFint* destination, DFint* source, NodeMap* map, int32_t list,
-                       void* context) {
+                       HookupServer* context) {
     if (source->IsLinked()) {
         return CloneLink(destination, source, map, list, context, CloneTarget::Same);
     }
@@ -186,7 +186,7 @@ int32_t CopyIntFromInt(DFint* destination, DFint* source, NodeMap* map, int32_t 
 }
 
 int32_t CopyBoolFromBool(DFbool* destination, DFbool* source, NodeMap* map, int32_t list,
-                         void* context) {
+                         HookupServer* context) {
     if (source->IsLinked()) {
         return CloneLink(destination, source, map, list, context, CloneTarget::Same);
     }
@@ -195,7 +195,7 @@ int32_t CopyBoolFromBool(DFbool* destination, DFbool* source, NodeMap* map, int3
 }
 
 int32_t CopyTextFromText(DFstring* destination, DFstring* source, NodeMap* map, int32_t list,
-                         void* context) {
+                         HookupServer* context) {
     if (source->IsLinked()) {
         return CloneLink(destination, source, map, list, context, CloneTarget::Same);
     }

@@ -9,6 +9,7 @@ class DFfloat;
 class DFint;
 class DFpercent;
 class DFstring;
+class HookupServer;
 class NodeMap;
 
 // Carrying control values and links over when a node is copied in memory.
@@ -30,36 +31,36 @@ enum class CloneTarget : int32_t { Same, Color, Percent, Bump };
 // (code 6, level 3). A refused hookup: "Clone link operation failed"
 // (code 6, level 2). Both return the post's status.
 int32_t CloneLink(DataFlow* destination, DataFlow* source, NodeMap* map, int32_t list,
-                  void* context, CloneTarget target);
+                  HookupServer* context, CloneTarget target);
 
 // destination ← source, by kinds. "Float" serves both float and bump.
 int32_t CopyColorFromColor(DFcolor* destination, DFcolor* source, NodeMap* map, int32_t list,
-                           void* context);
+                           HookupServer* context);
 // Grey: the fraction times 255 in all three channels.
 int32_t CopyColorFromPercent(DFcolor* destination, DFpercent* source, NodeMap* map, int32_t list,
-                             void* context);
+                             HookupServer* context);
 // The value is not carried over; only a link is.
 int32_t CopyColorFromFloat(DFcolor* destination, DFfloat* source, NodeMap* map, int32_t list,
-                           void* context);
+                           HookupServer* context);
 // The brightest channel divided by 255 (the value of the HSV model).
 int32_t CopyPercentFromColor(DFpercent* destination, DFcolor* source, NodeMap* map, int32_t list,
-                             void* context);
+                             HookupServer* context);
 int32_t CopyPercentFromPercent(DFpercent* destination, DFpercent* source, NodeMap* map,
-                               int32_t list, void* context);
+                               int32_t list, HookupServer* context);
 // The value is not carried over; only a link is.
 int32_t CopyPercentFromFloat(DFpercent* destination, DFfloat* source, NodeMap* map, int32_t list,
-                             void* context);
+                             HookupServer* context);
 // The value is not carried over; only a link is.
 int32_t CopyFloatFromColor(DFfloat* destination, DFcolor* source, NodeMap* map, int32_t list,
-                           void* context);
+                           HookupServer* context);
 // The source's fraction.
 int32_t CopyFloatFromPercent(DFfloat* destination, DFpercent* source, NodeMap* map, int32_t list,
-                             void* context);
+                             HookupServer* context);
 int32_t CopyFloatFromFloat(DFfloat* destination, DFfloat* source, NodeMap* map, int32_t list,
-                           void* context);
+                           HookupServer* context);
 int32_t CopyIntFromInt(DFint* destination, DFint* source, NodeMap* map, int32_t list,
-                       void* context);
+                       HookupServer* context);
 int32_t CopyBoolFromBool(DFbool* destination, DFbool* source, NodeMap* map, int32_t list,
-                         void* context);
+                         HookupServer* context);
 int32_t CopyTextFromText(DFstring* destination, DFstring* source, NodeMap* map, int32_t list,
-                         void* context);
+                         HookupServer* context);

@@ -7,11 +7,11 @@ DataFlow::~DataFlow() {
     Unlink();
 }
 
-InterfaceList* DataFlow::ListInterfaces(HookupServer* producer, void* context) {
+InterfaceList* DataFlow::ListInterfaces(HookupServer* producer, HookupServer* context) {
     return ListInterfacesOfKind(producer, kind_, context);
 }
 
-int32_t DataFlow::Link(HookupServer* producer, int32_t id, void* context) {
+int32_t DataFlow::Link(HookupServer* producer, int32_t id, HookupServer* context) {
     Unlink();
     if (producer == nullptr) {
         return 0;

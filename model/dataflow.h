@@ -16,8 +16,8 @@ class Hookup_DF;
 // The holder never owns its hookup.
 //
 // The link context passed to ListInterfaces and Link is the consuming node's
-// hookup-server facet converted to void* (ZephNode::LinkContext()); texture
-// producers ask it for the consumer's texture-input hookup.
+// hookup-server facet (ZephNode::LinkContext()); texture producers ask it for
+// the consumer's texture-input hookup.
 class DataFlow {
   public:
     DataFlow(const DataFlow&) = delete;
@@ -27,10 +27,10 @@ class DataFlow {
     virtual ~DataFlow();
     // The producer's interfaces of this holder's kind; the caller owns the
     // list. None without a producer.
-    virtual InterfaceList* ListInterfaces(HookupServer* producer, void* context);
+    virtual InterfaceList* ListInterfaces(HookupServer* producer, HookupServer* context);
     // Unlinks, then asks the producer for a hookup of this kind to id.
     // 0 when linked (or when no producer was given), 1 when none was made.
-    virtual int32_t Link(HookupServer* producer, int32_t id, void* context);
+    virtual int32_t Link(HookupServer* producer, int32_t id, HookupServer* context);
     // Forgets the hookup and has its producer remove it.
     virtual void Unlink();
 

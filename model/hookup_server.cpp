@@ -15,55 +15,55 @@ HookupServer::~HookupServer() {
 NodeList* HookupServer::ListInputNodes() {
     return nullptr;
 }
-InterfaceList* HookupServer::ListInterfaces_Int(void*) {
+InterfaceList* HookupServer::ListInterfaces_Int(HookupServer*) {
     return nullptr;
 }
-Hookup_DF* HookupServer::MakeHookup_Int(DataFlow*, int32_t, void*) {
+Hookup_DF* HookupServer::MakeHookup_Int(DataFlow*, int32_t, HookupServer*) {
     return nullptr;
 }
-InterfaceList* HookupServer::ListInterfaces_Float(void*) {
+InterfaceList* HookupServer::ListInterfaces_Float(HookupServer*) {
     return nullptr;
 }
-Hookup_DF* HookupServer::MakeHookup_Float(DataFlow*, int32_t, void*) {
+Hookup_DF* HookupServer::MakeHookup_Float(DataFlow*, int32_t, HookupServer*) {
     return nullptr;
 }
-InterfaceList* HookupServer::ListInterfaces_Bool(void*) {
+InterfaceList* HookupServer::ListInterfaces_Bool(HookupServer*) {
     return nullptr;
 }
-Hookup_DF* HookupServer::MakeHookup_Bool(DataFlow*, int32_t, void*) {
+Hookup_DF* HookupServer::MakeHookup_Bool(DataFlow*, int32_t, HookupServer*) {
     return nullptr;
 }
-InterfaceList* HookupServer::ListInterfaces_String(void*) {
+InterfaceList* HookupServer::ListInterfaces_String(HookupServer*) {
     return nullptr;
 }
-Hookup_DF* HookupServer::MakeHookup_String(DataFlow*, int32_t, void*) {
+Hookup_DF* HookupServer::MakeHookup_String(DataFlow*, int32_t, HookupServer*) {
     return nullptr;
 }
-InterfaceList* HookupServer::ListInterfaces_Color(void*) {
+InterfaceList* HookupServer::ListInterfaces_Color(HookupServer*) {
     return nullptr;
 }
-Hookup_DF* HookupServer::MakeHookup_Color(DataFlow*, int32_t, void*) {
+Hookup_DF* HookupServer::MakeHookup_Color(DataFlow*, int32_t, HookupServer*) {
     return nullptr;
 }
-InterfaceList* HookupServer::ListInterfaces_Percent(void*) {
+InterfaceList* HookupServer::ListInterfaces_Percent(HookupServer*) {
     return nullptr;
 }
-Hookup_DF* HookupServer::MakeHookup_Percent(DataFlow*, int32_t, void*) {
+Hookup_DF* HookupServer::MakeHookup_Percent(DataFlow*, int32_t, HookupServer*) {
     return nullptr;
 }
-InterfaceList* HookupServer::ListInterfaces_Point(void*) {
+InterfaceList* HookupServer::ListInterfaces_Point(HookupServer*) {
     return nullptr;
 }
-Hookup_DF* HookupServer::MakeHookup_Point(DataFlow*, int32_t, void*) {
+Hookup_DF* HookupServer::MakeHookup_Point(DataFlow*, int32_t, HookupServer*) {
     return nullptr;
 }
-InterfaceList* HookupServer::ListInterfaces_Vector(void*) {
+InterfaceList* HookupServer::ListInterfaces_Vector(HookupServer*) {
     return nullptr;
 }
-Hookup_DF* HookupServer::MakeHookup_Vector(DataFlow*, int32_t, void*) {
+Hookup_DF* HookupServer::MakeHookup_Vector(DataFlow*, int32_t, HookupServer*) {
     return nullptr;
 }
-Hookup_DF* HookupServer::GetTextureInputHookup(DataFlow*, int32_t, void*) {
+Hookup_DF* HookupServer::GetTextureInputHookup(DataFlow*, int32_t, HookupServer*) {
     return nullptr;
 }
 
@@ -110,7 +110,8 @@ Hookup_DF* HookupServer::AppendHookup(Hookup_DF* hookup) {
     return hookup;
 }
 
-InterfaceList* ListInterfacesOfKind(HookupServer* producer, InterfaceKind kind, void* context) {
+InterfaceList* ListInterfacesOfKind(HookupServer* producer, InterfaceKind kind,
+                                    HookupServer* context) {
     if (producer == nullptr) {
         return nullptr;
     }
@@ -136,7 +137,7 @@ InterfaceList* ListInterfacesOfKind(HookupServer* producer, InterfaceKind kind, 
 }
 
 Hookup_DF* MakeHookupOfKind(HookupServer* producer, InterfaceKind kind, DataFlow* consumer,
-                            int32_t id, void* context) {
+                            int32_t id, HookupServer* context) {
     if (producer == nullptr) {
         return nullptr;
     }

@@ -30,24 +30,24 @@ class HookupServer : public QServer {
     virtual ~HookupServer();
     // The producers that this object's linked inputs read from.
     virtual NodeList* ListInputNodes();
-    virtual InterfaceList* ListInterfaces_Int(void* context);
-    virtual Hookup_DF* MakeHookup_Int(DataFlow* consumer, int32_t id, void* context);
-    virtual InterfaceList* ListInterfaces_Float(void* context);
-    virtual Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, void* context);
-    virtual InterfaceList* ListInterfaces_Bool(void* context);
-    virtual Hookup_DF* MakeHookup_Bool(DataFlow* consumer, int32_t id, void* context);
-    virtual InterfaceList* ListInterfaces_String(void* context);
-    virtual Hookup_DF* MakeHookup_String(DataFlow* consumer, int32_t id, void* context);
-    virtual InterfaceList* ListInterfaces_Color(void* context);
-    virtual Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, void* context);
-    virtual InterfaceList* ListInterfaces_Percent(void* context);
-    virtual Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, void* context);
-    virtual InterfaceList* ListInterfaces_Point(void* context);
-    virtual Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, void* context);
-    virtual InterfaceList* ListInterfaces_Vector(void* context);
-    virtual Hookup_DF* MakeHookup_Vector(DataFlow* consumer, int32_t id, void* context);
+    virtual InterfaceList* ListInterfaces_Int(HookupServer* context);
+    virtual Hookup_DF* MakeHookup_Int(DataFlow* consumer, int32_t id, HookupServer* context);
+    virtual InterfaceList* ListInterfaces_Float(HookupServer* context);
+    virtual Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, HookupServer* context);
+    virtual InterfaceList* ListInterfaces_Bool(HookupServer* context);
+    virtual Hookup_DF* MakeHookup_Bool(DataFlow* consumer, int32_t id, HookupServer* context);
+    virtual InterfaceList* ListInterfaces_String(HookupServer* context);
+    virtual Hookup_DF* MakeHookup_String(DataFlow* consumer, int32_t id, HookupServer* context);
+    virtual InterfaceList* ListInterfaces_Color(HookupServer* context);
+    virtual Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, HookupServer* context);
+    virtual InterfaceList* ListInterfaces_Percent(HookupServer* context);
+    virtual Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, HookupServer* context);
+    virtual InterfaceList* ListInterfaces_Point(HookupServer* context);
+    virtual Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, HookupServer* context);
+    virtual InterfaceList* ListInterfaces_Vector(HookupServer* context);
+    virtual Hookup_DF* MakeHookup_Vector(DataFlow* consumer, int32_t id, HookupServer* context);
     // The hookup through which producers reach this node's current sample.
-    virtual Hookup_DF* GetTextureInputHookup(DataFlow* consumer, int32_t id, void* context);
+    virtual Hookup_DF* GetTextureInputHookup(DataFlow* consumer, int32_t id, HookupServer* context);
 
     // The first hookup of the list, or none.
     Hookup_DF* FirstHookup() const;
@@ -79,7 +79,8 @@ class HookupServer : public QServer {
 };
 
 // The list operation of one kind on a producer (none without a producer).
-InterfaceList* ListInterfacesOfKind(HookupServer* producer, InterfaceKind kind, void* context);
+InterfaceList* ListInterfacesOfKind(HookupServer* producer, InterfaceKind kind,
+                                    HookupServer* context);
 // The maker of one kind on a producer (none without a producer).
 Hookup_DF* MakeHookupOfKind(HookupServer* producer, InterfaceKind kind, DataFlow* consumer,
-                            int32_t id, void* context);
+                            int32_t id, HookupServer* context);

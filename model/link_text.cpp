@@ -39,7 +39,8 @@ int32_t PostLinkError(const char* name, std::string_view first, std::string_view
 
 // The id of the interface named name in the holder's list of the producer's
 // interfaces, or -1.
-int32_t FindInterfaceId(DataFlow* holder, HookupServer* producer, const char* name, void* context) {
+int32_t FindInterfaceId(DataFlow* holder, HookupServer* producer, const char* name,
+                        HookupServer* context) {
     std::unique_ptr<InterfaceList> list(holder->ListInterfaces(producer, context));
     const InterfaceDescription* entry = FindInterfaceByName(list.get(), name);
     return entry != nullptr ? entry->id : -1;
@@ -47,7 +48,8 @@ int32_t FindInterfaceId(DataFlow* holder, HookupServer* producer, const char* na
 
 // The name of the interface with that id, kept to the characters a link
 // line can carry; empty when the producer does not list it.
-std::string FindInterfaceName(DataFlow* holder, HookupServer* producer, int32_t id, void* context) {
+std::string FindInterfaceName(DataFlow* holder, HookupServer* producer, int32_t id,
+                              HookupServer* context) {
     std::unique_ptr<InterfaceList> list(holder->ListInterfaces(producer, context));
     if (list == nullptr) {
         return {};
@@ -55,17 +57,7 @@ std::string FindInterfaceName(DataFlow* holder, HookupServer* producer, int32_t 
     for (list->Rewind(); !list->AtEnd(); list->Next()) {
         const InterfaceDescription* entry = list->Current();
         if (entry->id == id && entry->name != nullptr) {
-            std::string name(entry->name);
-            size_t kept = 0;
-            while (kept < name.size()) {
-                const auto c = static_cast<unsigned char>(name[kept]);
-                if (c < 32 || c > 254) {
-                    break;
-                }
-                ++kept;
-            }
-            name.resize(kept);
-            return name;
+            return std::string(TextRangePrefix(entry->name));
         }
     }
     return {};
@@ -103,7 +95,7 @@ int ScanLinkLine(const char* line, char* word, int* id, char* target) {
 // the plain value into a zero temporary and set it.
 template <class Holder, class Value, class Read, class Set>
 int32_t ReadLinked(const char* line, const char* name, Holder* holder, NodeTable* table,
-                   void* context, Value zero, Read read, Set set) {
+                   HookupServer* context, Value zero, Read read, Set set) {
     const int32_t match = MatchWord(line, name, 1);
     if (match != 0) {
         return match;
@@ -121,7 +113,7 @@ int32_t ReadLinked(const char* line, const char* name, Holder* holder, NodeTable
 }  // namespace
 
 int32_t ParseLink(const char* line, const char* name, DataFlow* holder, NodeTable* table,
-                  void* context) {
+                  HookupServer* context) {
     char word[kLineBufferSize];
     char target[kLineBufferSize];
     int id = kNoLinkId;
@@ -150,7 +142,7 @@ int32_t ParseLink(const char* line, const char* name, DataFlow* holder, NodeTabl
 }
 
 int32_t WriteLink(std::ostream& stream, const char* name, DataFlow* holder, const NodeTable* table,
-                  void* context, int indent) {
+                  HookupServer* context, int indent) {
     HookupServer* producer = holder->GetLinkServer();
     std::string text;
     try {
@@ -178,37 +170,37 @@ int32_t WriteLink(std::ostream& stream, const char* name, DataFlow* holder, cons
 }
 
 int32_t ReadLinkedInt(const char* line, const char* name, DFint* holder, NodeTable* table,
-                      void* context) {
+                      HookupServer* context) {
     return ReadLinked(line, name, holder, table, context, int32_t{0}, matched::ReadWholeNumber,
                       [](DFint* h, int32_t v) { h->SetInt(v); });
 }
 
 int32_t ReadLinkedFloat(const char* line, const char* name, DFfloat* holder, NodeTable* table,
-                        void* context) {
+                        HookupServer* context) {
     return ReadLinked(line, name, holder, table, context, 0.0f, matched::ReadDecimal,
                       [](DFfloat* h, float v) { h->SetFloat(v); });
 }
 
 int32_t ReadLinkedPercent(const char* line, const char* name, DFpercent* holder, NodeTable* table,
-                          void* context) {
+                          HookupServer* context) {
     return ReadLinked(line, name, holder, table, context, 0.0f, matched::ReadFraction,
                       [](DFpercent* h, float v) { h->SetPercent(v); });
 }
 
 int32_t ReadLinkedColor(const char* line, const char* name, DFcolor* holder, NodeTable* table,
-                        void* context) {
+                        HookupServer* context) {
     return ReadLinked(line, name, holder, table, context, ColorRGB{}, matched::ReadColor,
                       [](DFcolor* h, const ColorRGB& v) { h->SetColor(v); });
 }
 
 int32_t ReadLinkedBool(const char* line, const char* name, DFbool* holder, NodeTable* table,
-                       void* context) {
+                       HookupServer* context) {
     return ReadLinked(line, name, holder, table, context, false, matched::ReadTruth,
                       [](DFbool* h, bool v) { h->SetBool(v); });
 }
 
 int32_t ReadLinkedText(const char* line, const char* name, DFstring* holder, NodeTable* table,
-                       void* context) {
+                       HookupServer* context) {
     // A text may itself begin with the word "Link_To": only a value of the
     // whole link form is a link, anything else is the control's text.
     char word[kLineBufferSize];
@@ -235,49 +227,49 @@ int32_t ReadLinkedText(const char* line, const char* name, DFstring* holder, Nod
 }
 
 int32_t ReadLinkedSampling(const char* line, const char* name, DFint* holder, NodeTable* table,
-                           void* context) {
+                           HookupServer* context) {
     return ReadLinked(line, name, holder, table, context, int32_t{0}, matched::ReadSampling,
                       [](DFint* h, int32_t v) { h->SetInt(v); });
 }
 
 int32_t ReadLinkedMapping(const char* line, const char* name, DFint* holder, NodeTable* table,
-                          void* context) {
+                          HookupServer* context) {
     return ReadLinked(line, name, holder, table, context, int32_t{0}, matched::ReadMapping,
                       [](DFint* h, int32_t v) { h->SetInt(v); });
 }
 
 int32_t WriteLinkedInt(std::ostream& stream, const char* name, DFint* holder,
-                       const NodeTable* table, void* context, int indent) {
+                       const NodeTable* table, HookupServer* context, int indent) {
     return holder->IsLinked() ? WriteLink(stream, name, holder, table, context, indent)
                               : WriteWholeNumber(stream, name, holder->GetInt(), indent);
 }
 
 int32_t WriteLinkedFloat(std::ostream& stream, const char* name, DFfloat* holder,
-                         const NodeTable* table, void* context, int indent) {
+                         const NodeTable* table, HookupServer* context, int indent) {
     return holder->IsLinked() ? WriteLink(stream, name, holder, table, context, indent)
                               : WriteDecimal(stream, name, holder->GetFloat(), indent);
 }
 
 int32_t WriteLinkedPercent(std::ostream& stream, const char* name, DFpercent* holder,
-                           const NodeTable* table, void* context, int indent) {
+                           const NodeTable* table, HookupServer* context, int indent) {
     return holder->IsLinked() ? WriteLink(stream, name, holder, table, context, indent)
                               : WriteFraction(stream, name, holder->GetPercent(), indent);
 }
 
 int32_t WriteLinkedColor(std::ostream& stream, const char* name, DFcolor* holder,
-                         const NodeTable* table, void* context, int indent) {
+                         const NodeTable* table, HookupServer* context, int indent) {
     return holder->IsLinked() ? WriteLink(stream, name, holder, table, context, indent)
                               : WriteColor(stream, name, holder->GetColor(), indent);
 }
 
 int32_t WriteLinkedBool(std::ostream& stream, const char* name, DFbool* holder,
-                        const NodeTable* table, void* context, int indent) {
+                        const NodeTable* table, HookupServer* context, int indent) {
     return holder->IsLinked() ? WriteLink(stream, name, holder, table, context, indent)
                               : WriteTruth(stream, name, holder->GetBool(), indent);
 }
 
 int32_t WriteLinkedText(std::ostream& stream, const char* name, DFstring* holder,
-                        const NodeTable* table, void* context, int indent) {
+                        const NodeTable* table, HookupServer* context, int indent) {
     if (holder->IsLinked()) {
         return WriteLink(stream, name, holder, table, context, indent);
     }
@@ -289,13 +281,13 @@ int32_t WriteLinkedText(std::ostream& stream, const char* name, DFstring* holder
 }
 
 int32_t WriteLinkedSampling(std::ostream& stream, const char* name, DFint* holder,
-                            const NodeTable* table, void* context, int indent) {
+                            const NodeTable* table, HookupServer* context, int indent) {
     return holder->IsLinked() ? WriteLink(stream, name, holder, table, context, indent)
                               : WriteSampling(stream, name, holder->GetInt(), indent);
 }
 
 int32_t WriteLinkedMapping(std::ostream& stream, const char* name, DFint* holder,
-                           const NodeTable* table, void* context, int indent) {
+                           const NodeTable* table, HookupServer* context, int indent) {
     return holder->IsLinked() ? WriteLink(stream, name, holder, table, context, indent)
                               : WriteMapping(stream, name, holder->GetInt(), indent);
 }

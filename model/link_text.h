@@ -12,6 +12,7 @@ class DFfloat;
 class DFint;
 class DFpercent;
 class DFstring;
+class HookupServer;
 class NodeTable;
 
 // Controls that may be linked to another node. A linked control's value is
@@ -30,13 +31,13 @@ class NodeTable;
 // each cut to 255 characters. On a problem the holder stays as it was,
 // except that a refused hookup leaves it unlinked.
 int32_t ParseLink(const char* line, const char* name, DataFlow* holder, NodeTable* table,
-                  void* context);
+                  HookupServer* context);
 
 // The label, then "Link_To ", the producer's id in the table (-1 when it is
 // not there), " | " and the name of the linked interface (nothing when the
 // producer no longer lists it). Returns 0 (2 only when memory ran out).
 int32_t WriteLink(std::ostream& stream, const char* name, DataFlow* holder, const NodeTable* table,
-                  void* context, int indent = kValueIndent);
+                  HookupServer* context, int indent = kValueIndent);
 
 // Linkable readers: a link line links the holder; any other value is read
 // with the plain reader of the kind into a temporary that starts at zero
@@ -44,37 +45,40 @@ int32_t WriteLink(std::ostream& stream, const char* name, DataFlow* holder, cons
 // then set on the holder whether or not it read well. A line for another
 // control is reported by MatchWord and changes nothing. Float serves bump.
 int32_t ReadLinkedInt(const char* line, const char* name, DFint* holder, NodeTable* table,
-                      void* context);
+                      HookupServer* context);
 int32_t ReadLinkedFloat(const char* line, const char* name, DFfloat* holder, NodeTable* table,
-                        void* context);
+                        HookupServer* context);
 int32_t ReadLinkedPercent(const char* line, const char* name, DFpercent* holder, NodeTable* table,
-                          void* context);
+                          HookupServer* context);
 int32_t ReadLinkedColor(const char* line, const char* name, DFcolor* holder, NodeTable* table,
-                        void* context);
+                        HookupServer* context);
 int32_t ReadLinkedBool(const char* line, const char* name, DFbool* holder, NodeTable* table,
-                       void* context);
+                       HookupServer* context);
 int32_t ReadLinkedText(const char* line, const char* name, DFstring* holder, NodeTable* table,
-                       void* context);
+                       HookupServer* context);
 int32_t ReadLinkedSampling(const char* line, const char* name, DFint* holder, NodeTable* table,
-                           void* context);
+                           HookupServer* context);
 int32_t ReadLinkedMapping(const char* line, const char* name, DFint* holder, NodeTable* table,
-                          void* context);
+                          HookupServer* context);
 
 // Linkable writers: the link line when the holder is linked, else the plain
 // value line (the same indent). Return 0 (2 only when memory ran out).
 int32_t WriteLinkedInt(std::ostream& stream, const char* name, DFint* holder,
-                       const NodeTable* table, void* context, int indent = kValueIndent);
+                       const NodeTable* table, HookupServer* context, int indent = kValueIndent);
 int32_t WriteLinkedFloat(std::ostream& stream, const char* name, DFfloat* holder,
-                         const NodeTable* table, void* context, int indent = kValueIndent);
+                         const NodeTable* table, HookupServer* context, int indent = kValueIndent);
 int32_t WriteLinkedPercent(std::ostream& stream, const char* name, DFpercent* holder,
-                           const NodeTable* table, void* context, int indent = kValueIndent);
+                           const NodeTable* table, HookupServer* context,
+                           int indent = kValueIndent);
 int32_t WriteLinkedColor(std::ostream& stream, const char* name, DFcolor* holder,
-                         const NodeTable* table, void* context, int indent = kValueIndent);
+                         const NodeTable* table, HookupServer* context, int indent = kValueIndent);
 int32_t WriteLinkedBool(std::ostream& stream, const char* name, DFbool* holder,
-                        const NodeTable* table, void* context, int indent = kValueIndent);
+                        const NodeTable* table, HookupServer* context, int indent = kValueIndent);
 int32_t WriteLinkedText(std::ostream& stream, const char* name, DFstring* holder,
-                        const NodeTable* table, void* context, int indent = kValueIndent);
+                        const NodeTable* table, HookupServer* context, int indent = kValueIndent);
 int32_t WriteLinkedSampling(std::ostream& stream, const char* name, DFint* holder,
-                            const NodeTable* table, void* context, int indent = kValueIndent);
+                            const NodeTable* table, HookupServer* context,
+                            int indent = kValueIndent);
 int32_t WriteLinkedMapping(std::ostream& stream, const char* name, DFint* holder,
-                           const NodeTable* table, void* context, int indent = kValueIndent);
+                           const NodeTable* table, HookupServer* context,
+                           int indent = kValueIndent);

@@ -73,7 +73,8 @@ void NodeMap::KeepInterfaces(HookupServer* producer) {
     }
 }
 
-InterfaceList* NodeMap::KeptInterfaces(DataFlow* holder, HookupServer* producer, void* context) {
+InterfaceList* NodeMap::KeptInterfaces(DataFlow* holder, HookupServer* producer,
+                                       HookupServer* context) {
     if (holder == nullptr || producer == nullptr) {
         return nullptr;
     }

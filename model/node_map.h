@@ -61,7 +61,7 @@ class NodeMap {
     // first use and owned by the map (none for a producer not registered,
     // or when the producer gives no list). List operations do not depend on
     // the link context, so one list serves every consumer.
-    InterfaceList* KeptInterfaces(DataFlow* holder, HookupServer* producer, void* context);
+    InterfaceList* KeptInterfaces(DataFlow* holder, HookupServer* producer, HookupServer* context);
 
   private:
     static bool ValidList(int32_t list) { return list == kSameKind || list == kConverted; }

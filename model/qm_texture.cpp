@@ -42,18 +42,17 @@ InterfaceList* SingleInterface(int32_t id, const char* name) {
 }
 
 // The consuming node's texture-input hookup, from the link context.
-Hookup_TexInp* ConsumerInput(void* context) {
-    HookupServer* consumerNode = ZephNode::ContextServer(context);
-    if (consumerNode == nullptr) {
+Hookup_TexInp* ConsumerInput(HookupServer* context) {
+    if (context == nullptr) {
         return nullptr;
     }
-    return dynamic_cast<Hookup_TexInp*>(consumerNode->GetTextureInputHookup(nullptr, 0, nullptr));
+    return dynamic_cast<Hookup_TexInp*>(context->GetTextureInputHookup(nullptr, 0, nullptr));
 }
 
 // Keeps a new output hookup in the producer's list when it could be tied to
 // the consumer's sample.
 template <class HookupType, class Producer>
-Hookup_DF* MakeOutput(Producer* producer, DataFlow* consumer, int32_t id, void* context) {
+Hookup_DF* MakeOutput(Producer* producer, DataFlow* consumer, int32_t id, HookupServer* context) {
     if (consumer == nullptr || context == nullptr) {
         return nullptr;
     }
@@ -79,52 +78,52 @@ QMTexture::QMTexture(int32_t type, int32_t source)
       cachedIncomingStamp_(combined_.stamp),
       cachedOwnStamp_(ownTransform_.stamp) {}
 
-InterfaceList* QMTexture::ListInterfaces_Float(void*) {
+InterfaceList* QMTexture::ListInterfaces_Float(HookupServer*) {
     return SingleInterface(kBumpOutputId, "Bump");
 }
 
-Hookup_DF* QMTexture::MakeHookup_Float(DataFlow* consumer, int32_t id, void* context) {
+Hookup_DF* QMTexture::MakeHookup_Float(DataFlow* consumer, int32_t id, HookupServer* context) {
     if (id != kBumpOutputId) {
         return nullptr;
     }
     return MakeOutput<Hookup_Float_Texture>(static_cast<ZephNode*>(this), consumer, id, context);
 }
 
-InterfaceList* QMTexture::ListInterfaces_Color(void*) {
+InterfaceList* QMTexture::ListInterfaces_Color(HookupServer*) {
     return SingleInterface(kColorOutputId, "Color");
 }
 
-Hookup_DF* QMTexture::MakeHookup_Color(DataFlow* consumer, int32_t id, void* context) {
+Hookup_DF* QMTexture::MakeHookup_Color(DataFlow* consumer, int32_t id, HookupServer* context) {
     if (id != kColorOutputId) {
         return nullptr;
     }
     return MakeOutput<Hookup_Color_Texture>(static_cast<ZephNode*>(this), consumer, id, context);
 }
 
-InterfaceList* QMTexture::ListInterfaces_Percent(void*) {
+InterfaceList* QMTexture::ListInterfaces_Percent(HookupServer*) {
     return SingleInterface(kPercentOutputId, "Percent");
 }
 
-Hookup_DF* QMTexture::MakeHookup_Percent(DataFlow* consumer, int32_t id, void* context) {
+Hookup_DF* QMTexture::MakeHookup_Percent(DataFlow* consumer, int32_t id, HookupServer* context) {
     if (id != kPercentOutputId) {
         return nullptr;
     }
     return MakeOutput<Hookup_Percent_Texture>(static_cast<ZephNode*>(this), consumer, id, context);
 }
 
-InterfaceList* QMTexture::ListInterfaces_Point(void*) {
+InterfaceList* QMTexture::ListInterfaces_Point(HookupServer*) {
     // The point output is listed as "Color": stored files link to it so.
     return SingleInterface(kPointOutputId, "Color");
 }
 
-Hookup_DF* QMTexture::MakeHookup_Point(DataFlow* consumer, int32_t id, void* context) {
+Hookup_DF* QMTexture::MakeHookup_Point(DataFlow* consumer, int32_t id, HookupServer* context) {
     if (id != kPointOutputId) {
         return nullptr;
     }
     return MakeOutput<Hookup_Point_Texture>(this, consumer, id, context);
 }
 
-Hookup_DF* QMTexture::GetTextureInputHookup(DataFlow*, int32_t id, void*) {
+Hookup_DF* QMTexture::GetTextureInputHookup(DataFlow*, int32_t id, HookupServer*) {
     if (textureInput_ == nullptr) {
         auto* hookup = new (std::nothrow) Hookup_TexInp_Texture(nullptr, this, id, &currentSample_);
         textureInput_ = static_cast<Hookup_TexInp_Texture*>(AppendHookup(hookup));
@@ -321,7 +320,7 @@ void QMTexture::ApplyTranslation(Transform* transform, float tx, float ty, float
     transform->Multiply(m, true);
 }
 
-int32_t QMTexture::Read(std::istream& stream, void*) {
+int32_t QMTexture::Read(std::istream& stream, StreamContext) {
     const int32_t layout = ReadLayoutLine(stream);
     if (layout == kStatusFatal) {
         return kStatusFatal;
@@ -333,7 +332,7 @@ int32_t QMTexture::Read(std::istream& stream, void*) {
     return transform != 0 ? transform : layout;
 }
 
-int32_t QMTexture::Write(std::ostream& stream, void*) {
+int32_t QMTexture::Write(std::ostream& stream, StreamContext) {
     const int32_t layout = WriteLayoutLine(stream);
     if (layout == kStatusFatal) {
         return kStatusFatal;

@@ -30,22 +30,23 @@ class QMTexture : public ZephNode {
     // node's Read takes), the "ZephData:" line, the "Transform:" line and
     // then either the three lines "Translation", "Rotation" (in turns) and
     // "Scaling", or the three rows "Trans_0", "Trans_1" and "Trans_2".
-    int32_t Read(std::istream& stream, void* context) override;
+    int32_t Read(std::istream& stream, StreamContext context) override;
     // Writes the "ZephData:" line, "Transform:" and the three upper rows of
     // the forward matrix.
-    int32_t Write(std::ostream& stream, void* context) override;
+    int32_t Write(std::ostream& stream, StreamContext context) override;
 
-    InterfaceList* ListInterfaces_Float(void* context) override;
-    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Color(void* context) override;
-    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Percent(void* context) override;
-    Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, void* context) override;
-    InterfaceList* ListInterfaces_Point(void* context) override;
-    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, void* context) override;
+    InterfaceList* ListInterfaces_Float(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Color(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Percent(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, HookupServer* context) override;
+    InterfaceList* ListInterfaces_Point(HookupServer* context) override;
+    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, HookupServer* context) override;
     // Made on first request (no consumer, this node, the given id, the
     // current sample) and kept in the hookup list.
-    Hookup_DF* GetTextureInputHookup(DataFlow* consumer, int32_t id, void* context) override;
+    Hookup_DF* GetTextureInputHookup(DataFlow* consumer, int32_t id,
+                                     HookupServer* context) override;
 
     // Appends the "Transform " entry (kind 7, the own transform as handle).
     ControlDescription* DescribeControls(ControlDescription* description) override;

@@ -11,11 +11,11 @@
 
 ZephNode::ZephNode(int32_t type, int32_t source) : type_(type), source_(source) {}
 
-int32_t ZephNode::Read(std::istream& stream, void*) {
+int32_t ZephNode::Read(std::istream& stream, StreamContext) {
     return ReadLayoutLine(stream);
 }
 
-int32_t ZephNode::Write(std::ostream& stream, void*) {
+int32_t ZephNode::Write(std::ostream& stream, StreamContext) {
     return WriteLayoutLine(stream);
 }
 

@@ -41,8 +41,8 @@ class ZephNode : public HookupServer, public StreamServer, public InterfaceServe
 
     // The node's own part of an entry: its "ZephData:" layout line. The
     // context is the document's node table. Returns a read status.
-    int32_t Read(std::istream& stream, void* context) override;
-    int32_t Write(std::ostream& stream, void* context) override;
+    int32_t Read(std::istream& stream, StreamContext context) override;
+    int32_t Write(std::ostream& stream, StreamContext context) override;
 
     // Called for every node once the document is read; 0 when fine.
     virtual int32_t BindDocument(ZephNode* document);
@@ -94,12 +94,9 @@ class ZephNode : public HookupServer, public StreamServer, public InterfaceServe
     int32_t LayoutValueB() const { return layoutValueB_; }
     void SetLayoutValueB(int32_t value) { layoutValueB_ = value; }
 
-    // The context that this node's holders pass to ListInterfaces and Link.
-    void* LinkContext() { return static_cast<void*>(static_cast<HookupServer*>(this)); }
-    // The node behind a link context, or none.
-    static HookupServer* ContextServer(void* context) {
-        return static_cast<HookupServer*>(context);
-    }
+    // The context that this node's holders pass to ListInterfaces and Link:
+    // the node itself, as the consumer of the link.
+    HookupServer* LinkContext() { return this; }
 
   protected:
     // Reads the "ZephData:" line: column, row and block version.

@@ -29,7 +29,7 @@ void EvaluateRange(KVE_Instance* instance, const PointBatch& batch, size_t begin
             // The viewer looks along the normal, onto the surface.
             request.incident[c] = -request.normal[c];
         }
-        const EvalResult result = Evaluate(instance, &request, nullptr, 0);
+        const EvalResult result = kve::Evaluate(instance, &request, nullptr, 0);
         float* row = out + i * 4;
         if (batch.grey) {
             row[0] = row[1] = row[2] = result.v[0];

@@ -33,34 +33,34 @@ TextureCore::~TextureCore() {
 bool TextureCore::Load(const std::string& path, std::vector<EngineMessage>* messages) {
     std::unique_lock hold(lock_);
     MessageCollector collector;
-    const bool loaded = ::Load(instance_, path.c_str()) != 0;
+    const bool loaded = kve::Load(instance_, path.c_str()) != 0;
     if (loaded) {
         // The shader's set-up applies its scale (1, 1, 1) as this transform.
         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        SetTransform(instance_, identity);
+        kve::SetTransform(instance_, identity);
     }
     *messages = collector.Messages();
     return loaded;
 }
 
 std::string TextureCore::Name() const {
-    return GetName(instance_);
+    return kve::GetName(instance_);
 }
 
 std::string TextureCore::Description() const {
-    return GetDescription(instance_);
+    return kve::GetDescription(instance_);
 }
 
 int32_t TextureCore::Kind() const {
-    return GetTextureKind(instance_);
+    return kve::GetTextureKind(instance_);
 }
 
 float TextureCore::FirstFrame() const {
-    return GetAnimStart(instance_);
+    return kve::GetAnimStart(instance_);
 }
 
 float TextureCore::LastFrame() const {
-    return GetAnimEnd(instance_);
+    return kve::GetAnimEnd(instance_);
 }
 
 std::vector<TriggerInfo> TextureCore::Triggers() const {
@@ -83,10 +83,10 @@ std::vector<std::string> TextureCore::TweakNames() const {
     std::shared_lock hold(lock_);
     std::vector<std::string> names;
     // Bounded by the count, so that a cycle in the names cannot loop forever.
-    const int32_t count = Tweak_Num(instance_);
-    for (const char* name = Tweak_First(instance_);
+    const int32_t count = kve::Tweak_Num(instance_);
+    for (const char* name = kve::Tweak_First(instance_);
          name != nullptr && static_cast<int32_t>(names.size()) < count;
-         name = Tweak_Next(instance_, name)) {
+         name = kve::Tweak_Next(instance_, name)) {
         names.emplace_back(name);
     }
     return names;
@@ -94,34 +94,34 @@ std::vector<std::string> TextureCore::TweakNames() const {
 
 int32_t TextureCore::TweakType(const std::string& name) const {
     std::shared_lock hold(lock_);
-    return Tweak_Type(instance_, name.c_str());
+    return kve::Tweak_Type(instance_, name.c_str());
 }
 
 float TextureCore::TweakFloat(const std::string& name) const {
     std::shared_lock hold(lock_);
-    return Tweak_Get_Float(instance_, Tweak_AccessTag(instance_, name.c_str()));
+    return kve::Tweak_Get_Float(instance_, kve::Tweak_AccessTag(instance_, name.c_str()));
 }
 
 int32_t TextureCore::TweakInteger(const std::string& name) const {
     std::shared_lock hold(lock_);
-    return Tweak_Get_Int(instance_, Tweak_AccessTag(instance_, name.c_str()));
+    return kve::Tweak_Get_Int(instance_, kve::Tweak_AccessTag(instance_, name.c_str()));
 }
 
 std::array<float, 3> TextureCore::TweakColor(const std::string& name) const {
     std::shared_lock hold(lock_);
     std::array<float, 3> rgb{};
-    Tweak_Get_Color(instance_, Tweak_AccessTag(instance_, name.c_str()), rgb.data());
+    kve::Tweak_Get_Color(instance_, kve::Tweak_AccessTag(instance_, name.c_str()), rgb.data());
     return rgb;
 }
 
 void TextureCore::SetTweakWord(const std::string& name, uint32_t word) {
     std::unique_lock hold(lock_);
-    Tweak_Set(instance_, Tweak_AccessTag(instance_, name.c_str()), word);
+    kve::Tweak_Set(instance_, kve::Tweak_AccessTag(instance_, name.c_str()), word);
 }
 
 void TextureCore::SetTweakColor(const std::string& name, const std::array<float, 3>& rgb) {
     std::unique_lock hold(lock_);
-    Tweak_Set_Color(instance_, Tweak_AccessTag(instance_, name.c_str()), rgb.data());
+    kve::Tweak_Set_Color(instance_, kve::Tweak_AccessTag(instance_, name.c_str()), rgb.data());
 }
 
 }  // namespace pyquintrel

@@ -48,7 +48,7 @@ miBoolean ShadeTexture(miColor* result, miState* state, ParameterBlock* /*parame
                 request.attribute = KVE_ATTR_BUMP;
                 request.bumpScale = kBumpScale;
                 request.sampleSize = kBumpSampleSize;
-                const EvalResult bumped = Evaluate(target->instance, &request, nullptr, 0);
+                const EvalResult bumped = kve::Evaluate(target->instance, &request, nullptr, 0);
                 for (int c = 0; c < 3; ++c) {
                     request.normal[c] = bumped.v[c];
                 }
@@ -72,7 +72,7 @@ miBoolean ShadeTexture(miColor* result, miState* state, ParameterBlock* /*parame
             result->g = 1.0f;
             return 1;
     }
-    SetColor(result, Evaluate(target->instance, &request, nullptr, 0));
+    SetColor(result, kve::Evaluate(target->instance, &request, nullptr, 0));
     return 1;
 }
 
@@ -107,9 +107,9 @@ class TextureShader : public host::SampleShader {
 host::Image RenderTexture(KVE_Instance* instance, const RenderRequest& request) {
     const host::Scene scene(request.width, request.height, request.object);
     host::ShaderInstance shader;
-    const int32_t kind = GetTextureKind(instance);
+    const int32_t kind = kve::GetTextureKind(instance);
     ShadeTarget target{instance, kind, request.frame,
-                       kind == KVE_SHADED && IsBumpLinked(instance) != 0};
+                       kind == KVE_SHADED && kve::IsBumpLinked(instance) != 0};
     shader.Function()->user = &target;
     host::RenderSettings settings;
     settings.threads = request.threads;

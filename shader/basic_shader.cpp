@@ -11,6 +11,7 @@
 #include "model/node_map.h"
 #include "model/transform.h"
 #include "shader/shading.h"
+#include "shader/shading_inputs.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ constexpr ShaderInput kListOrder[kShaderInputCount] = {
 
 // Relinks a holder fed by oldProducer to newProducer; on failure it goes
 // back to the old producer. False when the relink failed.
-bool Relink(DataFlow* holder, HookupServer* newProducer, HookupServer* oldProducer, void* context) {
+bool Relink(DataFlow* holder, HookupServer* newProducer, HookupServer* oldProducer,
+            HookupServer* context) {
     if (holder->GetLinkServer() != oldProducer || oldProducer == nullptr) {
         return true;
     }
@@ -46,7 +48,7 @@ bool Relink(DataFlow* holder, HookupServer* newProducer, HookupServer* oldProduc
 // copied and its link carried over like that of any same-kind input.
 template <class Holder, class Value>
 int32_t CopyPlainHolder(Holder* destination, Holder* source, Value (Holder::*get)() const,
-                        void (Holder::*set)(const Value&), NodeMap* map, void* context) {
+                        void (Holder::*set)(const Value&), NodeMap* map, HookupServer* context) {
     if (!source->IsLinked()) {
         destination->Unlink();
         (destination->*set)((source->*get)());
@@ -199,7 +201,7 @@ int32_t Tc_BasicShader::CopyFrom(ZephNode* other, NodeMap* map, int32_t flag) {
         fatal = status == kStatusFatal;
         return !fatal;
     };
-    void* context = LinkContext();
+    HookupServer* context = LinkContext();
     const int32_t list = flag != 0 ? NodeMap::kConverted : NodeMap::kSameKind;
     const bool copied =
         count(CopyCommon(source, map, flag)) &&
@@ -297,5 +299,6 @@ void Tc_BasicShader::UpdateLightDirections() {
 }
 
 ColorRGB Tc_BasicShader::EvaluateColor(SampleRecord* sample) {
-    return ShadeSurface(*this, sample);
+    const ShadingSample read = ReadShadingInputs(*this, sample);
+    return Shade(read.inputs, read.geometry);
 }

@@ -64,8 +64,8 @@ class Tc_BasicShader : public QMTexture {
     int32_t ControlsChanged(ControlDescription* description, int32_t index) override;
     // The entry after its node line: "{", the layout and transform lines,
     // the "Color:" block and the closing "}". Context is the node table.
-    int32_t Read(std::istream& stream, void* context) override;
-    int32_t Write(std::ostream& stream, void* context) override;
+    int32_t Read(std::istream& stream, StreamContext context) override;
+    int32_t Write(std::ostream& stream, StreamContext context) override;
     // The lit surface colour, 0 to 255 per channel.
     ColorRGB EvaluateColor(SampleRecord* sample) override;
 
@@ -189,8 +189,8 @@ class Tc_BasicShader : public QMTexture {
     // the node's space.
     void TakeSample(SampleRecord* sample);
 
-    int32_t ReadColorBlock(std::istream& stream, void* table);
-    int32_t WriteColorBlock(std::ostream& stream, void* table);
+    int32_t ReadColorBlock(std::istream& stream, NodeTable* nodes);
+    int32_t WriteColorBlock(std::ostream& stream, const NodeTable* nodes);
 
     // A light's direction with the rise and rotate it was computed from,
     // kept bit for bit so that only the very same values reuse it.

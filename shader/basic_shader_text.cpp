@@ -46,7 +46,7 @@ void NextShaderLine(std::istream& stream, char* line) {
 
 }  // namespace
 
-int32_t Tc_BasicShader::Read(std::istream& stream, void* context) {
+int32_t Tc_BasicShader::Read(std::istream& stream, StreamContext context) {
     BlockReport report;
     if (report.Open(BlockReport::kRead, this, "Color:", -1) == kStatusFatal) {
         return kStatusFatal;
@@ -60,7 +60,7 @@ int32_t Tc_BasicShader::Read(std::istream& stream, void* context) {
         report.Count(status);
     }
     if (status != kStatusFatal) {
-        status = ReadColorBlock(stream, context);
+        status = ReadColorBlock(stream, context.Nodes());
         report.Count(status);
     }
     UpdateLightDirections();
@@ -73,9 +73,8 @@ int32_t Tc_BasicShader::Read(std::istream& stream, void* context) {
     return status == kStatusFatal ? kStatusFatal : closed;
 }
 
-int32_t Tc_BasicShader::ReadColorBlock(std::istream& stream, void* table) {
-    auto* nodes = static_cast<NodeTable*>(table);
-    void* context = LinkContext();
+int32_t Tc_BasicShader::ReadColorBlock(std::istream& stream, NodeTable* nodes) {
+    HookupServer* context = LinkContext();
     char line[kShaderLineSize];
     int32_t status = 0;
     auto next = [&](int32_t result) {
@@ -155,12 +154,12 @@ int32_t Tc_BasicShader::ReadColorBlock(std::istream& stream, void* table) {
     return fine ? status : kStatusFatal;
 }
 
-int32_t Tc_BasicShader::Write(std::ostream& stream, void* context) {
+int32_t Tc_BasicShader::Write(std::ostream& stream, StreamContext context) {
     BlockReport report;
     if (report.Open(BlockReport::kWrite, this, "Color:", -1) == kStatusFatal) {
         return kStatusFatal;
     }
-    const auto* nodes = static_cast<const NodeTable*>(context);
+    const NodeTable* nodes = context.Nodes();
     const NodeEntry* entry = nodes != nullptr ? nodes->FindByNode(this) : nullptr;
     const int32_t id = entry != nullptr ? entry->id : -1;
     // Plain decimal integers are the same in every locale.
@@ -168,7 +167,7 @@ int32_t Tc_BasicShader::Write(std::ostream& stream, void* context) {
     int32_t status = QMTexture::Write(stream, context);
     report.Count(status);
     if (status != kStatusFatal) {
-        status = WriteColorBlock(stream, context);
+        status = WriteColorBlock(stream, context.Nodes());
         report.Count(status);
     }
     stream << "    }\n";
@@ -176,9 +175,8 @@ int32_t Tc_BasicShader::Write(std::ostream& stream, void* context) {
     return status == kStatusFatal ? kStatusFatal : closed;
 }
 
-int32_t Tc_BasicShader::WriteColorBlock(std::ostream& stream, void* table) {
-    const auto* nodes = static_cast<const NodeTable*>(table);
-    void* context = LinkContext();
+int32_t Tc_BasicShader::WriteColorBlock(std::ostream& stream, const NodeTable* nodes) {
+    HookupServer* context = LinkContext();
     int32_t status = 0;
     auto keep = [&](int32_t result) {
         if (result != 0 && status != kStatusFatal) {

@@ -2,13 +2,10 @@
 
 #include <cmath>
 
-#include "shader/basic_shader.h"
-
 namespace {
 
 // 1 / (255 * sqrt(3)): a white light has intensity 1.
 constexpr float kIntensityScale = 0.0022641188f;
-constexpr float kBumpScale = 0.25f;
 constexpr float kSevenPi = 21.991148f;
 constexpr float kPi = 3.14159265f;
 
@@ -30,15 +27,6 @@ float Clamp(float value, float low, float high) {
     return !(value >= low) ? low : (value > high ? high : value);
 }
 
-// Reads a function input with the value it maps handed over in extra B.
-float MapThrough(DFpercent& function, SampleRecord& current, float value) {
-    const float kept = current.extraB;
-    current.extraB = value;
-    const float mapped = function.GetPercent();
-    current.extraB = kept;
-    return mapped;
-}
-
 struct Light {
     Vec3 direction;
     Vec3 color;
@@ -48,15 +36,8 @@ struct Light {
 
 // The anisotropic highlight of one light; may set aniso to 0.1 when the
 // direction lies too close to the normal.
-float AnisotropicTerm(Tc_BasicShader& shader, const Light& light, const Vec3& n, const Vec3& i,
+float AnisotropicTerm(Vec3 direction, const Light& light, const Vec3& n, const Vec3& i,
                       float glossiness, float* aniso) {
-    SampleRecord& current = shader.CurrentSample();
-    Vec3 direction;
-    if (ZephNode* producer = shader.InputNode(&shader.anisotropicDirection)) {
-        direction = producer->EvaluateNormal(&current, shader.sampleSize.GetFloat(), kBumpScale);
-    } else {
-        direction = current.transform.Apply(Vec3{0.0f, 1.0f, 0.0f});
-    }
     if (std::fabs(Dot(direction, n)) > 0.999) {
         direction = n + Vec3{0.1f, 0.2f, 0.3f};
         *aniso = 0.1f;
@@ -96,41 +77,32 @@ ColorRGB CheckerboardBackground(const Vec3& w, const Vec3& v, const ColorRGB& a,
     return std::fmod(i, 2.0f) == 0.0f ? a : b;
 }
 
-ColorRGB ShadeSurface(Tc_BasicShader& shader, SampleRecord* sample) {
-    SampleRecord& current = shader.CurrentSample();
-    if (sample != nullptr) {
-        current = *sample;
-    }
-    shader.UpdateTexturePoint();
-    const Vec3 incomingPoint = current.point;
-    const Vec3 n0 = current.normal;
-    if (ZephNode* bump = shader.InputNode(&shader.surfaceBump)) {
-        current.normal = bump->EvaluateNormal(&current, shader.sampleSize.GetFloat(), kBumpScale);
-    }
-    const Vec3 n = current.normal;
+ColorRGB Shade(const ShadingInputs& inputs, const ShadingGeometry& geometry) {
+    const Vec3 n0 = geometry.normal;
+    const Vec3 n = geometry.bumpedNormal;
 
-    const Vec3 i = shader.incidentVector.GetVector();
+    const Vec3 i = geometry.incident;
     Light lights[2] = {
-        {shader.Light1Direction(), AsVec(shader.light1Color), 0.0f, 0.0f},
-        {shader.Light2Direction(), AsVec(shader.light2Color), 0.0f, 0.0f},
+        {inputs.lights[0].direction, AsVec(inputs.lights[0].color), 0.0f, 0.0f},
+        {inputs.lights[1].direction, AsVec(inputs.lights[1].color), 0.0f, 0.0f},
     };
     for (Light& light : lights) {
         light.nl = Dot(light.direction, n);
         light.intensity = Length(light.color) * kIntensityScale;
     }
 
-    const float specLevel = shader.specularLevel.GetPercent();
-    const float glossiness = shader.glossiness.GetPercent();
+    const float specLevel = inputs.specularLevel;
+    const float glossiness = inputs.glossiness;
     const float specExponent = glossiness * 80.0f + 2.0f;
-    const float metal = shader.metalHighlight.GetPercent();
-    float aniso = shader.anisotropy.GetPercent();
-    const float coatLevel = shader.clearCoatLevel.GetPercent();
-    const float coatExponent = shader.clearCoatGlossiness.GetPercent() * 80.0f + 2.0f;
-    const float coatThickness = shader.clearCoatThickness.GetFloat();
-    const float coatSmoothing = shader.clearCoatSmoothing.GetPercent();
+    const float metal = inputs.metalHighlight;
+    float aniso = inputs.anisotropy;
+    const float coatLevel = inputs.clearCoatLevel;
+    const float coatExponent = inputs.clearCoatGlossiness * 80.0f + 2.0f;
+    const float coatThickness = inputs.clearCoatThickness;
+    const float coatSmoothing = inputs.clearCoatSmoothing;
     const Vec3 nc = Normalize(n + (n0 - n) * coatSmoothing);
-    const float diffuseLevel = shader.diffuseLevel.GetPercent();
-    const Vec3 cs = AsVec(shader.surfaceColor.GetColor());
+    const float diffuseLevel = inputs.diffuseLevel;
+    const Vec3 cs = AsVec(inputs.surfaceColor);
 
     Vec3 diffuse;    // 0 to 1
     Vec3 highlight;  // 0 to 255
@@ -140,11 +112,12 @@ ColorRGB ShadeSurface(Tc_BasicShader& shader, SampleRecord* sample) {
             const Vec3 r = n * (2.0f * nl) - light.direction;
             float rv = Dot(r, -i);
             if (rv > 0.0f) {
-                float a =
-                    aniso > 0.0f ? AnisotropicTerm(shader, light, n, i, glossiness, &aniso) : 0.0f;
-                if (shader.specularFunction.IsLinked()) {
-                    rv = MapThrough(shader.specularFunction, current, rv);
-                    a = MapThrough(shader.specularFunction, current, a);
+                float a = aniso > 0.0f ? AnisotropicTerm(inputs.anisotropicDirection, light, n, i,
+                                                         glossiness, &aniso)
+                                       : 0.0f;
+                if (inputs.specularFunction) {
+                    rv = inputs.specularFunction(rv);
+                    a = inputs.specularFunction(a);
                 }
                 // A linked function may hand back a negative value, whose
                 // fractional power is not a number: no Phong part then.
@@ -155,16 +128,16 @@ ColorRGB ShadeSurface(Tc_BasicShader& shader, SampleRecord* sample) {
                 const Vec3 h = light.color + (cs * (light.intensity * 1.25f) - light.color) * metal;
                 highlight += h * s;
             }
-            if (shader.diffuseFunction.IsLinked()) {
-                nl = MapThrough(shader.diffuseFunction, current, nl);
+            if (inputs.diffuseFunction) {
+                nl = inputs.diffuseFunction(nl);
             }
             diffuse += light.color / 255.0f * (diffuseLevel * nl);
         }
         if (coatLevel > 0.001) {
-            const Vec3 v = coatThickness > 0.001
-                               ? Normalize((current.texturePoint + nc * coatThickness) -
-                                           shader.cameraPoint.GetPoint())
-                               : i;
+            const Vec3 v =
+                coatThickness > 0.001
+                    ? Normalize((geometry.texturePoint + nc * coatThickness) - geometry.cameraPoint)
+                    : i;
             const float ncl = Dot(nc, light.direction);
             if (ncl > 0.0f) {
                 const Vec3 r = nc * (2.0f * ncl) - light.direction;
@@ -176,39 +149,34 @@ ColorRGB ShadeSurface(Tc_BasicShader& shader, SampleRecord* sample) {
         }
     }
 
-    const float lum = shader.luminosity.GetPercent();
+    const float lum = inputs.luminosity;
     diffuse += Vec3{lum, lum, lum};
 
     Vec3 reflected;
-    const float reflectivity = shader.reflectivity.GetPercent();
+    const float reflectivity = inputs.reflectivity;
     if (reflectivity > 0.01f) {
-        const Vec3 rv = Normalize(i + nc * (2.0f * Dot(nc, -i)));
         // A linked environment is looked up by the reflected direction.
-        current.point = rv;
-        reflected = AsVec(shader.environment.GetColor()) * reflectivity;
-        current.point = incomingPoint;
+        const Vec3 rv = Normalize(i + nc * (2.0f * Dot(nc, -i)));
+        reflected = AsVec(inputs.environment(rv)) * reflectivity;
         diffuse = diffuse * (1.0f - reflectivity);
     }
 
     Vec3 transmitted;
-    const float transparency = shader.transparency.GetPercent();
+    const float transparency = inputs.transparency;
     if (transparency > 0.01f) {
-        const float eta = Clamp(shader.refraction.GetFloat(), 0.2f, 5.0f);
+        const float eta = Clamp(inputs.refraction, 0.2f, 5.0f);
         const float critical = eta < 1.0f ? std::asin(eta) : kPi;
         const float ci = Dot(nc, -i);
         // Rounding can take the cosine just past 1; acos must not see that.
         if (std::acos(Clamp(ci, -1.0f, 1.0f)) >= critical) {
             const Vec3 rv = Normalize(i + nc * (2.0f * ci));
-            current.point = rv;
-            transmitted = AsVec(shader.environment.GetColor()) * transparency;
-            current.point = incomingPoint;
+            transmitted = AsVec(inputs.environment(rv)) * transparency;
         } else {
             const float k =
                 eta * std::sqrt(std::fmax(0.0f, 1.0f - (1.0f - ci * ci) / (eta * eta))) - ci / eta;
             const Vec3 t = Normalize(i / eta - nc * k);
-            transmitted = AsVec(CheckerboardBackground(shader.worldPoint.GetPoint(), t,
-                                                       shader.backgroundA.GetColor(),
-                                                       shader.backgroundB.GetColor())) *
+            transmitted = AsVec(CheckerboardBackground(geometry.worldPoint, t, inputs.backgroundA,
+                                                       inputs.backgroundB)) *
                           transparency;
         }
         diffuse = diffuse * (1.0f - transparency);
@@ -218,11 +186,10 @@ ColorRGB ShadeSurface(Tc_BasicShader& shader, SampleRecord* sample) {
     color = Vec3{Clamp(color.x, 0.0f, 255.0f), Clamp(color.y, 0.0f, 255.0f),
                  Clamp(color.z, 0.0f, 255.0f)};
 
-    const float alpha = shader.alpha.GetPercent();
+    const float alpha = inputs.alpha;
     if (alpha < 1.0f) {
-        const Vec3 b = AsVec(CheckerboardBackground(shader.worldPoint.GetPoint(), i,
-                                                    shader.backgroundA.GetColor(),
-                                                    shader.backgroundB.GetColor()));
+        const Vec3 b = AsVec(
+            CheckerboardBackground(geometry.worldPoint, i, inputs.backgroundA, inputs.backgroundB));
         color = b + (color - b) * alpha;
     }
     return AsColor(color);

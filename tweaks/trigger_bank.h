@@ -33,9 +33,9 @@ class QM_TriggerBank : public StreamServer {
     ~QM_TriggerBank() override = default;
     // The block, found anywhere in the stream, with the "Trigger:" lines and
     // the generator lines that follow them. The context is not used.
-    int32_t Read(std::istream& stream, void* context) override;
+    int32_t Read(std::istream& stream, StreamContext context) override;
     // The header line and every trigger that differs from a new one.
-    int32_t Write(std::ostream& stream, void* context) override;
+    int32_t Write(std::ostream& stream, StreamContext context) override;
 
     uint32_t FirstFrame() const { return firstFrame_; }
     void SetFirstFrame(uint32_t frame) { firstFrame_ = frame; }

@@ -18,10 +18,10 @@
 #include "fileformat/message_list.h"
 #include "fileformat/number_text.h"
 #include "fileformat/text_scan.h"
+#include "model/builtin_components.h"
 #include "model/hookup_server.h"
 #include "model/node_table.h"
 #include "model/zeph_node.h"
-#include "shader/builtin_factory.h"
 #include "tweaks/trigger_bank.h"
 
 namespace {
@@ -174,7 +174,7 @@ bool SeekAfter(std::istream& stream, const GeneratorLine& generator) {
 // the shader could not be kept in its table.
 int32_t ReadGenerator(std::istream& stream, const GeneratorLine& generator, int32_t index) {
     HookupServer* made = nullptr;
-    if (CreateBuiltinComponent(generator.component.c_str(), generator.kind.c_str(), &made) != 0 ||
+    if (MakeBuiltinComponent(generator.component.c_str(), generator.kind.c_str(), &made) != 0 ||
         made == nullptr) {
         return 0;  // another component makes nothing
     }
@@ -254,7 +254,7 @@ int32_t QM_TriggerBank::ReadTriggers(std::istream& stream, const BlockLines& lin
     return report.Close();
 }
 
-int32_t QM_TriggerBank::Read(std::istream& stream, void*) {
+int32_t QM_TriggerBank::Read(std::istream& stream, StreamContext) {
     BlockReport report;
     if (report.Open(BlockReport::kRead, this, kBankLabel, -1) == kStatusFatal) {
         return kStatusFatal;
@@ -282,7 +282,7 @@ int32_t QM_TriggerBank::Read(std::istream& stream, void*) {
     return report.Close();
 }
 
-int32_t QM_TriggerBank::Write(std::ostream& stream, void*) {
+int32_t QM_TriggerBank::Write(std::ostream& stream, StreamContext) {
     BlockReport report;
     if (report.Open(BlockReport::kWrite, this, kBankLabel, -1) == kStatusFatal) {
         return kStatusFatal;

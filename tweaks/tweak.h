@@ -22,8 +22,8 @@ class QM_Tweak : public StreamServer {
 
     ~QM_Tweak() override = default;
     // One value line labelled "Tweak"; the context is not used.
-    int32_t Read(std::istream& stream, void* context) override = 0;
-    int32_t Write(std::ostream& stream, void* context) override = 0;
+    int32_t Read(std::istream& stream, StreamContext context) override = 0;
+    int32_t Write(std::ostream& stream, StreamContext context) override = 0;
 
     // A new tweak of the class for kind with a copy of name (no name when the
     // name is empty) and a new id. None for a kind without a class, a missing

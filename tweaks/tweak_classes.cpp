@@ -27,7 +27,7 @@ bool QM_Tweak_String::SetText(const char* text) {
     }
     return true;
 }
-int32_t QM_Tweak_String::Read(std::istream& stream, void*) {
+int32_t QM_Tweak_String::Read(std::istream& stream, StreamContext) {
     char line[kLineBufferSize];
     ReadTweakValueLine(stream, line);
     std::string text;
@@ -42,7 +42,7 @@ int32_t QM_Tweak_String::Read(std::istream& stream, void*) {
     }
     return status;
 }
-int32_t QM_Tweak_String::Write(std::ostream& stream, void*) {
+int32_t QM_Tweak_String::Write(std::ostream& stream, StreamContext) {
     return WriteText(stream, kTweakLabel, text_ ? std::string_view(*text_) : std::string_view(),
                      kTweakIndent);
 }

@@ -31,12 +31,12 @@ class QM_TweakOf : public QM_Tweak {
     explicit QM_TweakOf(const char* name, T initial = T{})
         : QM_Tweak(kKind, name), value_(initial) {}
 
-    int32_t Read(std::istream& stream, void*) override {
+    int32_t Read(std::istream& stream, StreamContext) override {
         char line[kLineBufferSize];
         ReadTweakValueLine(stream, line);
         return ReadForm(line, kTweakLabel, &value_);
     }
-    int32_t Write(std::ostream& stream, void*) override {
+    int32_t Write(std::ostream& stream, StreamContext) override {
         return WriteForm(stream, kTweakLabel, value_, kTweakIndent);
     }
     const T& Value() const { return value_; }
@@ -92,8 +92,8 @@ class QM_Tweak_String : public QM_Tweak {
   public:
     static constexpr int32_t kKind = kValueString;
     explicit QM_Tweak_String(const char* name) : QM_Tweak(kKind, name) {}
-    int32_t Read(std::istream& stream, void* context) override;
-    int32_t Write(std::ostream& stream, void* context) override;
+    int32_t Read(std::istream& stream, StreamContext context) override;
+    int32_t Write(std::ostream& stream, StreamContext context) override;
     // The text, or none.
     const char* Text() const { return text_ ? text_->c_str() : nullptr; }
     // Replaces the text with a copy; an empty or missing text leaves it (and

@@ -26,8 +26,8 @@ class QM_Tweaker : public StreamServer {
     // Clears: every tweak is removed (and its hookups with it).
     ~QM_Tweaker() override;
     // The "Tweaker" block; the context is not used.
-    int32_t Read(std::istream& stream, void* context) override;
-    int32_t Write(std::ostream& stream, void* context) override;
+    int32_t Read(std::istream& stream, StreamContext context) override;
+    int32_t Write(std::ostream& stream, StreamContext context) override;
 
     HookupServer* Owner() const { return owner_; }
     void SetOwner(HookupServer* owner) { owner_ = owner; }

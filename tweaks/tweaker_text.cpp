@@ -27,7 +27,7 @@ void ReadOrEmpty(std::istream& stream, char* line) {
 
 }  // namespace
 
-int32_t QM_Tweaker::Write(std::ostream& stream, void*) {
+int32_t QM_Tweaker::Write(std::ostream& stream, StreamContext) {
     BlockReport report;
     if (report.Open(BlockReport::kWrite, this, kBlockLabel, -1) == kStatusFatal) {
         return kStatusFatal;
@@ -44,7 +44,7 @@ int32_t QM_Tweaker::Write(std::ostream& stream, void*) {
     return report.Close();
 }
 
-int32_t QM_Tweaker::Read(std::istream& stream, void*) {
+int32_t QM_Tweaker::Read(std::istream& stream, StreamContext) {
     BlockReport report;
     if (report.Open(BlockReport::kRead, this, kBlockLabel, -1) == kStatusFatal) {
         return kStatusFatal;

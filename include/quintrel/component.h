@@ -202,14 +202,28 @@ typedef struct QMTransform {
     uint32_t stamp;
 } QMTransform;
 
-/* The state of one evaluation: the node's own copy, handed to QMComp_Evaluate. */
+/* The state of one evaluation: the node's own copy, handed to QMComp_Evaluate.
+ * The engine writes point, normal, extraA and extraB from the renderer's
+ * sample; each node then takes its consumer's record as its own and writes
+ * transform and texturePoint before it evaluates. The frame, the sample
+ * size, the incident vector and the camera distance are not in the record:
+ * read them with the CB_QMInfo_ callbacks. */
 typedef struct QMSampleRecord {
-    QMVec3 point;        /* the shading point */
-    QMVec3 texturePoint; /* the point in this node's own space */
-    QMVec3 normal;       /* the surface normal */
-    float extraA;        /* passed through from the renderer */
+    /* The shading point. A built-in shader that looks up a linked
+     * environment sets it to the reflected or refracted direction for that
+     * lookup. */
+    QMVec3 point;
+    QMVec3 texturePoint; /* point through transform: the point in this node's own space */
+    /* The surface normal. Below a built-in shader whose Surface_Bump is
+     * linked, the bumped normal. */
+    QMVec3 normal;
+    float extraA; /* passed through from the renderer */
+    /* Passed through from the renderer, except below a built-in shader's
+     * linked Diffuse_Function or Specular_Function: there it holds the value
+     * the function is to map (the light's NL; the highlight's rv, then the
+     * anisotropic term), restored after. */
     float extraB;
-    QMTransform transform; /* the accumulated transform */
+    QMTransform transform; /* the transforms of this node and every node above it */
 } QMSampleRecord;
 
 #if defined(__cplusplus) && __cplusplus >= 201103L

@@ -49,7 +49,7 @@ TEST_F(TextureCheckTest, LoadsExactlyWhenLoadDoes) {
         SCOPED_TRACE(file.string());
         KVE_Instance* instance = KVE_CreateInstance(0, 1);
         ASSERT_NE(instance, nullptr);
-        const bool loads = Load(instance, file.c_str()) != 0;
+        const bool loads = kve::Load(instance, file.c_str()) != 0;
         KVE_DestroyInstance(instance);
         const check::TextureCheck result = check::CheckTexture(file.string());
         EXPECT_EQ(result.loaded, loads);

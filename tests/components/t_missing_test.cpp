@@ -191,7 +191,7 @@ TEST(MissingOutputTest, OffersOnlyTheOutputOfItsOwnType) {
         DFpercent percentIn;
         DFfloat bumpIn;
         DFpoint pointIn;
-        void* context = consumer.LinkContext();
+        HookupServer* context = consumer.LinkContext();
         colorIn.Link(&node, 0, context);
         percentIn.Link(&node, 1, context);
         bumpIn.Link(&node, 2, context);

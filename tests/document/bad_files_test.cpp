@@ -50,9 +50,8 @@ struct ReadResult {
 
 ReadResult ReadDocument(Torvelle& document, const std::string& text) {
     std::istringstream stream(text);
-    int32_t mode = 2;
     ReadResult result;
-    result.status = document.Read(stream, &mode);
+    result.status = document.Read(stream, DocumentMode::kAll);
     const uint32_t group = MessageList::Shared()->CurrentGroup();
     for (const MessageRecord& record : SelectGroup(group)) {
         if (record.level == kLevelError && record.detail.rfind("Starting ", 0) != 0) {
@@ -65,8 +64,7 @@ ReadResult ReadDocument(Torvelle& document, const std::string& text) {
 
 std::string WriteDocument(Torvelle& document) {
     std::ostringstream stream;
-    int32_t mode = 2;
-    document.Write(stream, &mode);
+    document.Write(stream, DocumentMode::kAll);
     const uint32_t group = MessageList::Shared()->CurrentGroup();
     RemoveMessages(group, 0);
     return stream.str();

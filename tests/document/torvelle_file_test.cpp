@@ -39,19 +39,20 @@ struct ReadResult {
 
 // Reads text into the document and takes the records of the read's group
 // out of the shared list.
-ReadResult ReadDocument(Torvelle& document, const std::string& text, int32_t mode = 2) {
+ReadResult ReadDocument(Torvelle& document, const std::string& text,
+                        DocumentMode mode = DocumentMode::kAll) {
     std::istringstream stream(text);
     ReadResult result;
-    result.status = document.Read(stream, &mode);
+    result.status = document.Read(stream, mode);
     const uint32_t group = MessageList::Shared()->CurrentGroup();
     result.records = SelectGroup(group);
     RemoveMessages(group, 0);
     return result;
 }
 
-std::string WriteDocument(Torvelle& document, int32_t mode = 2) {
+std::string WriteDocument(Torvelle& document, DocumentMode mode = DocumentMode::kAll) {
     std::ostringstream stream;
-    EXPECT_EQ(document.Write(stream, &mode), 0);
+    EXPECT_EQ(document.Write(stream, mode), 0);
     return stream.str();
 }
 
@@ -272,8 +273,7 @@ TEST_F(DocumentFile, StreamsThatCannotTellTheirPlaceReadTheSame) {
     const std::string file = DocumentFixture("two_shaders_ids_7_12.tdf");
     RewindOnlyBuffer buffer(file);
     std::istream stream(&buffer);
-    int32_t mode = 2;
-    EXPECT_EQ(document.Read(stream, &mode), 0);
+    EXPECT_EQ(document.Read(stream, DocumentMode::kAll), 0);
     Torvelle reference;
     ReadDocument(reference, file);
     EXPECT_EQ(MaskDate(WriteDocument(document)), MaskDate(WriteDocument(reference)));
@@ -317,7 +317,7 @@ TEST_F(DocumentFile, InformationKeywordsMayStandInAnyOrder) {
     EXPECT_EQ(document.Info().comment, inOrder.Info().comment);
 }
 
-// One information block per case, read alone (mode 0).
+// One information block per case, read alone (kInformation).
 TEST_F(DocumentFile, InformationLines) {
     struct Case {
         const char* what;
@@ -396,7 +396,7 @@ TEST_F(DocumentFile, InformationLines) {
         Torvelle fresh;
         fresh.Info().type = 7;
         fresh.Info().source = 7;
-        const ReadResult result = ReadDocument(fresh, c.text, 0);
+        const ReadResult result = ReadDocument(fresh, c.text, DocumentMode::kInformation);
         c.check(fresh.Info());
         if (c.warning != nullptr) {
             EXPECT_TRUE(HasWarning(result, c.warning));
@@ -406,12 +406,13 @@ TEST_F(DocumentFile, InformationLines) {
 }
 
 TEST_F(DocumentFile, MissingHeaderIsAnError) {
-    const ReadResult result = ReadDocument(document, "Version: 2.50\n", 0);
+    const ReadResult result = ReadDocument(document, "Version: 2.50\n", DocumentMode::kInformation);
     EXPECT_NE(result.status, 0);
     EXPECT_EQ(Errors(result), std::vector<std::string>{"Could not find: Torvelle"});
     EXPECT_FALSE(document.Info().name.has_value());
     // Written as the name of a document that has none.
-    EXPECT_EQ(WriteDocument(document, 0).rfind("Torvelle Unnamed\n\n", 0), 0u);
+    EXPECT_EQ(WriteDocument(document, DocumentMode::kInformation).rfind("Torvelle Unnamed\n\n", 0),
+              0u);
 }
 
 // Comments as written, and what reading them gives back.
@@ -460,14 +461,14 @@ TEST_F(DocumentFile, CommentsAreWrittenWrappedAndReadBack) {
         SCOPED_TRACE(c.what);
         Torvelle written;
         written.Info().comment = c.comment;
-        const std::string text = WriteDocument(written, 0);
+        const std::string text = WriteDocument(written, DocumentMode::kInformation);
         const size_t begin = text.find("\n\n", text.find("Author:")) + 2;
         const size_t end = text.find("Pref_Map:");
         EXPECT_EQ(text.substr(begin, end - begin), c.lines);
         Torvelle read;
-        ReadDocument(read, text, 0);
+        ReadDocument(read, text, DocumentMode::kInformation);
         EXPECT_EQ(read.Info().comment, c.readBack);
-        EXPECT_EQ(MaskDate(WriteDocument(read, 0)), MaskDate(text));
+        EXPECT_EQ(MaskDate(WriteDocument(read, DocumentMode::kInformation)), MaskDate(text));
     }
 }
 
@@ -484,7 +485,7 @@ TEST_F(DocumentFile, InformationWordsAsWritten) {
     info.unitScale = 40;
     info.heading = 0.1f;
     info.pitch = -1e-7f;
-    const std::string text = WriteDocument(document, 0);
+    const std::string text = WriteDocument(document, DocumentMode::kInformation);
     const std::string expected =
         "Torvelle N\n\nVersion: 2.50\nModified: MM/DD/YYYY\nAuthor: \n\n// No Comment \n\n"
         "Pref_Map: Planar\nRep_Frame: -3\nSearch: s\nType: UNKNOWN\nSource: UNKNOWN\n"
@@ -493,7 +494,7 @@ TEST_F(DocumentFile, InformationWordsAsWritten) {
     EXPECT_EQ(MaskDate(text), expected);
     info.unitScale = -1;
     info.search = "glued";
-    const std::string again = WriteDocument(document, 0);
+    const std::string again = WriteDocument(document, DocumentMode::kInformation);
     EXPECT_NE(again.find("Unit_Scale: Inches\n"), std::string::npos);
     EXPECT_NE(again.find("\nSearch: glued\n"), std::string::npos);
 }
@@ -622,34 +623,48 @@ TEST_F(DocumentFile, MissingComponentsArePlaceholders) {
     EXPECT_EQ(placeholderReports, 1);
 }
 
-// Mode 1 reads and writes the tweaks and the tree only; mode 0 the
+// kTree reads and writes the tweaks and the tree only; kInformation the
 // information only.
 TEST_F(DocumentFile, ModesSelectTheParts) {
     const std::string file = DocumentFixture("two_shaders_ids_7_12.tdf");
     document.Info().name = "Kept";
     document.Info().repeatFrame = 5;
-    ReadDocument(document, file, 1);
+    ReadDocument(document, file, DocumentMode::kTree);
     EXPECT_EQ(document.Info().name, "Kept");
     EXPECT_EQ(document.Info().repeatFrame, 5);
     EXPECT_EQ(document.TriggerBank(), nullptr);
     EXPECT_EQ(NodesOf(document).size(), 2u);
     EXPECT_EQ(document.Tweaker().Count(), 1);
 
-    const std::string tree = WriteDocument(document, 1);
+    const std::string tree = WriteDocument(document, DocumentMode::kTree);
     EXPECT_EQ(tree.rfind("\n{\n    Shader 1 : Torvelle_Shader Color\n", 0), 0u);
     EXPECT_EQ(tree.find("Torvelle Kept"), std::string::npos);
     EXPECT_EQ(tree.find("Trigger_Bank:"), std::string::npos);
     EXPECT_NE(tree.find("Tweaker\n{\n"), std::string::npos);
 
     Torvelle info;
-    ReadDocument(info, file, 0);
+    ReadDocument(info, file, DocumentMode::kInformation);
     EXPECT_EQ(info.Info().name, "Brushed Steel");
     EXPECT_EQ(NodesOf(info).size(), 0u);
     EXPECT_EQ(info.Tweaker().Count(), 0);
     EXPECT_EQ(info.TriggerBank(), nullptr);
-    const std::string head = WriteDocument(info, 0);
+    const std::string head = WriteDocument(info, DocumentMode::kInformation);
     EXPECT_EQ(head.find('{'), std::string::npos);
     EXPECT_EQ(head.find("Tweaker"), std::string::npos);
+}
+
+// An empty context (as a node's caller might pass) reads and writes the whole
+// document, as kAll does.
+TEST_F(DocumentFile, AnEmptyContextReadsAndWritesEverything) {
+    const std::string file = DocumentFixture("two_shaders_ids_7_12.tdf");
+    std::istringstream stream(file);
+    EXPECT_EQ(document.Read(stream, nullptr), 0);
+    EXPECT_EQ(document.Info().name, "Brushed Steel");
+    EXPECT_NE(document.TriggerBank(), nullptr);
+    EXPECT_EQ(NodesOf(document).size(), 2u);
+    std::ostringstream written;
+    EXPECT_EQ(document.Write(written, StreamContext()), 0);
+    EXPECT_EQ(MaskDate(written.str()), MaskDate(WriteDocument(document, DocumentMode::kAll)));
 }
 
 // A second read replaces the first: nodes, tweaks and the trigger bank.

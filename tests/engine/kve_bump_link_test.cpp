@@ -34,8 +34,8 @@ TEST(KveBumpLink, EveryExampleAnswersWhetherAShaderLinksItsBump) {
                               text.find("Surface_Bump         : Link_To") != std::string::npos;
         KVE_Instance* instance = KVE_CreateInstance(0, 1);
         ASSERT_NE(instance, nullptr);
-        ASSERT_EQ(Load(instance, entry.path().string().c_str()), 1);
-        EXPECT_EQ(IsBumpLinked(instance), expected ? 1 : 0);
+        ASSERT_EQ(kve::Load(instance, entry.path().string().c_str()), 1);
+        EXPECT_EQ(kve::IsBumpLinked(instance), expected ? 1 : 0);
         KVE_DestroyInstance(instance);
         linked += expected;
         ++examples;
@@ -43,7 +43,7 @@ TEST(KveBumpLink, EveryExampleAnswersWhetherAShaderLinksItsBump) {
     EXPECT_GT(linked, 0);
     EXPECT_GT(examples, linked);
     KVE_Instance* empty = KVE_CreateInstance(0, 1);
-    EXPECT_EQ(IsBumpLinked(empty), 0) << "nothing loaded";
+    EXPECT_EQ(kve::IsBumpLinked(empty), 0) << "nothing loaded";
     KVE_DestroyInstance(empty);
 }
 

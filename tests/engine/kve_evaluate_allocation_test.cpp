@@ -72,8 +72,8 @@ TEST(KveEvaluateAllocation, EvaluationAllocatesNothing) {
     KVE_Instance* instance = KVE_CreateInstance(2, 2);
     ASSERT_NE(instance, nullptr);
     const std::string file = std::string(QUINTREL_TEST_DATA_DIR) + "/engine/tweaked_shader.tdf";
-    ASSERT_EQ(Load(instance, file.c_str()), 1);
-    const int32_t diffuse = Tweak_AccessTag(instance, "Diffuse");
+    ASSERT_EQ(kve::Load(instance, file.c_str()), 1);
+    const int32_t diffuse = kve::Tweak_AccessTag(instance, "Diffuse");
     const float value = 0.3f;
     const TweakOverride overrides[] = {{diffuse, &value}};
     EvalRequest request{};
@@ -82,12 +82,12 @@ TEST(KveEvaluateAllocation, EvaluationAllocatesNothing) {
     for (int32_t attribute = 0; attribute < 23; ++attribute) {
         SCOPED_TRACE(attribute);
         request.attribute = attribute;
-        Evaluate(instance, &request, overrides, 1);  // the slot is cloned here
+        kve::Evaluate(instance, &request, overrides, 1);  // the slot is cloned here
         g_allocations = 0;
         g_counting = true;
         for (int i = 0; i < 10; ++i) {
             request.point[0] = 0.1f * static_cast<float>(i);
-            Evaluate(instance, &request, overrides, 1);
+            kve::Evaluate(instance, &request, overrides, 1);
         }
         g_counting = false;
         EXPECT_EQ(g_allocations, 0);

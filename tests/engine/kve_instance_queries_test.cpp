@@ -57,23 +57,23 @@ TEST(KveInstanceLoaded, KindTableAndAnimationComeFromTheRoot) {
     shaded->TriggerBank()->SetFirstFrame(5);
     shaded->TriggerBank()->SetLastFrame(40);
     Loaded shader(std::move(shaded));
-    EXPECT_EQ(GetTextureKind(shader.instance), KVE_SHADED);
+    EXPECT_EQ(kve::GetTextureKind(shader.instance), KVE_SHADED);
     EXPECT_EQ(shader.instance->adapterTable.load(), &ShaderAdapterTable());
-    EXPECT_EQ(GetAnimStart(shader.instance), 5.0f);
-    EXPECT_EQ(GetAnimEnd(shader.instance), 40.0f);
-    EXPECT_STREQ(GetName(shader.instance), "shaded");
-    EXPECT_STREQ(GetDescription(shader.instance), "about shaded");
-    EXPECT_EQ(GetScale(shader.instance), 1.0f);
+    EXPECT_EQ(kve::GetAnimStart(shader.instance), 5.0f);
+    EXPECT_EQ(kve::GetAnimEnd(shader.instance), 40.0f);
+    EXPECT_STREQ(kve::GetName(shader.instance), "shaded");
+    EXPECT_STREQ(kve::GetDescription(shader.instance), "about shaded");
+    EXPECT_EQ(kve::GetScale(shader.instance), 1.0f);
 
     for (int32_t type : {KVE_COLOR, KVE_PERCENT, KVE_BUMP}) {
         SCOPED_TRACE(type);
         Loaded plain(PlainDocument(type));
-        EXPECT_EQ(GetTextureKind(plain.instance), type);
+        EXPECT_EQ(kve::GetTextureKind(plain.instance), type);
         EXPECT_EQ(plain.instance->adapterTable.load(), &PlainAdapterTable());
     }
-    Clear(shader.instance);
-    EXPECT_EQ(GetTextureKind(shader.instance), KVE_NONE);
-    EXPECT_EQ(GetAnimEnd(shader.instance), 1.0f);
+    kve::Clear(shader.instance);
+    EXPECT_EQ(kve::GetTextureKind(shader.instance), KVE_NONE);
+    EXPECT_EQ(kve::GetAnimEnd(shader.instance), 1.0f);
 }
 
 TEST(KveInstanceLoaded, IsLinkedAsksTheShaderPerInput) {
@@ -88,17 +88,17 @@ TEST(KveInstanceLoaded, IsLinkedAsksTheShaderPerInput) {
     for (const Case c :
          {Case{0, 1}, Case{8, 1}, Case{1, 1}, Case{3, 1}, Case{21, 0}, Case{2, 0}, Case{22, 0}}) {
         SCOPED_TRACE(c.attribute);
-        EXPECT_EQ(IsLinked(shader.instance, c.attribute), c.linked);
+        EXPECT_EQ(kve::IsLinked(shader.instance, c.attribute), c.linked);
     }
     EXPECT_EQ(capture.Take(), std::vector<CapturedMessage>{});
-    EXPECT_EQ(IsLinked(shader.instance, 23), 0);
+    EXPECT_EQ(kve::IsLinked(shader.instance, 23), 0);
     const std::vector<CapturedMessage> invalid = {{shader.instance, 1,
                                                    "KVE_Instance::IsConstant/IsLinked()",
                                                    "Invalid surface attribute specified"}};
     EXPECT_EQ(capture.Take(), invalid);
 
     Loaded plain(PlainDocument(KVE_COLOR));
-    EXPECT_EQ(IsLinked(plain.instance, 23), 1) << "a plain texture answers for its root";
+    EXPECT_EQ(kve::IsLinked(plain.instance, 23), 1) << "a plain texture answers for its root";
     EXPECT_EQ(capture.Take(), std::vector<CapturedMessage>{});
     ExpectNoLockHeld(shader.instance);
 }
@@ -107,7 +107,7 @@ TEST(KveInstanceLoaded, ConversionRefusalsLeaveTheTexture) {
     MessageCapture capture;
     Loaded plain(PlainDocument(KVE_PERCENT));
     Torvelle* before = plain.instance->cache.GetSlot(0).clone;
-    EXPECT_EQ(ConvertTo(plain.instance, KVE_PERCENT), 1);
+    EXPECT_EQ(kve::ConvertTo(plain.instance, KVE_PERCENT), 1);
     EXPECT_EQ(plain.instance->cache.GetSlot(0).clone, before) << "same kind: nothing touched";
     EXPECT_EQ(capture.Take(), std::vector<CapturedMessage>{});
 
@@ -124,18 +124,18 @@ TEST(KveInstanceLoaded, ConversionRefusalsLeaveTheTexture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ConvertTo(plain.instance, c.kind), 0);
+        EXPECT_EQ(kve::ConvertTo(plain.instance, c.kind), 0);
         std::vector<CapturedMessage> messages = capture.Take();
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(messages.back(),
                   (CapturedMessage{plain.instance, 1, "KVE_Instance::ConvertTo()", c.message}));
-        EXPECT_EQ(GetTextureKind(plain.instance), KVE_PERCENT);
+        EXPECT_EQ(kve::GetTextureKind(plain.instance), KVE_PERCENT);
         EXPECT_EQ(plain.instance->cache.GetSlot(0).clone, before);
         ExpectNoLockHeld(plain.instance);
     }
 
     Loaded shader(ShaderDocument());
-    EXPECT_EQ(ConvertTo(shader.instance, KVE_COLOR), 0);
+    EXPECT_EQ(kve::ConvertTo(shader.instance, KVE_COLOR), 0);
     const std::vector<CapturedMessage> shaded = {
         {shader.instance, 1, "KVE_Instance::ConvertTo()",
          "Engine or conversion type is KVE_SHADED, no conversion"}};
@@ -155,7 +155,7 @@ TEST(KveInstanceLoaded, EvaluateFillsTheSlotAndTheClone) {
     request.cameraDistance = 0.75f;
     request.extraB = 3.0f;
     request.extraA = 4.0f;
-    Evaluate(shader.instance, &request, nullptr, 0);
+    kve::Evaluate(shader.instance, &request, nullptr, 0);
 
     const LockedTextureNode slot = shader.instance->cache.GetSlot(0);
     EXPECT_EQ(slot.record->point.x, 1.5f);
@@ -174,36 +174,36 @@ TEST(KveInstanceLoaded, EvaluateFillsTheSlotAndTheClone) {
 TEST(KveInstanceLoaded, OverridesStayInTheirSlotAndSetsReachEveryClone) {
     Loaded shader(TweakedShaderDocument(), 1);
     KVE_Instance* instance = shader.instance;
-    const int32_t diffuse = Tweak_AccessTag(instance, "Diffuse");
+    const int32_t diffuse = kve::Tweak_AccessTag(instance, "Diffuse");
     ASSERT_EQ(diffuse, 1);
     const EvalRequest percent = Request(1);  // the shader's diffuse level
-    const float base = Evaluate(instance, &percent, nullptr, 0).v[0];
+    const float base = kve::Evaluate(instance, &percent, nullptr, 0).v[0];
 
     // Slot 0 held here, so the evaluation runs on slot 1.
     const LockedTextureNode held = instance->cache.GetLockedTextureNode();
     const float overridden = 0.375f;
     const TweakOverride overrides[] = {{diffuse, &overridden}, {99, &overridden}};
-    const EvalResult result = Evaluate(instance, &percent, overrides, 2);
+    const EvalResult result = kve::Evaluate(instance, &percent, overrides, 2);
     EXPECT_EQ(result.v[0], overridden);
     EXPECT_EQ(result.v[1], 0.0f);
     instance->cache.Release(held);
     // A thread that has taken no slot yet starts from the lowest free slot:
     // slot 0, unless this thread parks it (it gave slot 0 back first).
     float fresh = -1.0f;
-    std::thread([&] { fresh = Evaluate(instance, &percent, nullptr, 0).v[0]; }).join();
+    std::thread([&] { fresh = kve::Evaluate(instance, &percent, nullptr, 0).v[0]; }).join();
     if (TextureCache::Parking()) {
         EXPECT_EQ(fresh, overridden) << "on slot 1, whose clone keeps the override";
-        EXPECT_EQ(Evaluate(instance, &percent, nullptr, 0).v[0], base)
+        EXPECT_EQ(kve::Evaluate(instance, &percent, nullptr, 0).v[0], base)
             << "this thread is back on its parked slot 0, which kept its value";
     } else {
         EXPECT_EQ(fresh, base) << "slot 0 kept its value";
-        EXPECT_EQ(Evaluate(instance, &percent, nullptr, 0).v[0], overridden)
+        EXPECT_EQ(kve::Evaluate(instance, &percent, nullptr, 0).v[0], overridden)
             << "this thread is back on slot 1, whose clone keeps the override";
     }
 
     const float set = 0.625f;
-    Tweak_Set(instance, diffuse, std::bit_cast<uint32_t>(set));
-    EXPECT_EQ(Tweak_Get_Float(instance, diffuse), set);
+    kve::Tweak_Set(instance, diffuse, std::bit_cast<uint32_t>(set));
+    EXPECT_EQ(kve::Tweak_Get_Float(instance, diffuse), set);
     for (int32_t slot = 0; slot < 2; ++slot) {
         auto* tweak = TweakAs<QM_Tweak_Percent>(
             instance->cache.GetSlot(slot).clone->Tweaker().AtIndex(diffuse));
@@ -217,9 +217,9 @@ TEST(KveInstanceLoaded, SetValuesReachClonesMadeLater) {
     Loaded shader(TweakedShaderDocument(), 2);
     KVE_Instance* instance = shader.instance;
     const float set = 0.25f;
-    Tweak_Set(instance, 1, std::bit_cast<uint32_t>(set));
+    kve::Tweak_Set(instance, 1, std::bit_cast<uint32_t>(set));
     const float red[3] = {1.0f, 0.0f, 0.0f};
-    Tweak_Set_Color(instance, 0, red);
+    kve::Tweak_Set_Color(instance, 0, red);
     ASSERT_EQ(instance->cache.GetSlot(1).clone, nullptr);
     // Hold slots 0 and 1 so that slot 2 is cloned from the master copy.
     const LockedTextureNode a = instance->cache.GetLockedTextureNode();
@@ -237,7 +237,7 @@ TEST(KveInstanceLoaded, SetValuesReachClonesMadeLater) {
         instance->cache.Release(node);
     }
     float rgb[3] = {-1, -1, -1};
-    Tweak_Get_Color(instance, 0, rgb);
+    kve::Tweak_Get_Color(instance, 0, rgb);
     EXPECT_FLOAT_EQ(rgb[0], 1.0f);
     EXPECT_EQ(rgb[1], 0.0f);
     EXPECT_EQ(rgb[2], 0.0f);
@@ -248,12 +248,12 @@ TEST(KveInstanceLoaded, TweakQueries) {
     MessageCapture capture;
     Loaded shader(TweakedShaderDocument());
     KVE_Instance* instance = shader.instance;
-    EXPECT_EQ(Tweak_Num(instance), 2);
-    EXPECT_STREQ(Tweak_First(instance), "Tint");
-    EXPECT_STREQ(Tweak_Next(instance, "Tint"), "Diffuse");
-    EXPECT_EQ(Tweak_Next(instance, "Diffuse"), nullptr);
-    EXPECT_EQ(Tweak_Next(instance, "Nothing"), nullptr);
-    EXPECT_EQ(Tweak_Next(instance, nullptr), nullptr);
+    EXPECT_EQ(kve::Tweak_Num(instance), 2);
+    EXPECT_STREQ(kve::Tweak_First(instance), "Tint");
+    EXPECT_STREQ(kve::Tweak_Next(instance, "Tint"), "Diffuse");
+    EXPECT_EQ(kve::Tweak_Next(instance, "Diffuse"), nullptr);
+    EXPECT_EQ(kve::Tweak_Next(instance, "Nothing"), nullptr);
+    EXPECT_EQ(kve::Tweak_Next(instance, nullptr), nullptr);
 
     struct Case {
         const char* name;
@@ -264,18 +264,18 @@ TEST(KveInstanceLoaded, TweakQueries) {
                          Case{"Nothing", -1, KVE_TWEAK_NONE}, Case{"", -1, KVE_TWEAK_NONE},
                          Case{nullptr, -1, KVE_TWEAK_NONE}}) {
         SCOPED_TRACE(c.name != nullptr ? c.name : "(none)");
-        EXPECT_EQ(Tweak_AccessTag(instance, c.name), c.index);
-        EXPECT_EQ(Tweak_Type(instance, c.name), c.type);
-        EXPECT_EQ(Tweak_Exists(instance, c.name), c.index >= 0 ? 1 : 0);
+        EXPECT_EQ(kve::Tweak_AccessTag(instance, c.name), c.index);
+        EXPECT_EQ(kve::Tweak_Type(instance, c.name), c.type);
+        EXPECT_EQ(kve::Tweak_Exists(instance, c.name), c.index >= 0 ? 1 : 0);
     }
     // Getters answer only for their own kinds.
-    EXPECT_EQ(Tweak_Get_Float(instance, 0), 0.0f) << "a colour is no float";
-    EXPECT_EQ(Tweak_Get_Float(instance, 5), 0.0f);
-    EXPECT_EQ(Tweak_Get_Int(instance, 1), 0) << "a percent is no integer";
+    EXPECT_EQ(kve::Tweak_Get_Float(instance, 0), 0.0f) << "a colour is no float";
+    EXPECT_EQ(kve::Tweak_Get_Float(instance, 5), 0.0f);
+    EXPECT_EQ(kve::Tweak_Get_Int(instance, 1), 0) << "a percent is no integer";
     float rgb[3] = {-1, -1, -1};
-    Tweak_Get_Color(instance, 1, rgb);
+    kve::Tweak_Get_Color(instance, 1, rgb);
     EXPECT_EQ(rgb[0], 0.0f);
-    Tweak_Get_Color(instance, 0, rgb);
+    kve::Tweak_Get_Color(instance, 0, rgb);
     EXPECT_FLOAT_EQ(rgb[0], 1.0f) << "a new colour tweak is white";
     EXPECT_EQ(capture.Take(), std::vector<CapturedMessage>{});
     ExpectNoLockHeld(instance);
@@ -316,7 +316,8 @@ TEST(KveInstanceLoaded, ComponentExistsMatchesCatalogueNames) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.className ? c.className : "(none)") + "/" +
                          (c.componentName ? c.componentName : "(none)"));
-            EXPECT_EQ(ComponentExists(texture->instance, c.className, c.componentName), c.exists);
+            EXPECT_EQ(kve::ComponentExists(texture->instance, c.className, c.componentName),
+                      c.exists);
         }
         ExpectNoLockHeld(texture->instance);
     }

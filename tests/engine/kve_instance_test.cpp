@@ -106,61 +106,63 @@ std::vector<OperationCase> EmptyInstanceCases() {
     static const float red[3] = {1, 0, 0};
     const Expected empty = {1, "KVE_Instance::ConvertTo()", "Engine is empty, no conversion"};
     return {
-        {"GetTextureKind", [](KVE_Instance* i) { return GetTextureKind(i) == KVE_NONE; }, {}},
+        {"GetTextureKind", [](KVE_Instance* i) { return kve::GetTextureKind(i) == KVE_NONE; }, {}},
         {"IsLinked",
-         [](KVE_Instance* i) { return IsLinked(i, 0) == 0; },
+         [](KVE_Instance* i) { return kve::IsLinked(i, 0) == 0; },
          {kUnloaded, {1, "KVE_Instance::IsLinked()", "Unable to lock a texture node"}}},
-        {"ConvertTo 1", [](KVE_Instance* i) { return ConvertTo(i, KVE_COLOR) == 0; }, {empty}},
+        {"ConvertTo 1", [](KVE_Instance* i) { return kve::ConvertTo(i, KVE_COLOR) == 0; }, {empty}},
         {"ConvertTo 0 is no success either",
-         [](KVE_Instance* i) { return ConvertTo(i, 0) == 0; },
+         [](KVE_Instance* i) { return kve::ConvertTo(i, 0) == 0; },
          {empty}},
         {"Tweak_Num",
-         [](KVE_Instance* i) { return Tweak_Num(i) == 0; },
+         [](KVE_Instance* i) { return kve::Tweak_Num(i) == 0; },
          {kUnloaded, NoNode("Tweak_Num")}},
         {"ComponentExists",
-         [](KVE_Instance* i) { return ComponentExists(i, "External", "Time") == 0; },
+         [](KVE_Instance* i) { return kve::ComponentExists(i, "External", "Time") == 0; },
          {kUnloaded, NoNode("ComponentExists")}},
         {"ComponentExists without a name",
-         [](KVE_Instance* i) { return ComponentExists(i, "External", nullptr) == 0; },
+         [](KVE_Instance* i) { return kve::ComponentExists(i, "External", nullptr) == 0; },
          {}},
-        {"GetAnimStart", [](KVE_Instance* i) { return GetAnimStart(i) == 1.0f; }, {}},
-        {"GetAnimEnd", [](KVE_Instance* i) { return GetAnimEnd(i) == 1.0f; }, {}},
+        {"GetAnimStart", [](KVE_Instance* i) { return kve::GetAnimStart(i) == 1.0f; }, {}},
+        {"GetAnimEnd", [](KVE_Instance* i) { return kve::GetAnimEnd(i) == 1.0f; }, {}},
         {"Tweak_First",
-         [](KVE_Instance* i) { return Tweak_First(i) == nullptr; },
+         [](KVE_Instance* i) { return kve::Tweak_First(i) == nullptr; },
          {kUnloaded, NoNode("Tweak_First")}},
         {"Tweak_Next",
-         [](KVE_Instance* i) { return Tweak_Next(i, "Roughness") == nullptr; },
+         [](KVE_Instance* i) { return kve::Tweak_Next(i, "Roughness") == nullptr; },
          {kUnloaded, NoNode("Tweak_Next")}},
         {"Tweak_AccessTag",
-         [](KVE_Instance* i) { return Tweak_AccessTag(i, "Roughness") == -1; },
+         [](KVE_Instance* i) { return kve::Tweak_AccessTag(i, "Roughness") == -1; },
          {kUnloaded, NoNode("Tweak_AccessTag")}},
         {"Tweak_Type",
-         [](KVE_Instance* i) { return Tweak_Type(i, "Roughness") == 0; },
+         [](KVE_Instance* i) { return kve::Tweak_Type(i, "Roughness") == 0; },
          {kUnloaded, NoNode("Tweak_Type")}},
         {"Tweak_Exists",
-         [](KVE_Instance* i) { return Tweak_Exists(i, "Roughness") == 0; },
+         [](KVE_Instance* i) { return kve::Tweak_Exists(i, "Roughness") == 0; },
          {kUnloaded, NoNode("Tweak_Exists")}},
         {"Tweak_Get_Float",
-         [](KVE_Instance* i) { return Tweak_Get_Float(i, 0) == 0.0f; },
+         [](KVE_Instance* i) { return kve::Tweak_Get_Float(i, 0) == 0.0f; },
          {kUnloaded, NoNode("Tweak_Get_Float")}},
         {"Tweak_Get_Int",
-         [](KVE_Instance* i) { return Tweak_Get_Int(i, 0) == 0; },
+         [](KVE_Instance* i) { return kve::Tweak_Get_Int(i, 0) == 0; },
          {kUnloaded, NoNode("Tweak_Get_Int")}},
         {"Tweak_Get_Color",
          [](KVE_Instance* i) {
              float rgb[3] = {7, 7, 7};
-             Tweak_Get_Color(i, 0, rgb);
+             kve::Tweak_Get_Color(i, 0, rgb);
              return rgb[0] == 0.0f && rgb[1] == 0.0f && rgb[2] == 0.0f;
          },
          {kUnloaded, NoNode("Tweak_Get_Color")}},
         {"Evaluate",
-         [](KVE_Instance* i) { return IsFailedEvaluation(Evaluate(i, &request, nullptr, 0)); },
+         [](KVE_Instance* i) { return IsFailedEvaluation(kve::Evaluate(i, &request, nullptr, 0)); },
          {kUnloaded, NoNode("Evaluate")}},
         // Operations without a failure result: nothing reported, no lock kept.
-        {"Tweak_Set", [](KVE_Instance* i) { return Tweak_Set(i, 0, 0x3F800000u), true; }, {}},
-        {"Tweak_Set_Color", [](KVE_Instance* i) { return Tweak_Set_Color(i, 0, red), true; }, {}},
-        {"SetTransform", [](KVE_Instance* i) { return SetTransform(i, matrix), true; }, {}},
-        {"Clear", [](KVE_Instance* i) { return Clear(i), true; }, {}},
+        {"Tweak_Set", [](KVE_Instance* i) { return kve::Tweak_Set(i, 0, 0x3F800000u), true; }, {}},
+        {"Tweak_Set_Color",
+         [](KVE_Instance* i) { return kve::Tweak_Set_Color(i, 0, red), true; },
+         {}},
+        {"SetTransform", [](KVE_Instance* i) { return kve::SetTransform(i, matrix), true; }, {}},
+        {"Clear", [](KVE_Instance* i) { return kve::Clear(i), true; }, {}},
     };
 }
 
@@ -175,7 +177,7 @@ TEST(KveInstance, EmptyInstanceAnswersFailureResults) {
             ExpectMessages(capture, instance, c.messages);
             ExpectNoLockHeld(instance);
         }
-        Clear(instance);
+        kve::Clear(instance);
     }
     KVE_DestroyInstance(instance);
 }
@@ -190,7 +192,7 @@ TEST(KveInstance, NullInstanceAnswersFailureResults) {
             EXPECT_EQ(m.message, "NULL instance");
         }
     }
-    EXPECT_EQ(Load(nullptr, "x.tdf"), 0);
+    EXPECT_EQ(kve::Load(nullptr, "x.tdf"), 0);
     KVE_DestroyInstance(nullptr);
 }
 
@@ -219,13 +221,13 @@ TEST(KveInstance, LoadReportsWithTheWindowsName) {
     ASSERT_NE(instance, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Load(instance, c.file), 0);
+        EXPECT_EQ(kve::Load(instance, c.file), 0);
         // The reader's own messages come first; Load's verdict ends the list.
         std::vector<CapturedMessage> messages = capture.Take();
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(messages.back(),
                   (CapturedMessage{instance, 2, "KVE_Instance::Load()", c.message}));
-        EXPECT_EQ(GetTextureKind(instance), KVE_NONE);
+        EXPECT_EQ(kve::GetTextureKind(instance), KVE_NONE);
         ExpectNoLockHeld(instance);
     }
     KVE_DestroyInstance(instance);
@@ -241,11 +243,11 @@ TEST(KveInstance, EvaluateRejectsAttributesOutOfRange) {
         SCOPED_TRACE(attribute);
         EvalRequest request{};
         request.attribute = attribute;
-        EXPECT_TRUE(IsFailedEvaluation(Evaluate(instance, &request, nullptr, 0)));
+        EXPECT_TRUE(IsFailedEvaluation(kve::Evaluate(instance, &request, nullptr, 0)));
         ExpectMessages(capture, instance,
                        {{1, "KVE_Instance::Evaluate()", "Invalid surface attribute specified"}});
     }
-    EXPECT_TRUE(IsFailedEvaluation(Evaluate(instance, nullptr, nullptr, 0)));
+    EXPECT_TRUE(IsFailedEvaluation(kve::Evaluate(instance, nullptr, nullptr, 0)));
     ExpectMessages(capture, instance, {{1, "KVE_Instance::Evaluate()", "NULL evaluation request"}});
     KVE_DestroyInstance(instance);
 }
@@ -255,7 +257,7 @@ TEST(KveInstance, TransformReachesEverySlotUntilCleared) {
     ASSERT_NE(instance, nullptr);
     const float matrix[16] = {2, 0, 0, 1, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
     const uint32_t before = instance->cache.GetSlot(0).record->transform.stamp;
-    SetTransform(instance, matrix);
+    kve::SetTransform(instance, matrix);
     for (int32_t slot = 0; slot < 3; ++slot) {
         SCOPED_TRACE(slot);
         const Transform& t = instance->cache.GetSlot(slot).record->transform;
@@ -265,7 +267,7 @@ TEST(KveInstance, TransformReachesEverySlotUntilCleared) {
         EXPECT_FLOAT_EQ(t.inverse[3], -0.5f);
         EXPECT_NE(t.stamp, before);
     }
-    Clear(instance);
+    kve::Clear(instance);
     for (int32_t slot = 0; slot < 3; ++slot) {
         SCOPED_TRACE(slot);
         EXPECT_EQ(instance->cache.GetSlot(slot).record->transform.forward[0], 1.0f);
@@ -285,7 +287,7 @@ EvalResult EvaluateAt(KVE_Instance* instance, int32_t attribute, float nx, float
     request.normal[2] = nz;
     request.incident[2] = -1.0f;
     request.attribute = attribute;
-    return Evaluate(instance, &request, nullptr, 0);
+    return kve::Evaluate(instance, &request, nullptr, 0);
 }
 
 // A file whose read records only warnings loads (its warnings are passed
@@ -296,7 +298,7 @@ TEST(KveInstance, LoadReadsFilesAndABadOneLeavesTheTexture) {
     KVE_Instance* instance = KVE_CreateInstance(2, 2);
     ASSERT_NE(instance, nullptr);
     const std::string good = DataFile("tweaked_shader.tdf");
-    ASSERT_EQ(Load(instance, good.c_str()), 1);
+    ASSERT_EQ(kve::Load(instance, good.c_str()), 1);
     const std::vector<CapturedMessage> warnings = capture.Take();
     EXPECT_NE(std::find(warnings.begin(), warnings.end(),
                         CapturedMessage{instance, 3, "Torvelle Load", "Could not find: Search:"}),
@@ -305,14 +307,14 @@ TEST(KveInstance, LoadReadsFilesAndABadOneLeavesTheTexture) {
         EXPECT_EQ(m.severity, 3) << m;
         EXPECT_EQ(m.source, "Torvelle Load") << m;
     }
-    EXPECT_EQ(GetTextureKind(instance), KVE_SHADED);
-    EXPECT_STREQ(GetName(instance), "Tweaked Sphere");
-    EXPECT_EQ(GetAnimStart(instance), 0.0f);
-    EXPECT_EQ(GetAnimEnd(instance), 48.0f);
-    EXPECT_EQ(Tweak_Num(instance), 2);
-    EXPECT_EQ(IsLinked(instance, 0), 1);
-    EXPECT_EQ(IsLinked(instance, 14), 1);
-    EXPECT_EQ(IsLinked(instance, 21), 0);
+    EXPECT_EQ(kve::GetTextureKind(instance), KVE_SHADED);
+    EXPECT_STREQ(kve::GetName(instance), "Tweaked Sphere");
+    EXPECT_EQ(kve::GetAnimStart(instance), 0.0f);
+    EXPECT_EQ(kve::GetAnimEnd(instance), 48.0f);
+    EXPECT_EQ(kve::Tweak_Num(instance), 2);
+    EXPECT_EQ(kve::IsLinked(instance, 0), 1);
+    EXPECT_EQ(kve::IsLinked(instance, 14), 1);
+    EXPECT_EQ(kve::IsLinked(instance, 21), 0);
     EXPECT_EQ(EvaluateAt(instance, 3, 0, 1, 0).v[0], 0.5f) << "diffuse level from its tweak";
     const EvalResult environment = EvaluateAt(instance, 14, 0, 1, 0);
     EXPECT_FLOAT_EQ(environment.v[0], 1.0f);
@@ -325,7 +327,7 @@ TEST(KveInstance, LoadReadsFilesAndABadOneLeavesTheTexture) {
     ExpectNoLockHeld(instance);
 
     const std::string bad = DataFile("tree_not_closed.tdf");
-    EXPECT_EQ(Load(instance, bad.c_str()), 0);
+    EXPECT_EQ(kve::Load(instance, bad.c_str()), 0);
     const std::vector<CapturedMessage> refused = capture.Take();
     ASSERT_FALSE(refused.empty());
     EXPECT_NE(std::find(refused.begin(), refused.end(),
@@ -334,8 +336,8 @@ TEST(KveInstance, LoadReadsFilesAndABadOneLeavesTheTexture) {
               refused.end());
     EXPECT_EQ(refused.back(), (CapturedMessage{instance, 2, "KVE_Instance::Load()",
                                                "Invalid Torvelle file: " + bad}));
-    EXPECT_EQ(GetTextureKind(instance), KVE_SHADED);
-    EXPECT_STREQ(GetName(instance), "Tweaked Sphere");
+    EXPECT_EQ(kve::GetTextureKind(instance), KVE_SHADED);
+    EXPECT_STREQ(kve::GetName(instance), "Tweaked Sphere");
     EXPECT_EQ(EvaluateAt(instance, 3, 0, 1, 0).v[0], 0.5f);
     ExpectNoLockHeld(instance);
     KVE_DestroyInstance(instance);
@@ -348,7 +350,7 @@ TEST(KveInstance, TriggersFollowTheRequestFrame) {
     KVE_Instance* instance = KVE_CreateInstance(2, 2);
     ASSERT_NE(instance, nullptr);
     const std::string file = std::string(QUINTREL_TEST_DATA_DIR) + "/document/doc_whole_file.tdf";
-    ASSERT_EQ(Load(instance, file.c_str()), 1);
+    ASSERT_EQ(kve::Load(instance, file.c_str()), 1);
     float previous = -1.0f;
     for (const float frame : {1.0f, 12.5f, 24.0f}) {
         EvalRequest request{};
@@ -356,7 +358,7 @@ TEST(KveInstance, TriggersFollowTheRequestFrame) {
         request.incident[2] = -1.0f;
         request.attribute = KVE_ATTR_COLOR;
         request.frame = frame;
-        const float red = Evaluate(instance, &request, nullptr, 0).v[0];
+        const float red = kve::Evaluate(instance, &request, nullptr, 0).v[0];
         EXPECT_GT(red, previous) << frame;
         previous = red;
     }
@@ -364,7 +366,7 @@ TEST(KveInstance, TriggersFollowTheRequestFrame) {
     again.normal[1] = 1.0f;
     again.incident[2] = -1.0f;
     again.frame = 1.0f;
-    const float first = Evaluate(instance, &again, nullptr, 0).v[0];
+    const float first = kve::Evaluate(instance, &again, nullptr, 0).v[0];
     EXPECT_LT(first, previous) << "back at frame 1";
     ExpectNoLockHeld(instance);
     KVE_DestroyInstance(instance);
@@ -434,7 +436,7 @@ TEST(KveInstance, ReaderErrorsNameTheirLine) {
             MessageCapture capture;
             KVE_Instance* instance = KVE_CreateInstance(1, 2);
             ASSERT_NE(instance, nullptr);
-            EXPECT_EQ(Load(instance, path.string().c_str()), 0);
+            EXPECT_EQ(kve::Load(instance, path.string().c_str()), 0);
             const std::string expected =
                 c.detail + (c.hasLine ? " (line " + std::to_string(line) + ")" : "");
             const std::vector<CapturedMessage> messages = capture.Take();

@@ -43,8 +43,8 @@ TEST(KveInstanceThreaded, SamplesSeeWholeTexturesWhileTheyChange) {
     const std::string second = WriteVariant("0.75");
     KVE_Instance* instance = KVE_CreateInstance(4, 2);
     ASSERT_NE(instance, nullptr);
-    ASSERT_EQ(Load(instance, first.c_str()), 1);
-    const int32_t diffuse = Tweak_AccessTag(instance, "Diffuse");
+    ASSERT_EQ(kve::Load(instance, first.c_str()), 1);
+    const int32_t diffuse = kve::Tweak_AccessTag(instance, "Diffuse");
     ASSERT_GE(diffuse, 0);
 
     const std::set<float> allowed = {0.5f, 0.75f, 0.25f};
@@ -58,7 +58,7 @@ TEST(KveInstanceThreaded, SamplesSeeWholeTexturesWhileTheyChange) {
             request.normal[1] = 1.0f;
             request.attribute = 3;  // the diffuse level, read from the tweak
             while (!stop.load()) {
-                const EvalResult r = Evaluate(instance, &request, nullptr, 0);
+                const EvalResult r = kve::Evaluate(instance, &request, nullptr, 0);
                 if (allowed.count(r.v[0]) == 0 || r.v[1] != 0.0f || r.v[2] != 0.0f) {
                     if (bad++ == 0) {
                         ADD_FAILURE() << "sample " << r.v[0] << ", " << r.v[1] << ", " << r.v[2];
@@ -70,10 +70,10 @@ TEST(KveInstanceThreaded, SamplesSeeWholeTexturesWhileTheyChange) {
     }
     const float matrix[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
     for (int round = 0; round < 20; ++round) {
-        EXPECT_EQ(Load(instance, (round % 2 == 0 ? second : first).c_str()), 1);
-        Tweak_Set(instance, diffuse, std::bit_cast<uint32_t>(0.25f));
-        SetTransform(instance, matrix);
-        EXPECT_EQ(ConvertTo(instance, KVE_COLOR), 0);  // a shaded texture stays shaded
+        EXPECT_EQ(kve::Load(instance, (round % 2 == 0 ? second : first).c_str()), 1);
+        kve::Tweak_Set(instance, diffuse, std::bit_cast<uint32_t>(0.25f));
+        kve::SetTransform(instance, matrix);
+        EXPECT_EQ(kve::ConvertTo(instance, KVE_COLOR), 0);  // a shaded texture stays shaded
         std::this_thread::yield();
     }
     stop.store(true);
@@ -110,11 +110,11 @@ TEST(KveInstanceThreaded, SamplesSeeWholeTexturesWhileTheyAreConverted) {
     EvalRequest request{};
     request.normal[1] = 1.0f;
     request.attribute = KVE_ATTR_COLOR;
-    ASSERT_EQ(Load(instance, file.c_str()), 1);
-    const EvalResult loaded = Evaluate(instance, &request, nullptr, 0);
-    ASSERT_EQ(ConvertTo(instance, KVE_PERCENT), 1);
-    ASSERT_EQ(GetTextureKind(instance), KVE_PERCENT);
-    const EvalResult converted = Evaluate(instance, &request, nullptr, 0);
+    ASSERT_EQ(kve::Load(instance, file.c_str()), 1);
+    const EvalResult loaded = kve::Evaluate(instance, &request, nullptr, 0);
+    ASSERT_EQ(kve::ConvertTo(instance, KVE_PERCENT), 1);
+    ASSERT_EQ(kve::GetTextureKind(instance), KVE_PERCENT);
+    const EvalResult converted = kve::Evaluate(instance, &request, nullptr, 0);
     ASSERT_NE(loaded.v[1], converted.v[1]) << "the two textures must be told apart";
     const auto same = [](const EvalResult& a, const EvalResult& b) {
         return a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2];
@@ -127,7 +127,7 @@ TEST(KveInstanceThreaded, SamplesSeeWholeTexturesWhileTheyAreConverted) {
     for (int t = 0; t < 16; ++t) {
         evaluators.emplace_back([&] {
             while (!stop.load()) {
-                const EvalResult r = Evaluate(instance, &request, nullptr, 0);
+                const EvalResult r = kve::Evaluate(instance, &request, nullptr, 0);
                 if (!same(r, loaded) && !same(r, converted) && bad++ == 0) {
                     ADD_FAILURE() << "sample " << r.v[0] << ", " << r.v[1] << ", " << r.v[2];
                 }
@@ -136,8 +136,8 @@ TEST(KveInstanceThreaded, SamplesSeeWholeTexturesWhileTheyAreConverted) {
         });
     }
     for (int round = 0; round < 20; ++round) {
-        EXPECT_EQ(Load(instance, file.c_str()), 1);
-        EXPECT_EQ(ConvertTo(instance, KVE_PERCENT), 1);
+        EXPECT_EQ(kve::Load(instance, file.c_str()), 1);
+        EXPECT_EQ(kve::ConvertTo(instance, KVE_PERCENT), 1);
         std::this_thread::yield();
     }
     stop.store(true);

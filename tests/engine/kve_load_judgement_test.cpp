@@ -60,12 +60,12 @@ TEST_F(LoadJudgement, TheGoodFileLoadsWithAndWithoutSearch) {
         KVE_Instance* instance = KVE_CreateInstance(0, 1);
         ASSERT_NE(instance, nullptr);
         std::vector<ReadProblem> problems;
-        EXPECT_EQ(Load(instance, path_.string().c_str(), &problems), 1);
+        EXPECT_EQ(kve::Load(instance, path_.string().c_str(), &problems), 1);
         const std::vector<ReadProblem> expected =
             search ? std::vector<ReadProblem>{}
                    : std::vector<ReadProblem>{{kLevelWarning, "Could not find: Search:", 0}};
         EXPECT_EQ(problems, expected);
-        EXPECT_EQ(GetTextureKind(instance), KVE_COLOR);
+        EXPECT_EQ(kve::GetTextureKind(instance), KVE_COLOR);
         KVE_DestroyInstance(instance);
     }
 }
@@ -117,8 +117,8 @@ TEST_F(LoadJudgement, EveryErrorInAComponentNodeRefusesTheFile) {
             KVE_Instance* instance = KVE_CreateInstance(0, 1);
             ASSERT_NE(instance, nullptr);
             std::vector<ReadProblem> problems;
-            EXPECT_EQ(Load(instance, path_.string().c_str(), &problems), 0);
-            EXPECT_EQ(GetTextureKind(instance), KVE_NONE);
+            EXPECT_EQ(kve::Load(instance, path_.string().c_str(), &problems), 0);
+            EXPECT_EQ(kve::GetTextureKind(instance), KVE_NONE);
 
             const ReadProblem problem{kLevelError, c.detail, line};
             EXPECT_NE(std::find(problems.begin(), problems.end(), problem), problems.end())
@@ -148,7 +148,7 @@ TEST_F(LoadJudgement, AFileThatCannotBeOpenedIsItsOwnProblem) {
     const std::string missing =
         (fs::path(testing::TempDir()) / ("quintrel_no_such_" + std::to_string(getpid()) + ".tdf"))
             .string();
-    EXPECT_EQ(Load(instance, missing.c_str(), &problems), 0);
+    EXPECT_EQ(kve::Load(instance, missing.c_str(), &problems), 0);
     EXPECT_EQ(problems,
               (std::vector<ReadProblem>{{kLevelError, "Unable to open file: " + missing, 0}}));
     KVE_DestroyInstance(instance);

@@ -32,7 +32,7 @@ TEST(EngineLog, NothingHappensWithoutCallback) {
     KVE_Instance* instance = KVE_CreateInstance(2, 2);
     ASSERT_NE(instance, nullptr);
     const EvalRequest request{};
-    const EvalResult result = Evaluate(instance, &request, nullptr, 0);
+    const EvalResult result = kve::Evaluate(instance, &request, nullptr, 0);
     EXPECT_EQ(result.v[0], 0.0f);
     EXPECT_EQ(result.v[1], 0.0f);
     EXPECT_EQ(result.v[2], -1.0f);

@@ -47,7 +47,7 @@ class TextureFilesDoc : public testing::Test {
         KVE_Instance* instance = KVE_CreateInstance(0, 1);
         EXPECT_NE(instance, nullptr);
         std::vector<ReadProblem> problems;
-        const KVE_Bool loaded = Load(instance, path_.string().c_str(), &problems);
+        const KVE_Bool loaded = kve::Load(instance, path_.string().c_str(), &problems);
         KVE_DestroyInstance(instance);
         for (const ReadProblem& problem : problems) {
             if (problem.level == kLevelError) {

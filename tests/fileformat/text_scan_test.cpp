@@ -132,4 +132,34 @@ TEST(TextScanTest, WordsStayInTheirBuffer) {
     EXPECT_FALSE(TextScan("\x01text").TextRange(rest, sizeof rest));
 }
 
+// The one byte-range rule of text values: 32 to 254 stay, the ends just
+// outside them end the text.
+TEST(TextScanTest, TextRangeKeepsBytes32To254) {
+    struct Case {
+        std::string text;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"plain text", 10},
+        {std::string("a\x1f"
+                     "b"),
+         1},  // 31
+        {std::string(" \x7f\xfe"
+                     "b"),
+         4},  // 32, 127 and 254 stay
+        {std::string("ab\xff"
+                     "c"),
+         2},  // 255
+        {"line\nnext", 4},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TextRangePrefix(c.text).size(), c.kept);
+        char out[32] = {};
+        EXPECT_EQ(TextScan(c.text.c_str()).TextRange(out, sizeof out), c.kept > 0);
+        EXPECT_EQ(std::string(out), c.text.substr(0, c.kept));
+    }
+}
+
 }  // namespace

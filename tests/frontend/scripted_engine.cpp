@@ -78,23 +78,23 @@ KVE_Instance* KVE_CreateInstance(int32_t workerCount, int32_t secondCount) {
     return g_script.createInstance ? scripted_engine::TheInstance() : nullptr;
 }
 
-KVE_Bool Load(KVE_Instance*, const char* fileName) {
+KVE_Bool kve::Load(KVE_Instance*, const char* fileName) {
     scripted_engine::Note(std::string("Load(") + fileName + ")");
     return g_script.loadResult ? 1 : 0;
 }
-const char* GetName(KVE_Instance*) {
+const char* kve::GetName(KVE_Instance*) {
     return g_script.name;
 }
-int32_t GetTextureKind(KVE_Instance*) {
+int32_t kve::GetTextureKind(KVE_Instance*) {
     return g_script.kind;
 }
-KVE_Bool IsLinked(KVE_Instance*, int32_t attribute) {
+KVE_Bool kve::IsLinked(KVE_Instance*, int32_t attribute) {
     return g_script.linked.count(attribute) != 0 ? 1 : 0;
 }
-KVE_Bool IsBumpLinked(KVE_Instance*) {
+KVE_Bool kve::IsBumpLinked(KVE_Instance*) {
     return g_script.bumpLinked ? 1 : 0;
 }
-KVE_Bool ConvertTo(KVE_Instance*, int32_t kind) {
+KVE_Bool kve::ConvertTo(KVE_Instance*, int32_t kind) {
     scripted_engine::Note("ConvertTo(" + std::to_string(kind) + ")");
     if (!g_script.convertResult) {
         return 0;
@@ -102,34 +102,34 @@ KVE_Bool ConvertTo(KVE_Instance*, int32_t kind) {
     g_script.kind = kind;
     return 1;
 }
-void SetTransform(KVE_Instance*, const float matrix[16]) {
+void kve::SetTransform(KVE_Instance*, const float matrix[16]) {
     std::memcpy(g_calls.transform.data(), matrix, sizeof(float) * 16);
 }
-int32_t Tweak_Num(KVE_Instance*) {
+int32_t kve::Tweak_Num(KVE_Instance*) {
     return static_cast<int32_t>(g_script.tweaks.size());
 }
-KVE_Bool ComponentExists(KVE_Instance*, const char* className, const char* componentName) {
+KVE_Bool kve::ComponentExists(KVE_Instance*, const char* className, const char* componentName) {
     return g_script.hasTimeComponent && std::strcmp(className, "External") == 0 &&
                    std::strcmp(componentName, "Time") == 0
                ? 1
                : 0;
 }
-float GetAnimStart(KVE_Instance*) {
+float kve::GetAnimStart(KVE_Instance*) {
     return g_script.animStart;
 }
-float GetAnimEnd(KVE_Instance*) {
+float kve::GetAnimEnd(KVE_Instance*) {
     return g_script.animEnd;
 }
-float GetScale(KVE_Instance*) {
+float kve::GetScale(KVE_Instance*) {
     return g_script.scale;
 }
-const char* GetDescription(KVE_Instance*) {
+const char* kve::GetDescription(KVE_Instance*) {
     return g_script.description;
 }
-const char* Tweak_First(KVE_Instance*) {
+const char* kve::Tweak_First(KVE_Instance*) {
     return g_script.tweaks.empty() ? nullptr : g_script.tweaks.front().name.c_str();
 }
-const char* Tweak_Next(KVE_Instance*, const char* name) {
+const char* kve::Tweak_Next(KVE_Instance*, const char* name) {
     for (size_t i = 0; i + 1 < g_script.tweaks.size(); ++i) {
         if (g_script.tweaks[i].name == name) {
             return g_script.tweaks[i + 1].name.c_str();
@@ -137,7 +137,7 @@ const char* Tweak_Next(KVE_Instance*, const char* name) {
     }
     return nullptr;
 }
-int32_t Tweak_AccessTag(KVE_Instance*, const char* name) {
+int32_t kve::Tweak_AccessTag(KVE_Instance*, const char* name) {
     for (size_t i = 0; i < g_script.tweaks.size(); ++i) {
         if (g_script.tweaks[i].name == name) {
             return static_cast<int32_t>(i);
@@ -145,35 +145,35 @@ int32_t Tweak_AccessTag(KVE_Instance*, const char* name) {
     }
     return -1;
 }
-int32_t Tweak_Type(KVE_Instance*, const char* name) {
+int32_t kve::Tweak_Type(KVE_Instance*, const char* name) {
     const scripted_engine::Tweak* tweak = scripted_engine::FindTweak(name);
     return tweak != nullptr ? tweak->type : KVE_TWEAK_NONE;
 }
-KVE_Bool Tweak_Exists(KVE_Instance*, const char* name) {
+KVE_Bool kve::Tweak_Exists(KVE_Instance*, const char* name) {
     return scripted_engine::FindTweak(name) != nullptr ? 1 : 0;
 }
-float Tweak_Get_Float(KVE_Instance*, int32_t index) {
+float kve::Tweak_Get_Float(KVE_Instance*, int32_t index) {
     const scripted_engine::Tweak* tweak = scripted_engine::TweakAt(index);
     return tweak != nullptr ? tweak->floatValue : 0.0f;
 }
-int32_t Tweak_Get_Int(KVE_Instance*, int32_t index) {
+int32_t kve::Tweak_Get_Int(KVE_Instance*, int32_t index) {
     const scripted_engine::Tweak* tweak = scripted_engine::TweakAt(index);
     return tweak != nullptr ? tweak->intValue : 0;
 }
-void Tweak_Get_Color(KVE_Instance*, int32_t index, float rgb[3]) {
+void kve::Tweak_Get_Color(KVE_Instance*, int32_t index, float rgb[3]) {
     const scripted_engine::Tweak* tweak = scripted_engine::TweakAt(index);
     for (int c = 0; c < 3; ++c) {
         rgb[c] = tweak != nullptr ? tweak->color[static_cast<size_t>(c)] : 0.0f;
     }
 }
-void Tweak_Set(KVE_Instance*, int32_t index, uint32_t value) {
+void kve::Tweak_Set(KVE_Instance*, int32_t index, uint32_t value) {
     g_calls.sets.emplace_back(index, value);
 }
-void Tweak_Set_Color(KVE_Instance*, int32_t index, const float rgb[3]) {
+void kve::Tweak_Set_Color(KVE_Instance*, int32_t index, const float rgb[3]) {
     g_calls.colorSets.push_back({index, {rgb[0], rgb[1], rgb[2]}});
 }
-EvalResult Evaluate(KVE_Instance*, const EvalRequest* request, const TweakOverride* overrides,
-                    int32_t overrideCount) {
+EvalResult kve::Evaluate(KVE_Instance*, const EvalRequest* request, const TweakOverride* overrides,
+                         int32_t overrideCount) {
     scripted_engine::Evaluation evaluation{*request, {}};
     for (int32_t k = 0; k < overrideCount; ++k) {
         const scripted_engine::Tweak* tweak = scripted_engine::TweakAt(overrides[k].index);
@@ -190,7 +190,7 @@ EvalResult Evaluate(KVE_Instance*, const EvalRequest* request, const TweakOverri
     }
     return EvalResult{{static_cast<float>(request->attribute), 0.0f, 0.0f}};
 }
-void Clear(KVE_Instance*) {
+void kve::Clear(KVE_Instance*) {
     scripted_engine::Note("Clear()");
 }
 void KVE_DestroyInstance(KVE_Instance*) {

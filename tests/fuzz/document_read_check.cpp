@@ -24,9 +24,8 @@ struct Outcome {
 
 Outcome Read(Torvelle& document, const std::string& text) {
     std::istringstream stream(text);
-    int32_t mode = 2;
     Outcome outcome;
-    outcome.status = document.Read(stream, &mode);
+    outcome.status = document.Read(stream, DocumentMode::kAll);
     const uint32_t group = MessageList::Shared()->CurrentGroup();
     for (const MessageRecord& record : SelectGroup(group)) {
         outcome.errors = outcome.errors || record.level != kLevelWarning;
@@ -37,8 +36,7 @@ Outcome Read(Torvelle& document, const std::string& text) {
 
 std::string Write(Torvelle& document) {
     std::ostringstream stream;
-    int32_t mode = 2;
-    document.Write(stream, &mode);
+    document.Write(stream, DocumentMode::kAll);
     RemoveMessages(MessageList::Shared()->CurrentGroup(), 0);
     return stream.str();
 }

@@ -82,7 +82,7 @@ TEST_F(RoundTrip, FindingsLoadOrAreRefusedAsMended) {
         const std::string bytes = ReadBytes(path);
         ASSERT_FALSE(bytes.empty());
         std::vector<ReadProblem> problems;
-        EXPECT_EQ(Load(instance, path.string().c_str(), &problems), c.loads ? 1 : 0)
+        EXPECT_EQ(kve::Load(instance, path.string().c_str(), &problems), c.loads ? 1 : 0)
             << testing::PrintToString(problems);
         EXPECT_EQ(c.loads ? CheckGoodFile(bytes) : CheckSavedCopyOfBadFile(bytes), "");
     }

@@ -57,7 +57,7 @@ TextureSamples SampleTexture(std::unique_ptr<Torvelle> document, int which) {
     }
     kve_detail::DeriveKind(instance);
     samples.loaded = true;
-    samples.kind = GetTextureKind(instance);
+    samples.kind = kve::GetTextureKind(instance);
     for (const float frame : kFrames) {
         for (const Point& p : kPoints) {
             EvalRequest request{};
@@ -70,14 +70,14 @@ TextureSamples SampleTexture(std::unique_ptr<Torvelle> document, int which) {
             request.cameraDistance = 0.5f;
             for (int32_t attribute = 0; attribute < kSurfaceAttributeCount; ++attribute) {
                 request.attribute = attribute;
-                const EvalResult result = Evaluate(instance, &request, nullptr, 0);
+                const EvalResult result = kve::Evaluate(instance, &request, nullptr, 0);
                 for (const float v : result.v) {
                     samples.bits.push_back(Bits(v));
                 }
             }
         }
     }
-    Clear(instance);
+    kve::Clear(instance);
     return samples;
 }
 

@@ -14,7 +14,7 @@ using quintrel_test::LinkTestNode;
 class ControlCopyTest : public MessageGroupTest {
   protected:
     NodeMap map;
-    void* context = nullptr;
+    HookupServer* context = nullptr;
 };
 
 TEST_F(ControlCopyTest, UnlinkedValuesConvertBetweenKinds) {

@@ -159,7 +159,7 @@ TEST(DataFlowTest, ListWithoutProducerIsNone) {
 class WrongKindProducer : public HookupServer {
   public:
     float value = 2.0f;
-    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, void*) override {
+    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, HookupServer*) override {
         if (id == 1) {
             if (shared_ == nullptr) {
                 shared_ = AppendHookup(new Hookup_Generic_Float(nullptr, this, id, &value));

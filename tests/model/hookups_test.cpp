@@ -48,7 +48,7 @@ TEST(TextureHookupTest, NodeThatOverridesNothing) {
     DFpercent percent(0.2f);
     DFfloat bump(4.0f);
     DFpoint point;
-    void* context = consumer.LinkContext();
+    HookupServer* context = consumer.LinkContext();
     ASSERT_EQ(consumer.input.Link(&producer, 0, context), 0);
     ASSERT_EQ(percent.Link(&producer, 1, context), 0);
     ASSERT_EQ(bump.Link(&producer, 2, context), 0);

@@ -44,42 +44,52 @@ class LinkTestNode : public ZephNode {
     float percentValue = 0.0f;
     Vec3 pointValue;
 
-    InterfaceList* ListInterfaces_Int(void*) override { return List(InterfaceKind::Int); }
-    Hookup_DF* MakeHookup_Int(DataFlow* c, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Int(HookupServer*) override { return List(InterfaceKind::Int); }
+    Hookup_DF* MakeHookup_Int(DataFlow* c, int32_t id, HookupServer*) override {
         return Make(InterfaceKind::Int, id,
                     [&] { return new (std::nothrow) Hookup_Generic_Int(c, this, id, &intValue); });
     }
-    InterfaceList* ListInterfaces_Float(void*) override { return List(InterfaceKind::Float); }
-    Hookup_DF* MakeHookup_Float(DataFlow* c, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Float(HookupServer*) override {
+        return List(InterfaceKind::Float);
+    }
+    Hookup_DF* MakeHookup_Float(DataFlow* c, int32_t id, HookupServer*) override {
         return Make(InterfaceKind::Float, id, [&] {
             return new (std::nothrow) Hookup_Generic_Float(c, this, id, &floatValue);
         });
     }
-    InterfaceList* ListInterfaces_Bool(void*) override { return List(InterfaceKind::Bool); }
-    Hookup_DF* MakeHookup_Bool(DataFlow* c, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Bool(HookupServer*) override { return List(InterfaceKind::Bool); }
+    Hookup_DF* MakeHookup_Bool(DataFlow* c, int32_t id, HookupServer*) override {
         return Make(InterfaceKind::Bool, id,
                     [&] { return new (std::nothrow) TestHookup_Bool(c, this, id, &boolValue); });
     }
-    InterfaceList* ListInterfaces_String(void*) override { return List(InterfaceKind::String); }
-    Hookup_DF* MakeHookup_String(DataFlow* c, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_String(HookupServer*) override {
+        return List(InterfaceKind::String);
+    }
+    Hookup_DF* MakeHookup_String(DataFlow* c, int32_t id, HookupServer*) override {
         return Make(InterfaceKind::String, id, [&] {
             return new (std::nothrow) TestHookup_String(c, this, id, &stringValue);
         });
     }
-    InterfaceList* ListInterfaces_Color(void*) override { return List(InterfaceKind::Color); }
-    Hookup_DF* MakeHookup_Color(DataFlow* c, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Color(HookupServer*) override {
+        return List(InterfaceKind::Color);
+    }
+    Hookup_DF* MakeHookup_Color(DataFlow* c, int32_t id, HookupServer*) override {
         return Make(InterfaceKind::Color, id, [&] {
             return new (std::nothrow) Hookup_Generic_Color(c, this, id, &colorValue);
         });
     }
-    InterfaceList* ListInterfaces_Percent(void*) override { return List(InterfaceKind::Percent); }
-    Hookup_DF* MakeHookup_Percent(DataFlow* c, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Percent(HookupServer*) override {
+        return List(InterfaceKind::Percent);
+    }
+    Hookup_DF* MakeHookup_Percent(DataFlow* c, int32_t id, HookupServer*) override {
         return Make(InterfaceKind::Percent, id, [&] {
             return new (std::nothrow) Hookup_Generic_Percent(c, this, id, &percentValue);
         });
     }
-    InterfaceList* ListInterfaces_Point(void*) override { return List(InterfaceKind::Point); }
-    Hookup_DF* MakeHookup_Point(DataFlow* c, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Point(HookupServer*) override {
+        return List(InterfaceKind::Point);
+    }
+    Hookup_DF* MakeHookup_Point(DataFlow* c, int32_t id, HookupServer*) override {
         return Make(InterfaceKind::Point, id, [&] {
             return new (std::nothrow) Hookup_Generic_Point(c, this, id, &pointValue);
         });

@@ -41,7 +41,7 @@ class LinkTextTest : public MessageGroupTest {
     LinkTestNode texture;
     LinkTestNode other;
     NodeTable table;
-    void* context = nullptr;
+    HookupServer* context = nullptr;
 };
 
 TEST_F(LinkTextTest, LinksResolveByIdAndName) {

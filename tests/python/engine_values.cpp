@@ -22,12 +22,12 @@ int main(int argc, char** argv) {
     KVE_LoadComponents("C:/KVE/components/windows/");
     KVE_RebuildCatalogue();
     KVE_Instance* instance = KVE_CreateInstance(1, 2);
-    if (instance == nullptr || Load(instance, argv[1]) == 0) {
+    if (instance == nullptr || kve::Load(instance, argv[1]) == 0) {
         std::fprintf(stderr, "python_engine_values: cannot load %s\n", argv[1]);
         return 1;
     }
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    SetTransform(instance, identity);
+    kve::SetTransform(instance, identity);
     EvalRequest request{};
     request.frame = std::strtof(argv[2], nullptr);
     request.attribute = std::atoi(argv[3]);
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
             request.normal[c] = normal[c];
             request.incident[c] = -normal[c];
         }
-        const EvalResult result = Evaluate(instance, &request, nullptr, 0);
+        const EvalResult result = kve::Evaluate(instance, &request, nullptr, 0);
         std::printf("%a %a %a\n", static_cast<double>(result.v[0]),
                     static_cast<double>(result.v[1]), static_cast<double>(result.v[2]));
     }

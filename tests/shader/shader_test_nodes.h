@@ -33,26 +33,28 @@ class StandInDocument : public ZephNode {
 
     StandInDocument() : ZephNode(KVE_NONE, kSourceDocument) {}
 
-    InterfaceList* ListInterfaces_Float(void*) override {
+    InterfaceList* ListInterfaces_Float(HookupServer*) override {
         return List("Current_Frame", "Sample_Size");
     }
-    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, void*) override {
+    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, HookupServer*) override {
         return Make<Hookup_Generic_Float>(consumer, id, &currentFrame, &sampleSize);
     }
-    InterfaceList* ListInterfaces_Color(void*) override {
+    InterfaceList* ListInterfaces_Color(HookupServer*) override {
         return List("Background_A", "Background_B");
     }
-    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, void*) override {
+    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, HookupServer*) override {
         return Make<Hookup_Generic_Color>(consumer, id, &backgroundA, &backgroundB);
     }
-    InterfaceList* ListInterfaces_Point(void*) override {
+    InterfaceList* ListInterfaces_Point(HookupServer*) override {
         return List("World_Point", "Camera_Point");
     }
-    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, void*) override {
+    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, HookupServer*) override {
         return Make<Hookup_Generic_Point>(consumer, id, &worldPoint, &cameraPoint);
     }
-    InterfaceList* ListInterfaces_Vector(void*) override { return List("Incident_Vec", nullptr); }
-    Hookup_DF* MakeHookup_Vector(DataFlow* consumer, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Vector(HookupServer*) override {
+        return List("Incident_Vec", nullptr);
+    }
+    Hookup_DF* MakeHookup_Vector(DataFlow* consumer, int32_t id, HookupServer*) override {
         return Make<Hookup_Generic_Vec3>(consumer, id, &incident, &incident);
     }
 

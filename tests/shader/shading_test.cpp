@@ -1,7 +1,9 @@
-// The lit colour at points worked out by hand: one white light straight
-// above a surface that faces it and the eye (normal 0, 0, -1, incident
-// 0, 0, 1), the second light off. Then NL = 1, R = N, rv = 1 and every term
-// reduces to a few products of the inputs.
+// The lit colour at points worked out by hand, from Shade's arguments alone:
+// one white light straight above a surface that faces it and the eye
+// (normal 0, 0, -1, incident 0, 0, 1), the second light off, the other
+// inputs at the shader's defaults. Then NL = 1, R = N, rv = 1 and every term
+// reduces to a few products of the inputs. Then how the shader reads its
+// inputs into those arguments.
 
 #include "shader/shading.h"
 
@@ -11,6 +13,7 @@
 #include <functional>
 
 #include "shader/basic_shader.h"
+#include "shader/shading_inputs.h"
 #include "tests/shader/shader_test_nodes.h"
 
 namespace {
@@ -26,6 +29,33 @@ double Clamped(double value) {
     return value < 0 ? 0 : (value > 255 ? 255 : value);
 }
 
+// The hand-worked scene as Shade's arguments.
+struct Lit {
+    ShadingInputs inputs;
+    ShadingGeometry geometry;
+
+    Lit() {
+        inputs.lights[0] = {{0, 0, -1}, {255, 255, 255}};
+        inputs.lights[1] = {{0, 0, -1}, {0, 0, 0}};
+        inputs.surfaceColor = kSurface;
+        inputs.diffuseLevel = 1.0f;
+        inputs.specularLevel = 0.2f;
+        inputs.glossiness = 0.2f;
+        inputs.anisotropicDirection = {0, 1, 0};
+        inputs.clearCoatGlossiness = 0.4f;
+        inputs.refraction = 1.5f;
+        inputs.backgroundA = kBackgroundA;
+        inputs.backgroundB = kBackgroundB;
+        inputs.environment = [](const Vec3&) { return kEnvironment; };
+        geometry.normal = {0, 0, -1};
+        geometry.bumpedNormal = {0, 0, -1};
+        geometry.incident = {0, 0, 1};
+    }
+
+    ColorRGB Lighting() const { return Shade(inputs, geometry); }
+};
+
+// The same scene on a shader node, shaded through EvaluateColor.
 struct Scene {
     Tc_BasicShader shader;
     SampleRecord sample;
@@ -69,54 +99,53 @@ TEST(Shading, HandWorkedPoints) {
     };
     struct Case {
         const char* what;
-        std::function<void(Tc_BasicShader&)> set;
+        std::function<void(ShadingInputs&)> set;
         double r, g, b;
     };
     const double phong = 255 * 0.2;  // rv^exponent * Specular_Level * light colour
     const double halfway = 255 * (0.2 + (0.2 * anisoTerm(0.05) - 0.2) * 0.5);
     const double anisoOnly = 255 * 0.2 * anisoTerm(0.1);
     const Case cases[] = {
-        {"diffuse plus Phong highlight, blue clamped", [](Tc_BasicShader&) {}, kSurface.red + phong,
+        {"diffuse plus Phong highlight, blue clamped", [](ShadingInputs&) {}, kSurface.red + phong,
          kSurface.green + phong, Clamped(kSurface.blue + phong)},
-        {"anisotropy 0.05 mixes halfway", [](Tc_BasicShader& s) { s.anisotropy.SetPercent(0.05f); },
+        {"anisotropy 0.05 mixes halfway", [](ShadingInputs& s) { s.anisotropy = 0.05f; },
          kSurface.red + halfway, kSurface.green + halfway, Clamped(kSurface.blue + halfway)},
         {"anisotropy 0.1 is the anisotropic term alone",
-         [](Tc_BasicShader& s) { s.anisotropy.SetPercent(0.1f); },
-         Clamped(kSurface.red + anisoOnly), Clamped(kSurface.green + anisoOnly), 255},
+         [](ShadingInputs& s) { s.anisotropy = 0.1f; }, Clamped(kSurface.red + anisoOnly),
+         Clamped(kSurface.green + anisoOnly), 255},
         {"metal 1 colours the highlight with the surface",
-         [](Tc_BasicShader& s) { s.metalHighlight.SetPercent(1.0f); },
+         [](ShadingInputs& s) { s.metalHighlight = 1.0f; },
          kSurface.red * (1 + intensity * 1.25 * 0.2), kSurface.green * (1 + intensity * 1.25 * 0.2),
          Clamped(kSurface.blue * (1 + intensity * 1.25 * 0.2))},
         {"reflectivity 1 leaves highlight plus environment",
-         [](Tc_BasicShader& s) {
-             s.reflectivity.SetPercent(1.0f);
-             s.luminosity.SetPercent(0.5f);
+         [](ShadingInputs& s) {
+             s.reflectivity = 1.0f;
+             s.luminosity = 0.5f;
          },
          kEnvironment.red + phong, kEnvironment.green + phong, Clamped(kEnvironment.blue + phong)},
         {"luminosity adds to the diffuse factor",
-         [](Tc_BasicShader& s) {
-             s.luminosity.SetPercent(0.5f);
-             s.diffuseLevel.SetPercent(0.25f);
-             s.specularLevel.SetPercent(0.0f);
+         [](ShadingInputs& s) {
+             s.luminosity = 0.5f;
+             s.diffuseLevel = 0.25f;
+             s.specularLevel = 0.0f;
          },
          kSurface.red * 0.75, kSurface.green * 0.75, kSurface.blue * 0.75},
-        {"alpha 0 is the checkerboard exactly", [](Tc_BasicShader& s) { s.alpha.SetPercent(0.0f); },
+        {"alpha 0 is the checkerboard exactly", [](ShadingInputs& s) { s.alpha = 0.0f; },
          kBackgroundA.red, kBackgroundA.green, kBackgroundA.blue},
-        {"alpha 0.5 halfway to the checkerboard",
-         [](Tc_BasicShader& s) { s.alpha.SetPercent(0.5f); }, (kSurface.red + phong + 50) / 2,
-         (kSurface.green + phong + 50) / 2, (255.0 + 50) / 2},
+        {"alpha 0.5 halfway to the checkerboard", [](ShadingInputs& s) { s.alpha = 0.5f; },
+         (kSurface.red + phong + 50) / 2, (kSurface.green + phong + 50) / 2, (255.0 + 50) / 2},
         {"clear coat adds its own highlight",
-         [](Tc_BasicShader& s) {
-             s.clearCoatLevel.SetPercent(0.5f);
-             s.specularLevel.SetPercent(0.0f);
+         [](ShadingInputs& s) {
+             s.clearCoatLevel = 0.5f;
+             s.specularLevel = 0.0f;
          },
          kSurface.red + 127.5, Clamped(kSurface.green + 127.5), 255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Scene scene;
-        c.set(scene.shader);
-        ExpectColor(scene.Shade(), c.r, c.g, c.b);
+        Lit lit;
+        c.set(lit.inputs);
+        ExpectColor(lit.Lighting(), c.r, c.g, c.b);
     }
 }
 
@@ -145,13 +174,13 @@ TEST(Shading, CheckerboardSquaresAlternate) {
 // index changes the answer.
 TEST(Shading, RefractionIsClampedToItsRange) {
     auto transmitted = [](float eta, float angle, Vec3 w) {
-        Scene scene;
-        scene.shader.light1Color = ColorRGB{0, 0, 0};
-        scene.shader.transparency.SetPercent(1.0f);
-        scene.shader.refraction.SetFloat(eta);
-        scene.shader.incidentVector.SetVector({std::sin(angle), 0, std::cos(angle)});
-        scene.shader.worldPoint.SetPoint(w);
-        return scene.Shade();
+        Lit lit;
+        lit.inputs.lights[0].color = ColorRGB{0, 0, 0};
+        lit.inputs.transparency = 1.0f;
+        lit.inputs.refraction = eta;
+        lit.geometry.incident = {std::sin(angle), 0, std::cos(angle)};
+        lit.geometry.worldPoint = w;
+        return lit.Lighting();
     };
     // Incidence 0.15 rad: 0.2 refracts (asin 0.2 > 0.15); 0.1 unclamped
     // would be totally reflected and show the environment.
@@ -164,6 +193,69 @@ TEST(Shading, RefractionIsClampedToItsRange) {
     ExpectColor(transmitted(5.0f, 1.2f, {0.195f, 0, 0}), 100, 100, 100);
     ExpectColor(transmitted(7.0f, 1.2f, {0.195f, 0, 0}), 100, 100, 100);
     ExpectColor(transmitted(4.0f, 1.2f, {0.18f, 0, 0}), 50, 50, 50);
+}
+
+// Each control reaches its own argument of Shade, and the node's colour is
+// Shade of what it read.
+TEST(Shading, TheShaderReadsEachInputIntoShadesArguments) {
+    Scene scene;
+    Tc_BasicShader& shader = scene.shader;
+    shader.surfaceColor.SetColor({10, 20, 30});
+    shader.diffuseLevel.SetPercent(0.9f);
+    shader.specularLevel.SetPercent(0.3f);
+    shader.glossiness.SetPercent(0.4f);
+    shader.metalHighlight.SetPercent(0.5f);
+    shader.anisotropy.SetPercent(0.6f);
+    shader.clearCoatLevel.SetPercent(0.25f);
+    shader.clearCoatGlossiness.SetPercent(0.35f);
+    shader.clearCoatThickness.SetFloat(0.45f);
+    shader.clearCoatSmoothing.SetPercent(0.55f);
+    shader.luminosity.SetPercent(0.15f);
+    shader.reflectivity.SetPercent(0.05f);
+    shader.transparency.SetPercent(0.65f);
+    shader.refraction.SetFloat(2.5f);
+    shader.alpha.SetPercent(0.75f);
+    shader.worldPoint.SetPoint({1, 2, 3});
+    shader.cameraPoint.SetPoint({4, 5, 6});
+    scene.sample.texturePoint = {7, 8, 9};
+
+    const ShadingSample read = ReadShadingInputs(shader, &scene.sample);
+    const ShadingInputs& in = read.inputs;
+    EXPECT_EQ(in.lights[0].direction, shader.Light1Direction());
+    EXPECT_EQ(in.lights[0].color, shader.light1Color);
+    EXPECT_EQ(in.lights[1].direction, shader.Light2Direction());
+    EXPECT_EQ(in.lights[1].color, shader.light2Color);
+    EXPECT_EQ(in.surfaceColor, (ColorRGB{10, 20, 30}));
+    EXPECT_EQ(in.diffuseLevel, 0.9f);
+    EXPECT_EQ(in.specularLevel, 0.3f);
+    EXPECT_EQ(in.glossiness, 0.4f);
+    EXPECT_EQ(in.metalHighlight, 0.5f);
+    EXPECT_EQ(in.anisotropy, 0.6f);
+    EXPECT_EQ(in.anisotropicDirection, (Vec3{0, 1, 0})) << "the unlinked direction: y";
+    EXPECT_EQ(in.clearCoatLevel, 0.25f);
+    EXPECT_EQ(in.clearCoatGlossiness, 0.35f);
+    EXPECT_EQ(in.clearCoatThickness, 0.45f);
+    EXPECT_EQ(in.clearCoatSmoothing, 0.55f);
+    EXPECT_EQ(in.luminosity, 0.15f);
+    EXPECT_EQ(in.reflectivity, 0.05f);
+    EXPECT_EQ(in.transparency, 0.65f);
+    EXPECT_EQ(in.refraction, 2.5f);
+    EXPECT_EQ(in.alpha, 0.75f);
+    EXPECT_EQ(in.backgroundA, kBackgroundA);
+    EXPECT_EQ(in.backgroundB, kBackgroundB);
+    EXPECT_FALSE(in.diffuseFunction) << "not linked";
+    EXPECT_FALSE(in.specularFunction) << "not linked";
+    ASSERT_TRUE(in.environment);
+    EXPECT_EQ(in.environment({1, 0, 0}), kEnvironment) << "the unlinked environment";
+    const ShadingGeometry& at = read.geometry;
+    EXPECT_EQ(at.normal, (Vec3{0, 0, -1}));
+    EXPECT_EQ(at.bumpedNormal, (Vec3{0, 0, -1}));
+    EXPECT_EQ(at.incident, (Vec3{0, 0, 1}));
+    EXPECT_EQ(at.texturePoint, shader.CurrentSample().texturePoint);
+    EXPECT_EQ(at.worldPoint, (Vec3{1, 2, 3}));
+    EXPECT_EQ(at.cameraPoint, (Vec3{4, 5, 6}));
+
+    EXPECT_EQ(scene.Shade(), Shade(read.inputs, read.geometry));
 }
 
 TEST(Shading, LinkedInputsAreReadAtTheSample) {

@@ -57,13 +57,13 @@ class TestProducer : public HookupServer {
     // How many hookups the makers have built.
     int32_t made = 0;
 
-    InterfaceList* ListInterfaces_Int(void*) override { return Two(); }
-    Hookup_DF* MakeHookup_Int(DataFlow* consumer, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Int(HookupServer*) override { return Two(); }
+    Hookup_DF* MakeHookup_Int(DataFlow* consumer, int32_t id, HookupServer*) override {
         return Valid(id)
                    ? Keep(new (std::nothrow) Hookup_Generic_Int(consumer, this, id, &ints[id]))
                    : nullptr;
     }
-    InterfaceList* ListInterfaces_Float(void*) override {
+    InterfaceList* ListInterfaces_Float(HookupServer*) override {
         InterfaceList* list = Two();
         if (list != nullptr && !AppendInterface(list, kSharedId, "Shared")) {
             delete list;
@@ -74,7 +74,7 @@ class TestProducer : public HookupServer {
         }
         return list;
     }
-    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, void*) override {
+    Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, HookupServer*) override {
         if (id == kSharedId) {
             if (sharedHookup_ == nullptr) {
                 sharedHookup_ =
@@ -86,37 +86,37 @@ class TestProducer : public HookupServer {
                    ? Keep(new (std::nothrow) Hookup_Generic_Float(consumer, this, id, &floats[id]))
                    : nullptr;
     }
-    InterfaceList* ListInterfaces_Bool(void*) override { return Two(); }
-    Hookup_DF* MakeHookup_Bool(DataFlow* consumer, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Bool(HookupServer*) override { return Two(); }
+    Hookup_DF* MakeHookup_Bool(DataFlow* consumer, int32_t id, HookupServer*) override {
         return Valid(id) ? Keep(new (std::nothrow) TestHookup_Bool(consumer, this, id, &bools[id]))
                          : nullptr;
     }
-    InterfaceList* ListInterfaces_String(void*) override { return Two(); }
-    Hookup_DF* MakeHookup_String(DataFlow* consumer, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_String(HookupServer*) override { return Two(); }
+    Hookup_DF* MakeHookup_String(DataFlow* consumer, int32_t id, HookupServer*) override {
         return Valid(id)
                    ? Keep(new (std::nothrow) TestHookup_String(consumer, this, id, &strings[id]))
                    : nullptr;
     }
-    InterfaceList* ListInterfaces_Color(void*) override { return Two(); }
-    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Color(HookupServer*) override { return Two(); }
+    Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, HookupServer*) override {
         return Valid(id)
                    ? Keep(new (std::nothrow) Hookup_Generic_Color(consumer, this, id, &colors[id]))
                    : nullptr;
     }
-    InterfaceList* ListInterfaces_Percent(void*) override { return Two(); }
-    Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Percent(HookupServer*) override { return Two(); }
+    Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, HookupServer*) override {
         return Valid(id) ? Keep(new (std::nothrow)
                                     Hookup_Generic_Percent(consumer, this, id, &percents[id]))
                          : nullptr;
     }
-    InterfaceList* ListInterfaces_Point(void*) override { return Two(); }
-    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Point(HookupServer*) override { return Two(); }
+    Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, HookupServer*) override {
         return Valid(id)
                    ? Keep(new (std::nothrow) Hookup_Generic_Point(consumer, this, id, &points[id]))
                    : nullptr;
     }
-    InterfaceList* ListInterfaces_Vector(void*) override { return Two(); }
-    Hookup_DF* MakeHookup_Vector(DataFlow* consumer, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Vector(HookupServer*) override { return Two(); }
+    Hookup_DF* MakeHookup_Vector(DataFlow* consumer, int32_t id, HookupServer*) override {
         return Valid(id)
                    ? Keep(new (std::nothrow) Hookup_Generic_Vec3(consumer, this, id, &vectors[id]))
                    : nullptr;

@@ -31,32 +31,42 @@ class TweakDocument : public HookupServer {
         return raw;
     }
 
-    InterfaceList* ListInterfaces_Int(void*) override { return List(InterfaceKind::Int); }
-    Hookup_DF* MakeHookup_Int(DataFlow* c, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Int(HookupServer*) override { return List(InterfaceKind::Int); }
+    Hookup_DF* MakeHookup_Int(DataFlow* c, int32_t id, HookupServer*) override {
         return MakeTweakHookup(tweaker, InterfaceKind::Int, c, id);
     }
-    InterfaceList* ListInterfaces_Float(void*) override { return List(InterfaceKind::Float); }
-    Hookup_DF* MakeHookup_Float(DataFlow* c, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Float(HookupServer*) override {
+        return List(InterfaceKind::Float);
+    }
+    Hookup_DF* MakeHookup_Float(DataFlow* c, int32_t id, HookupServer*) override {
         return MakeTweakHookup(tweaker, InterfaceKind::Float, c, id);
     }
-    InterfaceList* ListInterfaces_Bool(void*) override { return List(InterfaceKind::Bool); }
-    Hookup_DF* MakeHookup_Bool(DataFlow* c, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Bool(HookupServer*) override { return List(InterfaceKind::Bool); }
+    Hookup_DF* MakeHookup_Bool(DataFlow* c, int32_t id, HookupServer*) override {
         return MakeTweakHookup(tweaker, InterfaceKind::Bool, c, id);
     }
-    InterfaceList* ListInterfaces_String(void*) override { return List(InterfaceKind::String); }
-    Hookup_DF* MakeHookup_String(DataFlow* c, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_String(HookupServer*) override {
+        return List(InterfaceKind::String);
+    }
+    Hookup_DF* MakeHookup_String(DataFlow* c, int32_t id, HookupServer*) override {
         return MakeTweakHookup(tweaker, InterfaceKind::String, c, id);
     }
-    InterfaceList* ListInterfaces_Color(void*) override { return List(InterfaceKind::Color); }
-    Hookup_DF* MakeHookup_Color(DataFlow* c, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Color(HookupServer*) override {
+        return List(InterfaceKind::Color);
+    }
+    Hookup_DF* MakeHookup_Color(DataFlow* c, int32_t id, HookupServer*) override {
         return MakeTweakHookup(tweaker, InterfaceKind::Color, c, id);
     }
-    InterfaceList* ListInterfaces_Percent(void*) override { return List(InterfaceKind::Percent); }
-    Hookup_DF* MakeHookup_Percent(DataFlow* c, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Percent(HookupServer*) override {
+        return List(InterfaceKind::Percent);
+    }
+    Hookup_DF* MakeHookup_Percent(DataFlow* c, int32_t id, HookupServer*) override {
         return MakeTweakHookup(tweaker, InterfaceKind::Percent, c, id);
     }
-    InterfaceList* ListInterfaces_Point(void*) override { return List(InterfaceKind::Point); }
-    Hookup_DF* MakeHookup_Point(DataFlow* c, int32_t id, void*) override {
+    InterfaceList* ListInterfaces_Point(HookupServer*) override {
+        return List(InterfaceKind::Point);
+    }
+    Hookup_DF* MakeHookup_Point(DataFlow* c, int32_t id, HookupServer*) override {
         return MakeTweakHookup(tweaker, InterfaceKind::Point, c, id);
     }
 
@@ -222,7 +232,7 @@ TEST(TweakHookups, RemovingATweakUnlinksItsControls) {
 TEST(TweakHookups, DeletingTheTweakerUnlinksItsControls) {
     class Owner : public HookupServer {
       public:
-        Hookup_DF* MakeHookup_Float(DataFlow* c, int32_t id, void*) override {
+        Hookup_DF* MakeHookup_Float(DataFlow* c, int32_t id, HookupServer*) override {
             return tweaker != nullptr ? MakeTweakHookup(*tweaker, InterfaceKind::Float, c, id)
                                       : nullptr;
         }

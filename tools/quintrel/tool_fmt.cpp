@@ -36,8 +36,7 @@ bool CanonicalText(Torvelle& document, std::string* text) {
         GlobalLockHold hold;
         MessageList* list = MessageList::Shared();
         const uint32_t firstGroup = list != nullptr ? list->NextGroup() : 0;
-        int32_t mode = 2;
-        status = document.Write(stream, &mode);
+        status = document.Write(stream, DocumentMode::kAll);
         for (uint32_t group = firstGroup; list != nullptr && group < list->NextGroup(); ++group) {
             RemoveMessages(group, 0);
         }
