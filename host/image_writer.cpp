@@ -82,32 +82,32 @@ bool WriteFile(const FilePlan& plan, const Image& image, SampleDepth depth,
         return false;
     }
     const TypeDesc type = TypeOf(depth, out->format_name());
-    ImageSpec spec(image.width, image.height, static_cast<int>(plan.channels.size()), type);
-    spec.channelnames = plan.names;
-    spec.alpha_channel = -1;
+    ImageSpec header(image.width, image.height, static_cast<int>(plan.channels.size()), type);
+    header.channelnames = plan.names;
+    header.alpha_channel = -1;
     for (size_t i = 0; i < plan.names.size(); ++i) {
         if (plan.names[i] == "A") {
-            spec.alpha_channel = static_cast<int>(i);
+            header.alpha_channel = static_cast<int>(i);
         }
     }
-    spec.attribute("oiio:ColorSpace", "Linear");
-    spec.attribute("Software", attributes.software);
-    spec.attribute("quintrel:texture", attributes.textureName);
-    spec.attribute("quintrel:file", attributes.textureFile);
+    header.attribute("oiio:ColorSpace", "Linear");
+    header.attribute("Software", attributes.software);
+    header.attribute("quintrel:texture", attributes.textureName);
+    header.attribute("quintrel:file", attributes.textureFile);
     // As text: PNG keeps only text attributes.
     char frame[32];
     *std::to_chars(frame, frame + sizeof frame - 1, attributes.frame).ptr = '\0';
-    spec.attribute("quintrel:frame", frame);
+    header.attribute("quintrel:frame", frame);
     if (!attributes.tweaks.empty()) {
-        spec.attribute("quintrel:tweaks", attributes.tweaks);
+        header.attribute("quintrel:tweaks", attributes.tweaks);
     }
     if (!plan.output.empty()) {
-        spec.attribute("quintrel:output", plan.output);
+        header.attribute("quintrel:output", plan.output);
     }
     for (const auto& [name, value] : attributes.extra) {
-        spec.attribute(name, value);
+        header.attribute(name, value);
     }
-    if (!out->open(plan.path, spec)) {
+    if (!out->open(plan.path, header)) {
         *error = "cannot write " + plan.path + ": " + FirstLine(out->geterror());
         return false;
     }

@@ -84,31 +84,31 @@ DecodedImage ReadImage(const std::string& path) {
         image.error = OIIO::geterror();
         return image;
     }
-    const OIIO::ImageSpec& spec = in->spec();
-    image.width = spec.width;
-    image.height = spec.height;
-    image.channels = spec.nchannels;
-    image.format = spec.format;
-    image.pixels.resize(size_t(spec.width) * spec.height * spec.nchannels);
-    if (!in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, image.pixels.data())) {
+    const OIIO::ImageSpec& header = in->spec();
+    image.width = header.width;
+    image.height = header.height;
+    image.channels = header.nchannels;
+    image.format = header.format;
+    image.pixels.resize(size_t(header.width) * header.height * header.nchannels);
+    if (!in->read_image(0, 0, 0, header.nchannels, OIIO::TypeDesc::FLOAT, image.pixels.data())) {
         image.error = in->geterror();
         return image;
     }
     // Bytes as an 8-bit file holds them; one-channel images as grey.
-    image.rgba.resize(size_t(spec.width) * spec.height * 4);
-    for (size_t p = 0, n = size_t(spec.width) * spec.height; p < n; ++p) {
+    image.rgba.resize(size_t(header.width) * header.height * 4);
+    for (size_t p = 0, n = size_t(header.width) * header.height; p < n; ++p) {
         for (int c = 0; c < 4; ++c) {
-            const int from = spec.nchannels == 1 ? 0 : std::min(c, spec.nchannels - 1);
+            const int from = header.nchannels == 1 ? 0 : std::min(c, header.nchannels - 1);
             float value =
-                c == 3 && spec.nchannels < 4 ? 1.0f : image.pixels[p * spec.nchannels + from];
-            if (c == 3 && spec.nchannels == 2) {
+                c == 3 && header.nchannels < 4 ? 1.0f : image.pixels[p * header.nchannels + from];
+            if (c == 3 && header.nchannels == 2) {
                 value = image.pixels[p * 2 + 1];
             }
             image.rgba[p * 4 + c] =
                 static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
         }
     }
-    image.attributes = spec.extra_attribs;
+    image.attributes = header.extra_attribs;
     image.valid = true;
     return image;
 }
