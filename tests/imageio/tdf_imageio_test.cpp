@@ -28,6 +28,10 @@ ProcessResult RunTool(const std::string& tool, const std::vector<std::string>& a
     environment["OIIO_LIBRARY_PATH"] = QUINTREL_PLUGIN_DIR;
     if (const char* preload = std::getenv("QUINTREL_TOOL_PRELOAD")) {
         environment["LD_PRELOAD"] = preload;
+        // LeakSanitizer's tracer can crash stopping the threads of a tool
+        // that was not built for it; the plug-in's own leaks are looked for
+        // where the host renders the same planes.
+        environment["ASAN_OPTIONS"] = "detect_leaks=0";
     }
     return RunProgram(tool, arguments, environment);
 }
