@@ -241,4 +241,35 @@ TEST(SceneRender, MeshWithItsOwnTexture) {
                                " (its meshes: left, right)\n");
 }
 
+// Our own small scene, kept as a file: a cube with a UV atlas on a floor,
+// seen through the file's camera; both meshes take the texture, and the
+// cube's atlas bakes with texels outside its islands left transparent.
+TEST(SceneRender, TheKeptSceneRendersThroughItsCameraAndBakes) {
+    ScratchDirectory scratch;
+    const std::string model = std::string(QUINTREL_TEST_DATA_DIR) + "/host/cube_on_floor.gltf";
+    const DecodedImage view =
+        Rendered({"--scene", model, "--res", "64", "48"}, scratch.File("view.png"));
+    ASSERT_TRUE(view.valid) << view.error;
+    const auto background = [](const uint8_t* p) { return p[0] == 51 && p[1] == 51 && p[2] == 64; };
+    EXPECT_TRUE(background(view.Pixel(1, 1))) << "the sky above the file camera's view";
+    EXPECT_FALSE(background(view.Pixel(32, 20))) << "the cube in the middle";
+    EXPECT_FALSE(background(view.Pixel(32, 46))) << "the floor in front";
+
+    const DecodedImage baked = Rendered({"--scene", model, "--bake", "cube", "--res", "96", "64"},
+                                        scratch.File("bake.png"));
+    ASSERT_TRUE(baked.valid) << baked.error;
+    int covered = 0;
+    int empty = 0;
+    for (int y = 0; y < baked.height; ++y) {
+        for (int x = 0; x < baked.width; ++x) {
+            const uint8_t alpha = baked.Pixel(x, y)[3];
+            covered += alpha == 255 ? 1 : 0;
+            empty += alpha == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(covered + empty, baked.width * baked.height) << "a texel is covered or not";
+    EXPECT_GT(covered, baked.width * baked.height / 3);
+    EXPECT_GT(empty, 0) << "the atlas leaves margins between its islands";
+}
+
 }  // namespace
