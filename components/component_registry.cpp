@@ -41,7 +41,7 @@ bool UsableName(const char* name) {
     return name != nullptr && strnlen(name, kMaxNameLength + 1) <= kMaxNameLength;
 }
 
-const char* KindWord(int32_t kind) {
+const char* MessageKindWord(int32_t kind) {
     switch (kind) {
         case 1:
             return "color";
@@ -350,7 +350,7 @@ int32_t ComponentRegistry::CreateNodeByIndex(int32_t classIndex, int32_t compone
         if (entry->library == kMissingLibrary) {
             ComponentLog(QM_SEVERITY_WARNING, kComponentSource,
                          "Missing: " + classes_[classIndex].name + " - " + entry->name + " (" +
-                             KindWord(kind) + ")");
+                             MessageKindWord(kind) + ")");
             node = std::make_unique<T_Missing>(classIndex, componentIndex, kind);
             return 0;
         }

@@ -15,21 +15,9 @@
 #include "model/interface_description.h"
 #include "model/link_text.h"
 #include "model/node_table.h"
+#include "model/texture_kind.h"
 
 namespace {
-
-const char* KindWord(int32_t type) {
-    switch (type) {
-        case KVE_COLOR:
-            return "Color";
-        case KVE_PERCENT:
-            return "Percent";
-        case KVE_BUMP:
-            return "Bump";
-        default:
-            return "UNKNOWN";
-    }
-}
 
 // The spline's lines begin with this word; a spline control of another name
 // finds its lines through it too, since a node has one spline.

@@ -16,6 +16,7 @@
 #include "model/link_text.h"
 #include "model/node_map.h"
 #include "model/node_table.h"
+#include "model/texture_kind.h"
 
 namespace {
 
@@ -95,20 +96,6 @@ int32_t CopyHolders(std::vector<std::unique_ptr<Holder>>* destination,
         }
     }
     return kStatusClean;
-}
-
-// The kind word of a node line, as component nodes write it.
-const char* KindWord(int32_t type) {
-    switch (type) {
-        case KVE_COLOR:
-            return "Color";
-        case KVE_PERCENT:
-            return "Percent";
-        case KVE_BUMP:
-            return "Bump";
-        default:
-            return "UNKNOWN";
-    }
 }
 
 // Where the id of "<name> : Link_To <id> ..." stands in line, scanned as the
