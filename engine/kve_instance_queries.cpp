@@ -6,6 +6,7 @@
 #include "engine/kve_instance.h"
 #include "engine/kve_log.h"
 #include "engine/tweak_refresh.h"
+#include "model/interface_description.h"
 #include "model/qm_texture.h"
 #include "shader/basic_shader.h"
 #include "tweaks/tweak_classes.h"
@@ -29,24 +30,42 @@ QM_Tweak* TweakNamed(const LockedTextureNode& node, const char* name) {
 // Under all locks: the value into every clone up to the first slot without
 // one, the nodes that read the tweak told, then the master copy refreshed
 // so that clones made later carry the value too.
+// A 32-bit word is read as the tweak's value: a colour setter would read
+// twelve bytes of it and a text setter would run past it, so those kinds
+// take no word.
+bool TakesWord(int32_t kind) {
+    return kind != kValueColor && kind != kValueString;
+}
+
 void SetTweakEverywhere(KVE_Instance* instance, const char* source, int32_t index,
-                        const void* value) {
+                        const void* value, bool word) {
     if (!HaveInstance(instance, source) || value == nullptr) {
         return;
     }
     instance->cache.LockAll();
+    bool refused = false;
     for (int32_t slot = 0; slot < instance->slotCount; ++slot) {
         Torvelle* clone = instance->cache.GetSlot(slot).clone;
         if (clone == nullptr) {
             break;
         }
         if (QM_Tweak* tweak = clone->Tweaker().AtIndex(index)) {
+            if (word && !TakesWord(tweak->Kind())) {
+                refused = true;
+                break;
+            }
             RunTweakSetter(tweak->Kind(), tweak, value);
             RefreshTweakInputs(clone, tweak);
         }
     }
-    instance->cache.RefreshCopyBuffer();
+    if (!refused) {
+        instance->cache.RefreshCopyBuffer();
+    }
     instance->cache.UnlockAll();
+    if (refused) {
+        KVE_ReportDirect(instance, QM_SEVERITY_ERROR, source,
+                         "A colour or text tweak cannot be set from one value");
+    }
 }
 
 }  // namespace
@@ -192,11 +211,11 @@ void kve::Tweak_Get_Color(KVE_Instance* instance, int32_t index, float rgb[3]) {
 }
 
 void kve::Tweak_Set(KVE_Instance* instance, int32_t index, uint32_t value) {
-    SetTweakEverywhere(instance, "KVE_Instance::Tweak_Set()", index, &value);
+    SetTweakEverywhere(instance, "KVE_Instance::Tweak_Set()", index, &value, true);
 }
 
 void kve::Tweak_Set_Color(KVE_Instance* instance, int32_t index, const float rgb[3]) {
-    SetTweakEverywhere(instance, "KVE_Instance::Tweak_Set_Color()", index, rgb);
+    SetTweakEverywhere(instance, "KVE_Instance::Tweak_Set_Color()", index, rgb, false);
 }
 
 EvalResult kve::Evaluate(KVE_Instance* instance, const EvalRequest* request,

@@ -195,7 +195,8 @@ int32_t Tweak_Get_Int(KVE_Instance* instance, int32_t index);
 // Writes a Color tweak's value (0 to 1) to rgb; 0, 0, 0.
 void Tweak_Get_Color(KVE_Instance* instance, int32_t index, float rgb[3]);
 // Sets a scalar tweak on every clone. value is the tweak's 32 bits: an f32
-// or i32 bit pattern (a boolean in its low byte). Does nothing on failure.
+// or i32 bit pattern (a boolean in its low byte). Does nothing on failure;
+// a colour or text tweak is refused with a message.
 void Tweak_Set(KVE_Instance* instance, int32_t index, uint32_t value);
 // Sets a colour tweak (0 to 1) on every clone. Does nothing on failure.
 void Tweak_Set_Color(KVE_Instance* instance, int32_t index, const float rgb[3]);

@@ -244,6 +244,28 @@ TEST(KveInstanceLoaded, SetValuesReachClonesMadeLater) {
     ExpectNoLockHeld(instance);
 }
 
+// One 32-bit word cannot hold a colour (nor a text): the tweak keeps its
+// value and the call says why, where the setter would read past the word.
+TEST(KveInstanceLoaded, OneWordDoesNotSetAColourTweak) {
+    MessageCapture capture;
+    Loaded shader(test_documents::TweakedShaderDocument());
+    KVE_Instance* instance = shader.instance;
+    const float red[3] = {1.0f, 0.0f, 0.0f};
+    kve::Tweak_Set_Color(instance, 0, red);
+    capture.Take();
+    kve::Tweak_Set(instance, kve::Tweak_AccessTag(instance, "Tint"), 0x3F800000u);
+    EXPECT_EQ(
+        capture.Take(),
+        (std::vector<CapturedMessage>{{instance, 1, "KVE_Instance::Tweak_Set()",
+                                       "A colour or text tweak cannot be set from one value"}}));
+    float rgb[3] = {};
+    kve::Tweak_Get_Color(instance, 0, rgb);
+    EXPECT_FLOAT_EQ(rgb[0], 1.0f);
+    EXPECT_EQ(rgb[1], 0.0f);
+    EXPECT_EQ(rgb[2], 0.0f);
+    ExpectNoLockHeld(instance);
+}
+
 TEST(KveInstanceLoaded, TweakQueries) {
     MessageCapture capture;
     Loaded shader(TweakedShaderDocument());
