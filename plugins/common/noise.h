@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "common/noise_batch.h"
+
 namespace qplug {
 
 // Gradient (Perlin-style) noise, 0 at every lattice point, in [-1, 1].
@@ -41,11 +43,14 @@ QMVec3 FbmVector(QMVec3 p, const Fractal& f, uint32_t seed);
 
 // The same sums for a component that asks for them sample after sample: it
 // keeps what depends on the octaves, lacunarity and gain alone (the
-// frequencies, amplitudes and their norm) until they change, so that a
-// sample pays for its noise and little else. Same values as the functions
-// above, to the bit. One thread at a time, like the component that owns it.
+// frequencies, amplitudes and their norm) until they change, and the
+// instruction set's kernels from its construction, so that a sample pays
+// for its noise and little else. Same values as the functions above, to the
+// bit. One thread at a time, like the component that owns it.
 class FractalNoise {
   public:
+    FractalNoise();
+
     float Fbm(QMVec3 p, const Fractal& f, uint32_t seed);
     float Turbulence(QMVec3 p, const Fractal& f, uint32_t seed);
     float Ridged(QMVec3 p, const Fractal& f, uint32_t seed);
@@ -54,22 +59,24 @@ class FractalNoise {
   private:
     // Replans when f's octaves, lacunarity or gain differ from the last.
     void Plan(const Fractal& f);
-    // OctaveLimit(f) with the logarithm of the lacunarity kept.
-    float Limit(const Fractal& f) const;
-    template <typename Term>
-    float Sum(QMVec3 p, const Fractal& f, uint32_t seed, Term term);
+    // How many octaves contribute and whether every weight is 1 (no octave
+    // cut off); the seed hashes made for seed.
+    int Contributing(const Fractal& f, uint32_t seed, float& limit, bool& whole);
+    float Sum(QMVec3 p, const Fractal& f, uint32_t seed, FractalSumFn kernel);
 
+    FractalKernels kernels_;
     // The parameters planned for, compared bit for bit (so that a NaN plans
     // once too).
     uint32_t planned_[3] = {0, 0, 0};
     bool havePlan_ = false;
-    int declared_ = 0;  // octaves with a share in the norm
+    int declared_ = 0;      // octaves with a share in the norm
+    float octaves_ = 0.0f;  // the octaves clamped to 0 to kMaxOctaves
     float norm_ = 0.0f;
     float logLacunarity_ = 0.0f;
-    float frequency_[16] = {};
-    float scaled_[16] = {};  // amplitude times the declared share
+    alignas(64) float frequency_[kMaxOctaves] = {};
+    alignas(64) float scaled_[kMaxOctaves] = {};  // amplitude times the declared share
     // SeedHash of the first hashedCount_ octaves' seeds for hashedSeed_.
-    uint32_t seedHash_[16] = {};
+    alignas(64) uint32_t seedHash_[kMaxOctaves] = {};
     uint32_t hashedSeed_ = 0;
     int hashedCount_ = 0;
 };
