@@ -52,3 +52,16 @@ void BM_GradientNoise(benchmark::State& state) {
 BENCHMARK(BM_GradientNoise);
 
 }  // namespace
+namespace {
+void BM_FractalNoiseFbmVector6(benchmark::State& state) {
+    qplug::FractalNoise noise;
+    const qplug::Fractal f{6.0f, 2.0f, 0.5f, 0.0f};
+    const auto& points = Points();
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(noise.FbmVector(points[i++ & 1023], f, 0));
+    }
+    state.SetItemsProcessed(3 * state.iterations());
+}
+BENCHMARK(BM_FractalNoiseFbmVector6);
+}  // namespace

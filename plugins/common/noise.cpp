@@ -120,9 +120,14 @@ FractalNoise::FractalNoise() : kernels_(ChosenFractalKernels()) {}
 
 void FractalNoise::Plan(const Fractal& f) {
     const uint32_t key[3] = {Bits(f.octaves), Bits(f.lacunarity), Bits(f.gain)};
-    if (havePlan_ && std::equal(key, key + 3, planned_)) {
+    if (havePlan_ && key[0] == planned_[0] && key[1] == planned_[1] && key[2] == planned_[2])
+        [[likely]] {
         return;
     }
+    Replan(f, key);
+}
+
+void FractalNoise::Replan(const Fractal& f, const uint32_t key[3]) {
     octaves_ = ClampedOctaves(f);
     float amplitude = 1.0f;
     float frequency = 1.0f;

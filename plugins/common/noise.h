@@ -59,6 +59,7 @@ class FractalNoise {
   private:
     // Replans when f's octaves, lacunarity or gain differ from the last.
     void Plan(const Fractal& f);
+    void Replan(const Fractal& f, const uint32_t key[3]);
     // How many octaves contribute and whether every weight is 1 (no octave
     // cut off); the seed hashes made for seed.
     int Contributing(const Fractal& f, uint32_t seed, float& limit, bool& whole);

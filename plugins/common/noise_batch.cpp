@@ -39,12 +39,12 @@ HWY_INLINE VU Mix32(VU x) {
 }
 
 // Cell of hash.h's bounds: +-1e9, 0 for a coordinate that is not a number.
+// Min and Max are exact on numbers, and no bound is a zero whose sign could
+// tell the two apart.
 HWY_INLINE VF Bounded(VF v) {
     const DF df;
-    const VF low = hn::Set(df, -1.0e9f);
-    const VF high = hn::Set(df, 1.0e9f);
-    const VF w = hn::IfThenElse(v > low, v, hn::IfThenElseZero(v == v, low));
-    return hn::IfThenElse(w > high, high, w);
+    const VF number = hn::IfThenElseZero(v == v, v);
+    return hn::Min(hn::Max(number, hn::Set(df, -1.0e9f)), hn::Set(df, 1.0e9f));
 }
 
 // Split's fraction of v in the cell that begins at start: 0 to 1.
@@ -54,6 +54,21 @@ HWY_INLINE VF Fraction(VF v, VF start) {
     frac = hn::IfThenElseZero(frac >= hn::Zero(df), frac);
     const VF one = hn::Set(df, 1.0f);
     return hn::IfThenElse(one < frac, one, frac);
+}
+
+// ConvertTo for a bounded v. Highway's own fixes up lanes beyond the i32
+// range, four more instructions that Bounded makes useless.
+HWY_INLINE VI Truncate(VF v) {
+    const DI di;
+#if HWY_TARGET == HWY_AVX2
+    (void)di;
+    return VI{_mm256_cvttps_epi32(v.raw)};
+#elif HWY_TARGET == HWY_SSE4
+    (void)di;
+    return VI{_mm_cvttps_epi32(v.raw)};
+#else
+    return hn::ConvertTo(di, v);
+#endif
 }
 
 // Split: the cell of hash.h's Cell and the fraction within it.
@@ -67,10 +82,10 @@ HWY_INLINE VI Split(VF v, VF& frac) {
     // sign that the integer converted back has (+0 where the floor is -0).
     const VF floor = hn::Floor(w);
     frac = Fraction(v, hn::Add(floor, hn::Zero(df)));
-    return hn::ConvertTo(di, floor);
+    return Truncate(floor);
 #else
     // Truncate, then step down for a negative value with a fraction.
-    const VI truncated = hn::ConvertTo(di, w);
+    const VI truncated = Truncate(w);
     const auto stepDown = hn::RebindMask(di, w < hn::ConvertTo(df, truncated));
     const VI cell = hn::Sub(truncated, hn::IfThenElseZero(stepDown, hn::Set(di, 1)));
     frac = Fraction(v, hn::ConvertTo(df, cell));
@@ -148,9 +163,8 @@ HWY_INLINE VF GradientNoiseHashed(VF px, VF py, VF pz, VU h) {
     const VF x00 = Lerp(c0, c1, u), x10 = Lerp(c2, c3, u);
     const VF x01 = Lerp(c4, c5, u), x11 = Lerp(c6, c7, u);
     const VF n = Lerp(Lerp(x00, x10, v), Lerp(x01, x11, v), w);
-    // std::clamp(n, -1, 1).
-    const VF lo = hn::Set(df, -1.0f), hi = hn::Set(df, 1.0f);
-    return hn::IfThenElse(n < lo, lo, hn::IfThenElse(hi < n, hi, n));
+    // std::clamp(n, -1, 1); n is a number.
+    return hn::Min(hn::Max(n, hn::Set(df, -1.0f)), hn::Set(df, 1.0f));
 }
 
 HWY_INLINE VF GradientNoise(VF px, VF py, VF pz, VU seed) {
