@@ -3,8 +3,11 @@
 // between the two is what the engine and the component add to a sample.
 
 #include <benchmark/benchmark.h>
+#include <hwy/targets.h>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "common/noise.h"
 
@@ -51,8 +54,6 @@ void BM_GradientNoise(benchmark::State& state) {
 }
 BENCHMARK(BM_GradientNoise);
 
-}  // namespace
-namespace {
 void BM_FractalNoiseFbmVector6(benchmark::State& state) {
     qplug::FractalNoise noise;
     const qplug::Fractal f{6.0f, 2.0f, 0.5f, 0.0f};
@@ -64,4 +65,28 @@ void BM_FractalNoiseFbmVector6(benchmark::State& state) {
     state.SetItemsProcessed(3 * state.iterations());
 }
 BENCHMARK(BM_FractalNoiseFbmVector6);
+
+// fBm of range(1) octaves on the range(0)th instruction set that this
+// processor offers (the best first), named in the label.
+void BM_FractalNoiseFbmOnTarget(benchmark::State& state) {
+    const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+    const auto index = static_cast<size_t>(state.range(0));
+    if (index >= targets.size()) {
+        state.SkipWithError("this processor offers fewer instruction sets");
+        return;
+    }
+    hwy::SetSupportedTargetsForTest(targets[index]);
+    qplug::FractalNoise noise;
+    hwy::SetSupportedTargetsForTest(0);
+    state.SetLabel(hwy::TargetName(targets[index]));
+    const qplug::Fractal f{static_cast<float>(state.range(1)), 2.0f, 0.5f, 0.0f};
+    const auto& points = Points();
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(noise.Fbm(points[i++ & 1023], f, 0));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FractalNoiseFbmOnTarget)->ArgsProduct({{0, 1, 2, 3}, {6, 16}});
+
 }  // namespace

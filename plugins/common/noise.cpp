@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 
 #include "common/gradient_directions.h"
@@ -73,12 +72,6 @@ float LimitWith(const Fractal& f, float octaves, float logLacunarity) {
     return std::clamp(usable, 0.0f, octaves);
 }
 
-uint32_t Bits(float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
 }  // namespace
 
 float GradientNoise(QMVec3 p, uint32_t seed) {
@@ -118,15 +111,6 @@ float OctaveLimit(const Fractal& f) {
 
 FractalNoise::FractalNoise() : kernels_(ChosenFractalKernels()) {}
 
-void FractalNoise::Plan(const Fractal& f) {
-    const uint32_t key[3] = {Bits(f.octaves), Bits(f.lacunarity), Bits(f.gain)};
-    if (havePlan_ && key[0] == planned_[0] && key[1] == planned_[1] && key[2] == planned_[2])
-        [[likely]] {
-        return;
-    }
-    Replan(f, key);
-}
-
 void FractalNoise::Replan(const Fractal& f, const uint32_t key[3]) {
     octaves_ = ClampedOctaves(f);
     float amplitude = 1.0f;
@@ -143,6 +127,7 @@ void FractalNoise::Replan(const Fractal& f, const uint32_t key[3]) {
         frequency *= f.lacunarity;
     }
     logLacunarity_ = f.lacunarity > 1.0f ? std::log(f.lacunarity) : 0.0f;
+    whole_ = declared_ > 0 && octaves_ - static_cast<float>(declared_ - 1) >= 1.0f;
     std::copy(key, key + 3, planned_);
     havePlan_ = true;
 }
@@ -151,15 +136,20 @@ void FractalNoise::Replan(const Fractal& f, const uint32_t key[3]) {
 // with the octave).
 int FractalNoise::Contributing(const Fractal& f, uint32_t seed, float& limit, bool& whole) {
     Plan(f);
-    limit = LimitWith(f, octaves_, logLacunarity_);
     // Mostly no octave is cut off: every weight is then 1, and leaving out
-    // the multiplication by it changes no bit.
-    whole = declared_ > 0 && limit - static_cast<float>(declared_ - 1) >= 1.0f;
+    // the multiplication by it changes no bit. Without a sample size the
+    // limit is the octaves, and every declared octave contributes.
+    limit = octaves_;
+    whole = whole_;
     int count = declared_;
-    if (!whole) {
-        count = 0;
-        while (count < declared_ && limit - static_cast<float>(count) > 0.0f) {
-            ++count;
+    if (f.sampleSize > 0.0f) {
+        limit = LimitWith(f, octaves_, logLacunarity_);
+        whole = declared_ > 0 && limit - static_cast<float>(declared_ - 1) >= 1.0f;
+        if (!whole) {
+            count = 0;
+            while (count < declared_ && limit - static_cast<float>(count) > 0.0f) {
+                ++count;
+            }
         }
     }
     if (seed != hashedSeed_ || count > hashedCount_) {

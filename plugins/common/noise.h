@@ -7,6 +7,7 @@
 
 #include <quintrel/component.h>
 
+#include <bit>
 #include <cstdint>
 
 #include "common/noise_batch.h"
@@ -57,8 +58,17 @@ class FractalNoise {
     QMVec3 FbmVector(QMVec3 p, const Fractal& f, uint32_t seed);
 
   private:
-    // Replans when f's octaves, lacunarity or gain differ from the last.
-    void Plan(const Fractal& f);
+    // Replans when f's octaves, lacunarity or gain differ from the last,
+    // compared bit for bit (so that a NaN plans once too).
+    void Plan(const Fractal& f) {
+        const uint32_t key[3] = {std::bit_cast<uint32_t>(f.octaves),
+                                 std::bit_cast<uint32_t>(f.lacunarity),
+                                 std::bit_cast<uint32_t>(f.gain)};
+        if (!havePlan_ || key[0] != planned_[0] || key[1] != planned_[1] || key[2] != planned_[2])
+            [[unlikely]] {
+            Replan(f, key);
+        }
+    }
     void Replan(const Fractal& f, const uint32_t key[3]);
     // How many octaves contribute and whether every weight is 1 (no octave
     // cut off); the seed hashes made for seed.
@@ -66,11 +76,10 @@ class FractalNoise {
     float Sum(QMVec3 p, const Fractal& f, uint32_t seed, FractalSumFn kernel);
 
     FractalKernels kernels_;
-    // The parameters planned for, compared bit for bit (so that a NaN plans
-    // once too).
-    uint32_t planned_[3] = {0, 0, 0};
+    uint32_t planned_[3] = {0, 0, 0};  // the parameters planned for
     bool havePlan_ = false;
     int declared_ = 0;      // octaves with a share in the norm
+    bool whole_ = false;    // with no cut-off, every octave's weight is 1
     float octaves_ = 0.0f;  // the octaves clamped to 0 to kMaxOctaves
     float norm_ = 0.0f;
     float logLacunarity_ = 0.0f;

@@ -233,13 +233,35 @@ HWY_INLINE float AddLanes(D d, hn::Vec<D> v, size_t n, float sum) {
         sum = AddLanes(dh, hn::LowerHalf(dh, v), n < kHalf ? n : kHalf, sum);
         return n > kHalf ? AddLanes(dh, hn::UpperHalf(dh, v), n - kHalf, sum) : sum;
     } else {
-        for (size_t k = 0; k < kLanes && k < n; ++k) {
-            sum += hn::GetLane(v);
-            v = hn::ShiftRightLanes<1>(d, v);
+        // Each lane shifted down on its own, so that only the additions
+        // wait for one another; n is at least 1.
+        static_assert(kLanes == 4);
+        sum += hn::GetLane(v);
+        if (n > 1) {
+            sum += hn::GetLane(hn::ShiftRightLanes<1>(d, v));
+            if (n > 2) {
+                sum += hn::GetLane(hn::ShiftRightLanes<2>(d, v));
+                if (n > 3) {
+                    sum += hn::GetLane(hn::ShiftRightLanes<3>(d, v));
+                }
+            }
         }
         return sum;
     }
 #endif
+}
+
+// The terms of the octaves of lanes i onward: factor times the noise or its
+// absolute value.
+template <bool kAbsolute>
+HWY_INLINE VF Term(VF px, VF py, VF pz, const uint32_t* seedHash, const float* frequency,
+                   const float* factor, size_t i) {
+    const DF df;
+    VF n = OctaveNoise(px, py, pz, seedHash, frequency, i);
+    if (kAbsolute) {
+        n = hn::Abs(n);
+    }
+    return hn::Mul(hn::LoadU(df, factor + i), n);
 }
 
 // FractalSumFn: the terms side by side, then added up one after another.
@@ -249,13 +271,19 @@ HWY_INLINE float SumLanes(QMVec3 p, const uint32_t* seedHash, const float* frequ
     const DF df;
     const size_t lanes = hn::Lanes(df);
     const VF px = hn::Set(df, p.x), py = hn::Set(df, p.y), pz = hn::Set(df, p.z);
+    if (count == 0) {
+        return 0.0f;
+    }
+    // Mostly one vector holds every octave: no loop for the sum to be kept
+    // across.
+    if (count <= lanes) {
+        return AddLanes(df, Term<kAbsolute>(px, py, pz, seedHash, frequency, factor, 0), count,
+                        0.0f);
+    }
     float sum = 0.0f;
     for (size_t i = 0; i < count; i += lanes) {
-        VF n = OctaveNoise(px, py, pz, seedHash, frequency, i);
-        if (kAbsolute) {
-            n = hn::Abs(n);
-        }
-        sum = AddLanes(df, hn::Mul(hn::LoadU(df, factor + i), n), count - i, sum);
+        sum = AddLanes(df, Term<kAbsolute>(px, py, pz, seedHash, frequency, factor, i), count - i,
+                       sum);
     }
     return sum;
 }
