@@ -134,7 +134,7 @@ void FractalNoise::Replan(const Fractal& f, const uint32_t key[3]) {
 
 // The octaves that contribute are the first ones (the fade-out weight falls
 // with the octave).
-int FractalNoise::Contributing(const Fractal& f, uint32_t seed, float& limit, bool& whole) {
+inline int FractalNoise::Contributing(const Fractal& f, uint32_t seed, float& limit, bool& whole) {
     Plan(f);
     // Mostly no octave is cut off: every weight is then 1, and leaving out
     // the multiplication by it changes no bit. Without a sample size the
