@@ -77,7 +77,6 @@ void BM_FractalNoiseFbmOnTarget(benchmark::State& state) {
     }
     hwy::SetSupportedTargetsForTest(targets[index]);
     qplug::FractalNoise noise;
-    hwy::SetSupportedTargetsForTest(0);
     state.SetLabel(hwy::TargetName(targets[index]));
     const qplug::Fractal f{static_cast<float>(state.range(1)), 2.0f, 0.5f, 0.0f};
     const auto& points = Points();
@@ -85,6 +84,7 @@ void BM_FractalNoiseFbmOnTarget(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(noise.Fbm(points[i++ & 1023], f, 0));
     }
+    hwy::SetSupportedTargetsForTest(0);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FractalNoiseFbmOnTarget)->ArgsProduct({{0, 1, 2, 3}, {6, 16}});

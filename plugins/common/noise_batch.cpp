@@ -1,9 +1,12 @@
 // Compiled once per instruction set by Highway (foreach_target.h includes
 // this file again for each); the widest one the processor offers is chosen
-// at the first call. Each step below is the step of the same name in
-// noise.cpp, lane by lane, in the same order: a change there must be made
-// here too (the bit-identity test compares them on every instruction set).
-// Built with -ffp-contract=off, so no multiply and add are ever fused.
+// at the first call, or once for a FractalNoise (ChosenFractalKernels).
+// Some steps take an instruction that only some sets have (a rounding, a
+// blend by the sign bit) where it gives the same bits. Each step below is
+// the step of the same name in noise.cpp, lane by lane, in the same order: a
+// change there must be made here too (the bit-identity test compares them on
+// every instruction set). Built with -ffp-contract=off, so no multiply and
+// add are ever fused.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "common/noise_batch.cpp"
@@ -336,11 +339,6 @@ void GradientNoiseBatch(NoiseBatch& batch) {
 }
 
 HWY_EXPORT(OctaveLanes);
-
-void FractalOctaveNoise(QMVec3 p, const uint32_t* seedHash, const float* frequency, size_t count,
-                        float* out) {
-    HWY_DYNAMIC_DISPATCH(OctaveLanes)(p, seedHash, frequency, count, out);
-}
 
 HWY_EXPORT(Target);
 

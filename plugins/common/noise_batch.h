@@ -50,14 +50,12 @@ inline uint32_t SeedHash(uint32_t seed) {
 // kOctaves.seedStep[i]). frequency, seedHash and out hold kMaxOctaves
 // entries, all of them defined; count is at most kMaxOctaves, and out past
 // count is left undefined.
-void FractalOctaveNoise(QMVec3 p, const uint32_t* seedHash, const float* frequency, size_t count,
-                        float* out);
 using OctaveNoiseFn = void (*)(QMVec3 p, const uint32_t* seedHash, const float* frequency,
                                size_t count, float* out);
 
 // The sum over the octaves i below count, in octave order, of factor[i]
 // times octave i's noise (the fBm sum) or its absolute value (turbulence),
-// with the arguments of FractalOctaveNoise: each product and each addition
+// with the arguments of OctaveNoiseFn: each product and each addition
 // rounded as `sum += factor[i] * n` one octave at a time from 0 rounds them.
 // factor holds kMaxOctaves entries, all of them defined.
 using FractalSumFn = float (*)(QMVec3 p, const uint32_t* seedHash, const float* frequency,
