@@ -62,11 +62,19 @@ struct SplineControl {
 
 namespace control_detail {
 
+// std::min(hi, std::max(lo, v)) on values: the standard ones return
+// references, which kept the control's fields on the stack.
 inline float Clamp(float v, float lo, float hi, float fallback) {
     if (!std::isfinite(v)) {
         return fallback;
     }
-    return std::min(hi, std::max(lo, v));
+    const float low = lo < v ? v : lo;
+    return low < hi ? low : hi;
+}
+
+inline int32_t Clamp(int32_t v, int32_t lo, int32_t hi) {
+    const int32_t low = lo < v ? v : lo;
+    return low < hi ? low : hi;
 }
 
 }  // namespace control_detail
@@ -104,7 +112,7 @@ inline float FloatControl::Get() const {
 
 inline int32_t IntControl::Get() const {
     return handle == nullptr ? fallback
-                             : std::min(maximum, std::max(minimum, host.getInt(handle, 1)));
+                             : control_detail::Clamp(host.getInt(handle, 1), minimum, maximum);
 }
 
 inline bool BoolControl::Get() const {

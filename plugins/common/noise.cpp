@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <iterator>
 
 #include "common/gradient_directions.h"
 #include "common/hash.h"
@@ -57,47 +57,19 @@ void CornerHashes(int32_t x, int32_t y, int32_t z, uint32_t seed, uint32_t out[8
     }
 }
 
-// The terms of the sums: function objects, so that each sum's loop has its
-// term inlined.
-struct FbmTerm {
-    float operator()(float n, float&) const { return n; }
-};
-
-struct TurbulenceTerm {
-    float operator()(float n, float&) const { return std::fabs(n); }
-};
-
-// Each octave's ridge is weighted by the previous one, so detail gathers on
-// the ridges.
-struct RidgedTerm {
-    float operator()(float n, float& previous) const {
-        const float ridge = 1.0f - std::fabs(n);
-        const float signal = ridge * ridge * std::clamp(previous * 2.0f, 0.0f, 1.0f);
-        previous = signal;
-        return signal;
-    }
-};
-
 float ClampedOctaves(const Fractal& f) {
     return std::clamp(std::isfinite(f.octaves) ? f.octaves : 0.0f, 0.0f,
                       static_cast<float>(kMaxOctaves));
 }
 
 // Octave i has wavelength lacunarity^-i; it is kept while that is at least
-// two samples.
-float LimitWith(const Fractal& f, float logLacunarity) {
-    const float octaves = ClampedOctaves(f);
+// two samples. octaves is ClampedOctaves(f).
+float LimitWith(const Fractal& f, float octaves, float logLacunarity) {
     if (!(f.sampleSize > 0.0f) || !(f.lacunarity > 1.0f) || !std::isfinite(f.sampleSize)) {
         return octaves;
     }
     const float usable = 1.0f + std::log(1.0f / (2.0f * f.sampleSize)) / logLacunarity;
     return std::clamp(usable, 0.0f, octaves);
-}
-
-uint32_t Bits(float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
 }
 
 }  // namespace
@@ -134,21 +106,19 @@ float ValueNoise(QMVec3 p, uint32_t seed) {
 }
 
 float OctaveLimit(const Fractal& f) {
-    return LimitWith(f, f.lacunarity > 1.0f ? std::log(f.lacunarity) : 0.0f);
+    return LimitWith(f, ClampedOctaves(f), f.lacunarity > 1.0f ? std::log(f.lacunarity) : 0.0f);
 }
 
-void FractalNoise::Plan(const Fractal& f) {
-    const uint32_t key[3] = {Bits(f.octaves), Bits(f.lacunarity), Bits(f.gain)};
-    if (havePlan_ && std::equal(key, key + 3, planned_)) {
-        return;
-    }
-    const float octaves = ClampedOctaves(f);
+FractalNoise::FractalNoise() : kernels_(ChosenFractalKernels()) {}
+
+void FractalNoise::Replan(const Fractal& f, const uint32_t key[3]) {
+    octaves_ = ClampedOctaves(f);
     float amplitude = 1.0f;
     float frequency = 1.0f;
     norm_ = 0.0f;
     declared_ = 0;
-    for (int i = 0; i < kMaxOctaves && static_cast<float>(i) < octaves; ++i) {
-        const float declared = std::min(1.0f, octaves - static_cast<float>(i));
+    for (int i = 0; i < kMaxOctaves && static_cast<float>(i) < octaves_; ++i) {
+        const float declared = std::min(1.0f, octaves_ - static_cast<float>(i));
         norm_ += amplitude * declared;
         frequency_[i] = frequency;
         scaled_[i] = amplitude * declared;
@@ -157,29 +127,29 @@ void FractalNoise::Plan(const Fractal& f) {
         frequency *= f.lacunarity;
     }
     logLacunarity_ = f.lacunarity > 1.0f ? std::log(f.lacunarity) : 0.0f;
+    whole_ = declared_ > 0 && octaves_ - static_cast<float>(declared_ - 1) >= 1.0f;
     std::copy(key, key + 3, planned_);
     havePlan_ = true;
 }
 
-float FractalNoise::Limit(const Fractal& f) const {
-    return LimitWith(f, logLacunarity_);
-}
-
 // The octaves that contribute are the first ones (the fade-out weight falls
-// with the octave); their noise is computed side by side, then summed in
-// octave order with the weights of a sum made one octave at a time.
-template <typename Term>
-float FractalNoise::Sum(QMVec3 p, const Fractal& f, uint32_t seed, Term term) {
+// with the octave).
+inline int FractalNoise::Contributing(const Fractal& f, uint32_t seed, float& limit, bool& whole) {
     Plan(f);
-    const float limit = Limit(f);
     // Mostly no octave is cut off: every weight is then 1, and leaving out
-    // the multiplication by it changes no bit.
-    const bool whole = declared_ > 0 && limit - static_cast<float>(declared_ - 1) >= 1.0f;
+    // the multiplication by it changes no bit. Without a sample size the
+    // limit is the octaves, and every declared octave contributes.
+    limit = octaves_;
+    whole = whole_;
     int count = declared_;
-    if (!whole) {
-        count = 0;
-        while (count < declared_ && limit - static_cast<float>(count) > 0.0f) {
-            ++count;
+    if (f.sampleSize > 0.0f) {
+        limit = LimitWith(f, octaves_, logLacunarity_);
+        whole = declared_ > 0 && limit - static_cast<float>(declared_ - 1) >= 1.0f;
+        if (!whole) {
+            count = 0;
+            while (count < declared_ && limit - static_cast<float>(count) > 0.0f) {
+                ++count;
+            }
         }
     }
     if (seed != hashedSeed_ || count > hashedCount_) {
@@ -189,33 +159,59 @@ float FractalNoise::Sum(QMVec3 p, const Fractal& f, uint32_t seed, Term term) {
         hashedSeed_ = seed;
         hashedCount_ = count;
     }
-    alignas(64) float noise[kMaxOctaves];
-    FractalOctaveNoise(p, seedHash_, frequency_, static_cast<size_t>(count), noise);
-    float sum = 0.0f;
-    float previous = 1.0f;
-    if (whole) {
+    return count;
+}
+
+// The octaves' terms are computed side by side and summed in octave order,
+// each with the weight of a sum made one octave at a time: scaled_[k] *
+// weight * n is (scaled_[k] * weight) * n, the factor the kernel takes.
+float FractalNoise::Sum(QMVec3 p, const Fractal& f, uint32_t seed, FractalSumFn kernel) {
+    float limit;
+    bool whole;
+    const int count = Contributing(f, seed, limit, whole);
+    const float* factor = scaled_;
+    alignas(64) float weighted[kMaxOctaves];
+    if (!whole) {
+        std::fill(std::begin(weighted), std::end(weighted), 0.0f);
         for (int k = 0; k < count; ++k) {
-            sum += scaled_[k] * term(noise[k], previous);
+            weighted[k] = scaled_[k] * std::clamp(limit - static_cast<float>(k), 0.0f, 1.0f);
         }
-    } else {
-        for (int k = 0; k < count; ++k) {
-            const float weight = std::clamp(limit - static_cast<float>(k), 0.0f, 1.0f);
-            sum += scaled_[k] * weight * term(noise[k], previous);
-        }
+        factor = weighted;
     }
+    const float sum = kernel(p, seedHash_, frequency_, factor, static_cast<size_t>(count));
     return norm_ > 0.0f ? sum / norm_ : 0.0f;
 }
 
 float FractalNoise::Fbm(QMVec3 p, const Fractal& f, uint32_t seed) {
-    return Sum(p, f, seed, FbmTerm{});
+    return Sum(p, f, seed, kernels_.fbm);
 }
 
 float FractalNoise::Turbulence(QMVec3 p, const Fractal& f, uint32_t seed) {
-    return Sum(p, f, seed, TurbulenceTerm{});
+    return Sum(p, f, seed, kernels_.turbulence);
 }
 
+// Each octave's ridge is weighted by the previous one, so detail gathers on
+// the ridges: a chain from octave to octave, summed after the noise.
 float FractalNoise::Ridged(QMVec3 p, const Fractal& f, uint32_t seed) {
-    return Sum(p, f, seed, RidgedTerm{});
+    float limit;
+    bool whole;
+    const int count = Contributing(f, seed, limit, whole);
+    alignas(64) float noise[kMaxOctaves];
+    kernels_.octaves(p, seedHash_, frequency_, static_cast<size_t>(count), noise);
+    float sum = 0.0f;
+    float previous = 1.0f;
+    for (int k = 0; k < count; ++k) {
+        const float ridge = 1.0f - std::fabs(noise[k]);
+        const float signal = ridge * ridge * std::clamp(previous * 2.0f, 0.0f, 1.0f);
+        previous = signal;
+        if (whole) {
+            sum += scaled_[k] * signal;
+        } else {
+            const float weight = std::clamp(limit - static_cast<float>(k), 0.0f, 1.0f);
+            sum += scaled_[k] * weight * signal;
+        }
+    }
+    return norm_ > 0.0f ? sum / norm_ : 0.0f;
 }
 
 QMVec3 FractalNoise::FbmVector(QMVec3 p, const Fractal& f, uint32_t seed) {

@@ -7,7 +7,10 @@
 
 #include <quintrel/component.h>
 
+#include <bit>
 #include <cstdint>
+
+#include "common/noise_batch.h"
 
 namespace qplug {
 
@@ -41,35 +44,49 @@ QMVec3 FbmVector(QMVec3 p, const Fractal& f, uint32_t seed);
 
 // The same sums for a component that asks for them sample after sample: it
 // keeps what depends on the octaves, lacunarity and gain alone (the
-// frequencies, amplitudes and their norm) until they change, so that a
-// sample pays for its noise and little else. Same values as the functions
-// above, to the bit. One thread at a time, like the component that owns it.
+// frequencies, amplitudes and their norm) until they change, and the
+// instruction set's kernels from its construction, so that a sample pays
+// for its noise and little else. Same values as the functions above, to the
+// bit. One thread at a time, like the component that owns it.
 class FractalNoise {
   public:
+    FractalNoise();
+
     float Fbm(QMVec3 p, const Fractal& f, uint32_t seed);
     float Turbulence(QMVec3 p, const Fractal& f, uint32_t seed);
     float Ridged(QMVec3 p, const Fractal& f, uint32_t seed);
     QMVec3 FbmVector(QMVec3 p, const Fractal& f, uint32_t seed);
 
   private:
-    // Replans when f's octaves, lacunarity or gain differ from the last.
-    void Plan(const Fractal& f);
-    // OctaveLimit(f) with the logarithm of the lacunarity kept.
-    float Limit(const Fractal& f) const;
-    template <typename Term>
-    float Sum(QMVec3 p, const Fractal& f, uint32_t seed, Term term);
+    // Replans when f's octaves, lacunarity or gain differ from the last,
+    // compared bit for bit (so that a NaN plans once too).
+    void Plan(const Fractal& f) {
+        const uint32_t key[3] = {std::bit_cast<uint32_t>(f.octaves),
+                                 std::bit_cast<uint32_t>(f.lacunarity),
+                                 std::bit_cast<uint32_t>(f.gain)};
+        if (!havePlan_ || key[0] != planned_[0] || key[1] != planned_[1] || key[2] != planned_[2])
+            [[unlikely]] {
+            Replan(f, key);
+        }
+    }
+    void Replan(const Fractal& f, const uint32_t key[3]);
+    // How many octaves contribute and whether every weight is 1 (no octave
+    // cut off); the seed hashes made for seed.
+    int Contributing(const Fractal& f, uint32_t seed, float& limit, bool& whole);
+    float Sum(QMVec3 p, const Fractal& f, uint32_t seed, FractalSumFn kernel);
 
-    // The parameters planned for, compared bit for bit (so that a NaN plans
-    // once too).
-    uint32_t planned_[3] = {0, 0, 0};
+    FractalKernels kernels_;
+    uint32_t planned_[3] = {0, 0, 0};  // the parameters planned for
     bool havePlan_ = false;
-    int declared_ = 0;  // octaves with a share in the norm
+    int declared_ = 0;      // octaves with a share in the norm
+    bool whole_ = false;    // with no cut-off, every octave's weight is 1
+    float octaves_ = 0.0f;  // the octaves clamped to 0 to kMaxOctaves
     float norm_ = 0.0f;
     float logLacunarity_ = 0.0f;
-    float frequency_[16] = {};
-    float scaled_[16] = {};  // amplitude times the declared share
+    alignas(64) float frequency_[kMaxOctaves] = {};
+    alignas(64) float scaled_[kMaxOctaves] = {};  // amplitude times the declared share
     // SeedHash of the first hashedCount_ octaves' seeds for hashedSeed_.
-    uint32_t seedHash_[16] = {};
+    alignas(64) uint32_t seedHash_[kMaxOctaves] = {};
     uint32_t hashedSeed_ = 0;
     int hashedCount_ = 0;
 };

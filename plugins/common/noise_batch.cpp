@@ -1,9 +1,12 @@
 // Compiled once per instruction set by Highway (foreach_target.h includes
 // this file again for each); the widest one the processor offers is chosen
-// at the first call. Each step below is the step of the same name in
-// noise.cpp, lane by lane, in the same order: a change there must be made
-// here too (the bit-identity test compares them on every instruction set).
-// Built with -ffp-contract=off, so no multiply and add are ever fused.
+// at the first call, or once for a FractalNoise (ChosenFractalKernels).
+// Some steps take an instruction that only some sets have (a rounding, a
+// blend by the sign bit) where it gives the same bits. Each step below is
+// the step of the same name in noise.cpp, lane by lane, in the same order: a
+// change there must be made here too (the bit-identity test compares them on
+// every instruction set). Built with -ffp-contract=off, so no multiply and
+// add are ever fused.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "common/noise_batch.cpp"
@@ -38,27 +41,59 @@ HWY_INLINE VU Mix32(VU x) {
     return hn::Xor(x, hn::ShiftRight<16>(x));
 }
 
-// Cell of hash.h: floor, bounded to +-1e9, 0 for a coordinate that is not a
-// number.
-HWY_INLINE VI Cell(VF v) {
+// Cell of hash.h's bounds: +-1e9, 0 for a coordinate that is not a number.
+// Min and Max are exact on numbers, and no bound is a zero whose sign could
+// tell the two apart.
+HWY_INLINE VF Bounded(VF v) {
     const DF df;
-    const DI di;
-    const VF low = hn::Set(df, -1.0e9f);
-    const VF high = hn::Set(df, 1.0e9f);
-    VF w = hn::IfThenElse(v > low, v, hn::IfThenElseZero(v == v, low));
-    w = hn::IfThenElse(w > high, high, w);
-    const VI truncated = hn::ConvertTo(di, w);
-    const auto stepDown = hn::RebindMask(di, w < hn::ConvertTo(df, truncated));
-    return hn::Sub(truncated, hn::IfThenElseZero(stepDown, hn::Set(di, 1)));
+    const VF number = hn::IfThenElseZero(v == v, v);
+    return hn::Min(hn::Max(number, hn::Set(df, -1.0e9f)), hn::Set(df, 1.0e9f));
 }
 
-// Split's fraction: 0 to 1 within the cell.
-HWY_INLINE VF Fraction(VF v, VI cell) {
+// Split's fraction of v in the cell that begins at start: 0 to 1.
+HWY_INLINE VF Fraction(VF v, VF start) {
     const DF df;
-    VF frac = hn::Sub(v, hn::ConvertTo(df, cell));
+    VF frac = hn::Sub(v, start);
     frac = hn::IfThenElseZero(frac >= hn::Zero(df), frac);
     const VF one = hn::Set(df, 1.0f);
     return hn::IfThenElse(one < frac, one, frac);
+}
+
+// ConvertTo for a bounded v. Highway's own fixes up lanes beyond the i32
+// range, four more instructions that Bounded makes useless.
+HWY_INLINE VI Truncate(VF v) {
+    const DI di;
+#if HWY_TARGET == HWY_AVX2
+    (void)di;
+    return VI{_mm256_cvttps_epi32(v.raw)};
+#elif HWY_TARGET == HWY_SSE4
+    (void)di;
+    return VI{_mm_cvttps_epi32(v.raw)};
+#else
+    return hn::ConvertTo(di, v);
+#endif
+}
+
+// Split: the cell of hash.h's Cell and the fraction within it.
+HWY_INLINE VI Split(VF v, VF& frac) {
+    const DF df;
+    const DI di;
+    const VF w = Bounded(v);
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_SSE4
+    // One rounding instruction: the floor of a bounded coordinate is exact
+    // as a float and as an integer. Adding +0 gives the cell's start the
+    // sign that the integer converted back has (+0 where the floor is -0).
+    const VF floor = hn::Floor(w);
+    frac = Fraction(v, hn::Add(floor, hn::Zero(df)));
+    return Truncate(floor);
+#else
+    // Truncate, then step down for a negative value with a fraction.
+    const VI truncated = Truncate(w);
+    const auto stepDown = hn::RebindMask(di, w < hn::ConvertTo(df, truncated));
+    const VI cell = hn::Sub(truncated, hn::IfThenElseZero(stepDown, hn::Set(di, 1)));
+    frac = Fraction(v, hn::ConvertTo(df, cell));
+    return cell;
+#endif
 }
 
 HWY_INLINE VF Fade(VF t) {
@@ -80,9 +115,14 @@ HWY_INLINE VF Lerp(VF a, VF b, VF t) {
 HWY_INLINE VF Grad(VU hash, VF x, VF y, VF z) {
     const DF df;
     const DU du;
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_SSE4
+    // A blend that looks at the sign bit alone: bit 3 shifted there.
+    const VF u = hn::IfNegativeThenElse(hn::BitCast(df, hn::ShiftLeft<28>(hash)), y, x);
+#else
     // Not IfNegativeThenElse: on SSSE3 and the one-lane target it does not
     // look at the sign bit alone.
     const VF u = hn::IfThenElse(hn::RebindMask(df, hn::TestBit(hash, hn::Set(du, 8u))), y, x);
+#endif
     const VF zOrX = hn::IfThenElse(
         hn::RebindMask(df, hn::And(hash, hn::Set(du, 13u)) == hn::Set(du, 12u)), x, z);
     const VF v = hn::IfThenElse(hn::RebindMask(df, hn::And(hash, hn::Set(du, 12u)) == hn::Zero(du)),
@@ -98,8 +138,8 @@ HWY_INLINE VF Grad(VU hash, VF x, VF y, VF z) {
 HWY_INLINE VF GradientNoiseHashed(VF px, VF py, VF pz, VU h) {
     const DF df;
     const DU du;
-    const VI cx = Cell(px), cy = Cell(py), cz = Cell(pz);
-    const VF fx = Fraction(px, cx), fy = Fraction(py, cy), fz = Fraction(pz, cz);
+    VF fx, fy, fz;
+    const VI cx = Split(px, fx), cy = Split(py, fy), cz = Split(pz, fz);
     const VF u = Fade(fx), v = Fade(fy), w = Fade(fz);
 
     // CornerHashes.
@@ -126,9 +166,8 @@ HWY_INLINE VF GradientNoiseHashed(VF px, VF py, VF pz, VU h) {
     const VF x00 = Lerp(c0, c1, u), x10 = Lerp(c2, c3, u);
     const VF x01 = Lerp(c4, c5, u), x11 = Lerp(c6, c7, u);
     const VF n = Lerp(Lerp(x00, x10, v), Lerp(x01, x11, v), w);
-    // std::clamp(n, -1, 1).
-    const VF lo = hn::Set(df, -1.0f), hi = hn::Set(df, 1.0f);
-    return hn::IfThenElse(n < lo, lo, hn::IfThenElse(hi < n, hi, n));
+    // std::clamp(n, -1, 1); n is a number.
+    return hn::Min(hn::Max(n, hn::Set(df, -1.0f)), hn::Set(df, 1.0f));
 }
 
 HWY_INLINE VF GradientNoise(VF px, VF py, VF pz, VU seed) {
@@ -157,21 +196,109 @@ void GradientNoiseLanes(NoiseBatch* batch) {
     }
 }
 
+// Octave i's noise for the octaves of lanes i onward.
+HWY_INLINE VF OctaveNoise(VF px, VF py, VF pz, const uint32_t* seedHash, const float* frequency,
+                          size_t i) {
+    const DF df;
+    const DU du;
+    const VF f = hn::LoadU(df, frequency + i);
+    const VF shift = hn::Load(df, kOctaves.shift.data() + i);
+    const VF x = hn::Add(hn::Mul(px, f), shift);
+    const VF y = hn::Sub(hn::Mul(py, f), shift);
+    const VF z = hn::Add(hn::Mul(pz, f), hn::Load(df, kOctaves.halfShift.data() + i));
+    return GradientNoiseHashed(x, y, z, hn::LoadU(du, seedHash + i));
+}
+
 void OctaveLanes(QMVec3 p, const uint32_t* seedHash, const float* frequency, size_t count,
                  float* out) {
     const DF df;
-    const DU du;
     const size_t lanes = hn::Lanes(df);
     const VF px = hn::Set(df, p.x), py = hn::Set(df, p.y), pz = hn::Set(df, p.z);
     // kMaxOctaves is a whole number of vectors of at most 16 lanes.
     for (size_t i = 0; i < count; i += lanes) {
-        const VF f = hn::LoadU(df, frequency + i);
-        const VF shift = hn::Load(df, kOctaves.shift.data() + i);
-        const VF x = hn::Add(hn::Mul(px, f), shift);
-        const VF y = hn::Sub(hn::Mul(py, f), shift);
-        const VF z = hn::Add(hn::Mul(pz, f), hn::Load(df, kOctaves.halfShift.data() + i));
-        hn::StoreU(GradientNoiseHashed(x, y, z, hn::LoadU(du, seedHash + i)), df, out + i);
+        hn::StoreU(OctaveNoise(px, py, pz, seedHash, frequency, i), df, out + i);
     }
+}
+
+// sum plus lanes 0 to n - 1 of v, one addition after another. The lanes are
+// taken from the register: loads of a vector just stored wait until the
+// store can be forwarded.
+template <class D>
+HWY_INLINE float AddLanes(D d, hn::Vec<D> v, size_t n, float sum) {
+#if HWY_TARGET == HWY_SCALAR
+    (void)d;
+    return n > 0 ? sum + hn::GetLane(v) : sum;
+#else
+    constexpr size_t kLanes = hn::MaxLanes(D());
+    if constexpr (kLanes > 4) {
+        const hn::Half<D> dh;
+        constexpr size_t kHalf = kLanes / 2;
+        sum = AddLanes(dh, hn::LowerHalf(dh, v), n < kHalf ? n : kHalf, sum);
+        return n > kHalf ? AddLanes(dh, hn::UpperHalf(dh, v), n - kHalf, sum) : sum;
+    } else {
+        // Each lane shifted down on its own, so that only the additions
+        // wait for one another; n is at least 1.
+        static_assert(kLanes == 4);
+        sum += hn::GetLane(v);
+        if (n > 1) {
+            sum += hn::GetLane(hn::ShiftRightLanes<1>(d, v));
+            if (n > 2) {
+                sum += hn::GetLane(hn::ShiftRightLanes<2>(d, v));
+                if (n > 3) {
+                    sum += hn::GetLane(hn::ShiftRightLanes<3>(d, v));
+                }
+            }
+        }
+        return sum;
+    }
+#endif
+}
+
+// The terms of the octaves of lanes i onward: factor times the noise or its
+// absolute value.
+template <bool kAbsolute>
+HWY_INLINE VF Term(VF px, VF py, VF pz, const uint32_t* seedHash, const float* frequency,
+                   const float* factor, size_t i) {
+    const DF df;
+    VF n = OctaveNoise(px, py, pz, seedHash, frequency, i);
+    if (kAbsolute) {
+        n = hn::Abs(n);
+    }
+    return hn::Mul(hn::LoadU(df, factor + i), n);
+}
+
+// FractalSumFn: the terms side by side, then added up one after another.
+template <bool kAbsolute>
+HWY_INLINE float SumLanes(QMVec3 p, const uint32_t* seedHash, const float* frequency,
+                          const float* factor, size_t count) {
+    const DF df;
+    const size_t lanes = hn::Lanes(df);
+    const VF px = hn::Set(df, p.x), py = hn::Set(df, p.y), pz = hn::Set(df, p.z);
+    if (count == 0) {
+        return 0.0f;
+    }
+    // Mostly one vector holds every octave: no loop for the sum to be kept
+    // across.
+    if (count <= lanes) {
+        return AddLanes(df, Term<kAbsolute>(px, py, pz, seedHash, frequency, factor, 0), count,
+                        0.0f);
+    }
+    float sum = 0.0f;
+    for (size_t i = 0; i < count; i += lanes) {
+        sum = AddLanes(df, Term<kAbsolute>(px, py, pz, seedHash, frequency, factor, i), count - i,
+                       sum);
+    }
+    return sum;
+}
+
+float FbmLanes(QMVec3 p, const uint32_t* seedHash, const float* frequency, const float* factor,
+               size_t count) {
+    return SumLanes<false>(p, seedHash, frequency, factor, count);
+}
+
+float TurbulenceLanes(QMVec3 p, const uint32_t* seedHash, const float* frequency,
+                      const float* factor, size_t count) {
+    return SumLanes<true>(p, seedHash, frequency, factor, count);
 }
 
 int64_t Target() {
@@ -213,15 +340,25 @@ void GradientNoiseBatch(NoiseBatch& batch) {
 
 HWY_EXPORT(OctaveLanes);
 
-void FractalOctaveNoise(QMVec3 p, const uint32_t* seedHash, const float* frequency, size_t count,
-                        float* out) {
-    HWY_DYNAMIC_DISPATCH(OctaveLanes)(p, seedHash, frequency, count, out);
-}
-
 HWY_EXPORT(Target);
 
 int64_t NoiseBatchTarget() {
     return HWY_DYNAMIC_DISPATCH(Target)();
+}
+
+HWY_EXPORT(FbmLanes);
+HWY_EXPORT(TurbulenceLanes);
+
+FractalKernels ChosenFractalKernels() {
+    // What HWY_DYNAMIC_DISPATCH does at each call, done once: choose the
+    // target if nothing has yet, then take each table's entry for it.
+    hwy::ChosenTarget& chosen = hwy::GetChosenTarget();
+    if (!chosen.IsInitialized()) {
+        chosen.Update(hwy::SupportedTargets());
+    }
+    const size_t index = chosen.GetIndex();
+    return {HWY_DISPATCH_TABLE(OctaveLanes)[index], HWY_DISPATCH_TABLE(FbmLanes)[index],
+            HWY_DISPATCH_TABLE(TurbulenceLanes)[index], HWY_DISPATCH_TABLE(Target)[index]()};
 }
 
 }  // namespace qplug

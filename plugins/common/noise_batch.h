@@ -50,8 +50,29 @@ inline uint32_t SeedHash(uint32_t seed) {
 // kOctaves.seedStep[i]). frequency, seedHash and out hold kMaxOctaves
 // entries, all of them defined; count is at most kMaxOctaves, and out past
 // count is left undefined.
-void FractalOctaveNoise(QMVec3 p, const uint32_t* seedHash, const float* frequency, size_t count,
-                        float* out);
+using OctaveNoiseFn = void (*)(QMVec3 p, const uint32_t* seedHash, const float* frequency,
+                               size_t count, float* out);
+
+// The sum over the octaves i below count, in octave order, of factor[i]
+// times octave i's noise (the fBm sum) or its absolute value (turbulence),
+// with the arguments of OctaveNoiseFn: each product and each addition
+// rounded as `sum += factor[i] * n` one octave at a time from 0 rounds them.
+// factor holds kMaxOctaves entries, all of them defined.
+using FractalSumFn = float (*)(QMVec3 p, const uint32_t* seedHash, const float* frequency,
+                               const float* factor, size_t count);
+
+// The kernels of one instruction set, called through these pointers without
+// a dispatch at each call.
+struct FractalKernels {
+    OctaveNoiseFn octaves;
+    FractalSumFn fbm;
+    FractalSumFn turbulence;
+    int64_t target;  // Highway's bit for the instruction set
+};
+
+// The kernels of the instruction set chosen now, the one that
+// NoiseBatchTarget names.
+FractalKernels ChosenFractalKernels();
 
 struct NoiseBatch {
     // Three fractal sums of up to 16 octaves; a multiple of every vector's

@@ -73,6 +73,9 @@ void ForEachTarget(F f) {
     for (int64_t target : targets) {
         hwy::SetSupportedTargetsForTest(target);
         SCOPED_TRACE(hwy::TargetName(target));
+        // First, while no call has chosen a target yet: the kernels that a
+        // component resolves once are this target's too.
+        ASSERT_EQ(qplug::ChosenFractalKernels().target, target);
         ASSERT_EQ(qplug::NoiseBatchTarget(), target);
         f();
     }
@@ -115,10 +118,12 @@ TEST(NoiseBatch, FullBatchRefusesMore) {
 
 // The fractal sums, written out one octave at a time with the one-point
 // noise: the batched sums must give the same bits on every instruction set.
-float FbmOnePointAtATime(QMVec3 p, const Fractal& f, uint32_t seed) {
+enum class Sum { kFbm, kTurbulence, kRidged };
+
+float OnePointAtATime(Sum kind, QMVec3 p, const Fractal& f, uint32_t seed) {
     const float octaves = std::clamp(std::isfinite(f.octaves) ? f.octaves : 0.0f, 0.0f, 16.0f);
     const float limit = qplug::OctaveLimit(f);
-    float sum = 0.0f, norm = 0.0f, amplitude = 1.0f, frequency = 1.0f;
+    float sum = 0.0f, norm = 0.0f, amplitude = 1.0f, frequency = 1.0f, previous = 1.0f;
     for (int i = 0; i < 16 && static_cast<float>(i) < octaves; ++i) {
         const float declared = std::min(1.0f, octaves - static_cast<float>(i));
         const float weight = std::clamp(limit - static_cast<float>(i), 0.0f, 1.0f);
@@ -127,8 +132,16 @@ float FbmOnePointAtATime(QMVec3 p, const Fractal& f, uint32_t seed) {
             const float shift = 17.31f * static_cast<float>(i);
             const QMVec3 q{p.x * frequency + shift, p.y * frequency - shift,
                            p.z * frequency + 0.5f * shift};
-            sum += amplitude * declared * weight *
-                   qplug::GradientNoise(q, seed + static_cast<uint32_t>(i) * 0x632be5abU);
+            const float n = qplug::GradientNoise(q, seed + static_cast<uint32_t>(i) * 0x632be5abU);
+            float term = n;
+            if (kind == Sum::kTurbulence) {
+                term = std::fabs(n);
+            } else if (kind == Sum::kRidged) {
+                const float ridge = 1.0f - std::fabs(n);
+                term = ridge * ridge * std::clamp(previous * 2.0f, 0.0f, 1.0f);
+                previous = term;
+            }
+            sum += amplitude * declared * weight * term;
         }
         amplitude *= f.gain;
         frequency *= f.lacunarity;
@@ -138,23 +151,27 @@ float FbmOnePointAtATime(QMVec3 p, const Fractal& f, uint32_t seed) {
 
 TEST(NoiseBatch, FractalSumsAreTheOctavesOneAtATimeOnEveryInstructionSet) {
     const Fractal fractals[] = {
-        {6, 2, 0.5f, 0},    {16, 2.3f, 0.7f, 0}, {3.5f, 2, 0.5f, 0},
-        {6, 2, 0.5f, 0.1f}, {0.4f, 2, 0.5f, 0},  {NAN, 2, 0.5f, 0},
+        {6, 2, 0.5f, 0},    {16, 2.3f, 0.7f, 0}, {3.5f, 2, 0.5f, 0},   {6, 2, 0.5f, 0.1f},
+        {0.4f, 2, 0.5f, 0}, {NAN, 2, 0.5f, 0},   {9, 2, 0.6f, 0.003f}, {12.5f, 1.5f, 0.8f, 0},
     };
     std::mt19937 g(8);
     std::uniform_real_distribution<float> d(-20.0f, 20.0f);
     ForEachTarget([&] {
         for (const Fractal& f : fractals) {
-            SCOPED_TRACE(f.octaves);
+            SCOPED_TRACE(testing::Message() << f.octaves << " octaves, sample " << f.sampleSize);
             for (int i = 0; i < 200; ++i) {
                 const QMVec3 p{d(g), d(g), d(g)};
                 const uint32_t seed = static_cast<uint32_t>(i) * 31u;
                 ASSERT_EQ(std::bit_cast<uint32_t>(qplug::Fbm(p, f, seed)),
-                          std::bit_cast<uint32_t>(FbmOnePointAtATime(p, f, seed)));
+                          std::bit_cast<uint32_t>(OnePointAtATime(Sum::kFbm, p, f, seed)));
+                ASSERT_EQ(std::bit_cast<uint32_t>(qplug::Turbulence(p, f, seed)),
+                          std::bit_cast<uint32_t>(OnePointAtATime(Sum::kTurbulence, p, f, seed)));
+                ASSERT_EQ(std::bit_cast<uint32_t>(qplug::Ridged(p, f, seed)),
+                          std::bit_cast<uint32_t>(OnePointAtATime(Sum::kRidged, p, f, seed)));
                 const QMVec3 v = qplug::FbmVector(p, f, seed);
                 ASSERT_EQ(std::bit_cast<uint32_t>(v.z),
-                          std::bit_cast<uint32_t>(FbmOnePointAtATime(
-                              {p.x - 7.1f, p.y + 23.9f, p.z - 19.3f}, f, seed + 2u)));
+                          std::bit_cast<uint32_t>(OnePointAtATime(
+                              Sum::kFbm, {p.x - 7.1f, p.y + 23.9f, p.z - 19.3f}, f, seed + 2u)));
             }
         }
     });
