@@ -1,5 +1,7 @@
 #include "fileformat/line_reader.h"
 
+#include <array>
+#include <cstdint>
 #include <istream>
 #include <new>
 #include <string>
@@ -10,6 +12,25 @@
 namespace {
 
 constexpr size_t kMatchDetailLength = 255;
+
+// For the word loops: 1 for white space, 2 for the end of the text, 0 for
+// a character of a word.
+constexpr auto kCharClass = [] {
+    std::array<uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        classes[static_cast<size_t>(c)] = IsLineSpace(static_cast<char>(c)) ? 1 : 0;
+    }
+    classes[0] = 2;
+    return classes;
+}();
+
+uint8_t ClassOf(char c) {
+    return kCharClass[static_cast<unsigned char>(c)];
+}
+
+bool EndsWord(char c) {
+    return ClassOf(c) != 0;
+}
 
 char gSharedLine[kLineBufferSize];
 bool gOverlongLine = false;
@@ -42,7 +63,7 @@ bool OverlongLineMet() {
 }
 
 const char* SkipSpace(const char* text) {
-    while (*text != '\0' && IsLineSpace(*text)) {
+    while (ClassOf(*text) == 1) {
         ++text;
     }
     return text;
@@ -51,7 +72,7 @@ const char* SkipSpace(const char* text) {
 std::string_view FirstWord(const char* text) {
     const char* begin = SkipSpace(text);
     const char* end = begin;
-    while (*end != '\0' && !IsLineSpace(*end)) {
+    while (!EndsWord(*end)) {
         ++end;
     }
     return std::string_view(begin, static_cast<size_t>(end - begin));
@@ -61,13 +82,11 @@ bool FirstWordIs(const char* text, const char* keyword) {
     // Compared in place: every keyword search runs this over many lines.
     const char* a = SkipSpace(text);
     const char* b = SkipSpace(keyword);
-    while (*a != '\0' && !IsLineSpace(*a) && *a == *b) {
+    while (!EndsWord(*b) && *a == *b) {
         ++a;
         ++b;
     }
-    const bool aEnded = *a == '\0' || IsLineSpace(*a);
-    const bool bEnded = *b == '\0' || IsLineSpace(*b);
-    return aEnded && bEnded;
+    return EndsWord(*a) && EndsWord(*b);
 }
 
 int32_t MatchWord(const char* text, const char* expected, int32_t report) {
