@@ -1,11 +1,11 @@
 #include "fileformat/line_reader.h"
 
-#include <array>
 #include <cstdint>
 #include <istream>
 #include <new>
 #include <string>
 
+#include "fileformat/char_class.h"
 #include "fileformat/line_position.h"
 #include "fileformat/message_list.h"
 
@@ -13,23 +13,8 @@ namespace {
 
 constexpr size_t kMatchDetailLength = 255;
 
-// For the word loops: 1 for white space, 2 for the end of the text, 0 for
-// a character of a word.
-constexpr auto kCharClass = [] {
-    std::array<uint8_t, 256> classes{};
-    for (int c = 0; c < 256; ++c) {
-        classes[static_cast<size_t>(c)] = IsLineSpace(static_cast<char>(c)) ? 1 : 0;
-    }
-    classes[0] = 2;
-    return classes;
-}();
-
-uint8_t ClassOf(char c) {
-    return kCharClass[static_cast<unsigned char>(c)];
-}
-
 bool EndsWord(char c) {
-    return ClassOf(c) != 0;
+    return CharClassOf(c) != kCharWord;
 }
 
 char gSharedLine[kLineBufferSize];
@@ -63,7 +48,7 @@ bool OverlongLineMet() {
 }
 
 const char* SkipSpace(const char* text) {
-    while (ClassOf(*text) == 1) {
+    while (CharClassOf(*text) == kCharSpace) {
         ++text;
     }
     return text;

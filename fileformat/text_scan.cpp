@@ -5,6 +5,7 @@
 #include <limits>
 #include <system_error>
 
+#include "fileformat/char_class.h"
 #include "fileformat/number_text.h"
 
 namespace {
@@ -138,7 +139,7 @@ bool WholeNumber(const char*& p, bool* negative, uint64_t* magnitude) {
 }  // namespace
 
 void TextScan::Space() {
-    while (IsScanSpace(*p_)) {
+    while (CharClassOf(*p_) == kCharSpace) {
         ++p_;
     }
 }
@@ -148,7 +149,7 @@ bool TextScan::SkipWord() {
     if (*p_ == '\0') {
         return false;
     }
-    while (*p_ != '\0' && !IsScanSpace(*p_)) {
+    while (CharClassOf(*p_) == kCharWord) {
         ++p_;
     }
     return true;
