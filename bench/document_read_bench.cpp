@@ -11,6 +11,7 @@
 
 #include "components/component_registry.h"
 #include "document/torvelle.h"
+#include "engine/kve_interface.h"
 #include "fileformat/message_list.h"
 
 namespace {
@@ -61,6 +62,13 @@ std::string ChainFile(int nodes) {
 }
 
 void BM_ReadDocumentFile(benchmark::State& state) {
+    // The engine's start-up installs the factory that makes the built-in
+    // shader: without it no node of the file can be made.
+    static const bool started = KVE_Initialize() != 0;
+    if (!started) {
+        state.SkipWithError("engine did not start");
+        return;
+    }
     MessageList::EnsureShared();
     ComponentRegistry::Shared();
     const int nodes = static_cast<int>(state.range(0));

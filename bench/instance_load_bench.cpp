@@ -3,10 +3,13 @@
 // Files of 100 to 10,000 shader nodes in a binary tree (each node's
 // Surface_Color and Environment linked to two others), so that every node is
 // reached from the root and no link runs deep; the time per node should not
-// grow with the file.
+// grow with the file. BM_LoadParts times the three steps of a load on their
+// own: reading the file, copying the tree into the master's copy buffer, and
+// pasting the first clone from there.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "document/torvelle.h"
 #include "engine/kve_interface.h"
 
 namespace {
@@ -100,5 +104,62 @@ void BM_LoadInstance(benchmark::State& state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LoadInstance)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The same work as a load, step by step and without the engine's lock and
+// records: the counters give each step's time per node.
+void BM_LoadParts(benchmark::State& state) {
+    const int nodes = static_cast<int>(state.range(0));
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("quintrel_bench_parts_" + std::to_string(nodes) + ".tdf");
+    std::ofstream(path) << TreeFile(nodes);
+    if (!StartEngine()) {
+        state.SkipWithError("engine did not start");
+        return;
+    }
+    double read = 0.0;
+    double copy = 0.0;
+    double clone = 0.0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        auto document = std::make_unique<Torvelle>();
+        std::ifstream stream(path);
+        if (document->Read(stream, DocumentMode::kAll) != 0) {
+            state.SkipWithError("the generated file did not read cleanly");
+            break;
+        }
+        read += SecondsSince(start);
+        start = std::chrono::steady_clock::now();
+        CopyBuffer buffer;
+        if (Torvelle::CopySubtree(&buffer, document->FindRoot(), document.get()) != 0) {
+            state.SkipWithError("the tree did not copy");
+            break;
+        }
+        document.reset();
+        copy += SecondsSince(start);
+        start = std::chrono::steady_clock::now();
+        Torvelle first;
+        ZephNode* pasted = nullptr;
+        if (Torvelle::PasteSubtree(&buffer, &first, 0, &pasted) != 0 ||
+            first.AppendSubtree(pasted) != 0) {
+            state.SkipWithError("the first clone did not paste");
+            break;
+        }
+        clone += SecondsSince(start);
+        state.PauseTiming();
+        first.DeleteAllNodes();
+        buffer.Clear();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(path);
+    const double perNode = 1e6 / (static_cast<double>(state.iterations()) * nodes);
+    state.counters["read_us"] = read * perNode;
+    state.counters["copy_us"] = copy * perNode;
+    state.counters["clone_us"] = clone * perNode;
+}
+BENCHMARK(BM_LoadParts)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "document/torvelle.h"
 #include "document/torvelle_text.h"
@@ -13,6 +14,7 @@
 #include "fileformat/line_position.h"
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
+#include "tweaks/trigger_bank_lines.h"
 
 namespace {
 
@@ -53,6 +55,50 @@ int32_t ReportOverlongLine(std::istream& stream) {
     return PostMessage(kCodeRead, detail);
 }
 
+// What one pass over the file from its top finds for the two blocks that
+// are looked for anywhere in it: every line the trigger bank keeps, and
+// where the tweaker's label line ends. A pass of its own for each would read
+// the whole file once more.
+struct FileLandmarks {
+    QM_TriggerBank::BlockLines bank;
+    bool tweakerFound = false;
+    std::istream::pos_type afterTweaker = std::istream::pos_type(-1);
+    int64_t linesToTweaker = 0;  // lines up to and including the label
+};
+
+void FindLandmarks(std::istream& stream, FileLandmarks* marks) {
+    stream.clear();
+    stream.seekg(0);
+    SetLinePosition(0);
+    char line[kLineBufferSize];
+    for (int64_t number = 0; ReadLine(stream, line); ++number) {
+        const std::string_view word = FirstWord(line);
+        marks->bank.Take(stream, line, word, number);
+        if (!marks->tweakerFound && word == QM_Tweaker::kLabel) {
+            marks->tweakerFound = true;
+            marks->afterTweaker = stream.tellg();
+            marks->linesToTweaker = number + 1;
+        }
+    }
+}
+
+// The tweaker's block from the place the pass found; by its own search when
+// the stream could not tell that place or cannot go back to it.
+int32_t ReadTweaker(std::istream& stream, QM_Tweaker& tweaker, const FileLandmarks& marks) {
+    if (!marks.tweakerFound) {
+        return tweaker.ReadAfterLabel(stream, false);
+    }
+    if (marks.afterTweaker != std::istream::pos_type(-1)) {
+        stream.clear();
+        stream.seekg(marks.afterTweaker);
+        if (!stream.fail()) {
+            SetLinePosition(marks.linesToTweaker);
+            return tweaker.ReadAfterLabel(stream, true);
+        }
+    }
+    return tweaker.Read(stream, nullptr);
+}
+
 // A fatal read or write leaves none of its messages behind.
 int32_t Fatal(BlockReport& report, uint32_t group) {
     report.Close();
@@ -80,14 +126,17 @@ int32_t Torvelle::Read(std::istream& stream, StreamContext context) {
             }
             report.Count(status);
         }
+        std::unique_ptr<FileLandmarks> marks;
         if (mode == DocumentMode::kAll) {
             SetTriggerBank(nullptr);
             TriggerMask() = 0;
             std::unique_ptr<QM_TriggerBank> bank(new (std::nothrow) QM_TriggerBank());
-            if (bank == nullptr) {
+            marks.reset(new (std::nothrow) FileLandmarks());
+            if (bank == nullptr || marks == nullptr) {
                 return Fatal(report, group);
             }
-            const int32_t status = bank->Read(stream, nullptr);
+            FindLandmarks(stream, marks.get());
+            const int32_t status = bank->ReadFromLines(stream, marks->bank);
             if (status == kStatusFatal) {
                 return Fatal(report, group);
             }
@@ -99,7 +148,8 @@ int32_t Torvelle::Read(std::istream& stream, StreamContext context) {
             // The tweaks come first: links to them resolve by name while the
             // nodes read their entries.
             Tweaker().Clear();
-            int32_t status = Tweaker().Read(stream, nullptr);
+            int32_t status = marks != nullptr ? ReadTweaker(stream, Tweaker(), *marks)
+                                              : Tweaker().Read(stream, nullptr);
             if (status == kStatusFatal) {
                 return Fatal(report, group);
             }

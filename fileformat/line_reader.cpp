@@ -1,15 +1,21 @@
 #include "fileformat/line_reader.h"
 
+#include <cstdint>
 #include <istream>
 #include <new>
 #include <string>
 
+#include "fileformat/char_class.h"
 #include "fileformat/line_position.h"
 #include "fileformat/message_list.h"
 
 namespace {
 
 constexpr size_t kMatchDetailLength = 255;
+
+bool EndsWord(char c) {
+    return CharClassOf(c) != kCharWord;
+}
 
 char gSharedLine[kLineBufferSize];
 bool gOverlongLine = false;
@@ -42,7 +48,7 @@ bool OverlongLineMet() {
 }
 
 const char* SkipSpace(const char* text) {
-    while (*text != '\0' && IsLineSpace(*text)) {
+    while (CharClassOf(*text) == kCharSpace) {
         ++text;
     }
     return text;
@@ -51,7 +57,7 @@ const char* SkipSpace(const char* text) {
 std::string_view FirstWord(const char* text) {
     const char* begin = SkipSpace(text);
     const char* end = begin;
-    while (*end != '\0' && !IsLineSpace(*end)) {
+    while (!EndsWord(*end)) {
         ++end;
     }
     return std::string_view(begin, static_cast<size_t>(end - begin));
@@ -61,13 +67,11 @@ bool FirstWordIs(const char* text, const char* keyword) {
     // Compared in place: every keyword search runs this over many lines.
     const char* a = SkipSpace(text);
     const char* b = SkipSpace(keyword);
-    while (*a != '\0' && !IsLineSpace(*a) && *a == *b) {
+    while (!EndsWord(*b) && *a == *b) {
         ++a;
         ++b;
     }
-    const bool aEnded = *a == '\0' || IsLineSpace(*a);
-    const bool bEnded = *b == '\0' || IsLineSpace(*b);
-    return aEnded && bEnded;
+    return EndsWord(*a) && EndsWord(*b);
 }
 
 int32_t MatchWord(const char* text, const char* expected, int32_t report) {

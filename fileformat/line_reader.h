@@ -29,7 +29,7 @@ bool OverlongLineMet();
 
 // White space of file lines: space, tab, line feed, vertical tab, form feed
 // and carriage return, whatever the process locale.
-inline bool IsLineSpace(char c) {
+constexpr bool IsLineSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');  // \t \n \v \f \r are 9..13
 }
 

@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdarg>
@@ -75,8 +76,64 @@ float AsWritten(float value) {
     if (!std::isfinite(value)) {
         return value;
     }
+    // Readers call this for every number of a file: the charconv pair gives
+    // the same digits as "%.6g" and the same float as "%f" (both round
+    // correctly) without the locale switch and the format parse.
     char buffer[kNumberTextSize];
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    if (written.ec == std::errc()) {
+        float read = 0.0f;
+        const std::from_chars_result result = std::from_chars(buffer, written.ptr, read);
+        if (result.ec == std::errc() && result.ptr == written.ptr) {
+            return read;
+        }
+    }
     FormatNumber(buffer, value, 6);
     float read = value;
     return ScanText(buffer, "%f", &read) == 1 ? read : value;
+}
+
+bool IsWrittenForm(std::string_view text, float value) {
+    if (!(value == 0.0f || std::isnormal(value))) {
+        return false;
+    }
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    int significant = 0;
+    int digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+            // Leading zeros carry no digit of the value.
+            if (significant > 0 || c != '0') {
+                ++significant;
+            }
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || significant > 6) {
+        return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        const size_t exponent = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+        }
+        if (i == exponent) {
+            return false;
+        }
+    }
+    return i == text.size();
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Numbers in texture files mean the same whatever LC_NUMERIC the host process
 // has set: a renderer may run with a comma as its decimal separator, and a
@@ -46,3 +47,10 @@ std::string NumberText(double value, int significantDigits = 6);
 // save writes: a longer number would otherwise sample otherwise once saved.
 // A value that is not finite is returned as it is.
 float AsWritten(float value);
+
+// Whether value, read from the number text, is already what AsWritten
+// gives: text is a plain decimal ([+-]digits[.digits][e[+-]digits]) of at
+// most six significant digits and value is zero or a normal float. Such a
+// decimal survives the float and the six-digit text unchanged, so readers
+// skip the round trip for the numbers that saved files hold.
+bool IsWrittenForm(std::string_view text, float value);

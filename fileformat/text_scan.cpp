@@ -5,6 +5,7 @@
 #include <limits>
 #include <system_error>
 
+#include "fileformat/char_class.h"
 #include "fileformat/number_text.h"
 
 namespace {
@@ -59,6 +60,60 @@ const char* PlainDecimalEnd(const char* p) {
     return MayExtendNumber(*p) ? nullptr : p;
 }
 
+// The float of the plain decimal [p, end) when one float operation makes it
+// exactly: its digits as a whole number of at most 2^24, scaled by a power
+// of ten of at most 10. Both operands are then floats without rounding, and
+// the one division or multiplication rounds correctly, as the C scan does.
+// Saved files hold such numbers nearly always; anything else is left to
+// the full conversion.
+bool ShortDecimal(const char* p, const char* end, float* value) {
+    constexpr uint32_t kMaxMantissa = uint32_t{1} << 24;
+    constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    constexpr int kMaxPower = 10;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    uint32_t mantissa = 0;
+    int exponent = 0;
+    bool point = false;
+    for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            point = true;
+            continue;
+        }
+        if (mantissa > kMaxMantissa) {
+            return false;
+        }
+        mantissa = mantissa * 10 + static_cast<uint32_t>(*p - '0');
+        exponent -= point ? 1 : 0;
+    }
+    if (p < end) {
+        ++p;  // the exponent's letter
+        bool negativeExponent = false;
+        if (*p == '+' || *p == '-') {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        int written = 0;
+        for (; p < end; ++p) {
+            if (written > 100) {
+                return false;
+            }
+            written = written * 10 + (*p - '0');
+        }
+        exponent += negativeExponent ? -written : written;
+    }
+    if (mantissa > kMaxMantissa || exponent < -kMaxPower || exponent > kMaxPower) {
+        return false;
+    }
+    float number = static_cast<float>(mantissa);
+    number = exponent < 0 ? number / kPowers[-exponent] : number * kPowers[exponent];
+    *value = negative ? -number : number;
+    return true;
+}
+
 // The digits of a whole number, the sign read; none when no digit follows.
 bool WholeNumber(const char*& p, bool* negative, uint64_t* magnitude) {
     *negative = false;
@@ -84,7 +139,7 @@ bool WholeNumber(const char*& p, bool* negative, uint64_t* magnitude) {
 }  // namespace
 
 void TextScan::Space() {
-    while (IsScanSpace(*p_)) {
+    while (CharClassOf(*p_) == kCharSpace) {
         ++p_;
     }
 }
@@ -94,7 +149,7 @@ bool TextScan::SkipWord() {
     if (*p_ == '\0') {
         return false;
     }
-    while (*p_ != '\0' && !IsScanSpace(*p_)) {
+    while (CharClassOf(*p_) == kCharWord) {
         ++p_;
     }
     return true;
@@ -160,7 +215,10 @@ bool TextScan::Float(float* value) {
     float number = 0.0f;
     const char* end = PlainDecimalEnd(p_);
     bool read = false;
-    if (end != nullptr) {
+    if (end != nullptr && ShortDecimal(p_, end, &number)) {
+        p_ = end;
+        read = true;
+    } else if (end != nullptr) {
         const char* begin = *p_ == '+' ? p_ + 1 : p_;
         const std::from_chars_result result = std::from_chars(begin, end, number);
         if (result.ec == std::errc() && result.ptr == end) {

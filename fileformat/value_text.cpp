@@ -139,11 +139,27 @@ int ScanDecimals(const char* line, float* values, int count) {
 // The same for the forms written with six digits: each number read is kept
 // as its written text reads back.
 int ScanWrittenDecimals(const char* line, float* values, int count) {
-    const int read = ScanDecimals(line, values, count);
-    for (int i = 0; i < read; ++i) {
-        values[i] = AsWritten(values[i]);
+    TextScan scan(line);
+    if (!ScanLabel(scan)) {
+        return 0;
     }
-    return read;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            if (!scan.Literal(',')) {
+                return i;
+            }
+        }
+        scan.Space();
+        const char* begin = scan.Position();
+        if (!scan.Float(&values[i])) {
+            return i;
+        }
+        const std::string_view text(begin, static_cast<size_t>(scan.Position() - begin));
+        if (!IsWrittenForm(text, values[i])) {
+            values[i] = AsWritten(values[i]);
+        }
+    }
+    return count;
 }
 
 // Reads the value word after " : " (empty when there is none).

@@ -6,6 +6,7 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
@@ -63,6 +64,25 @@ std::string FindInterfaceName(DataFlow* holder, HookupServer* producer, int32_t 
     return {};
 }
 
+// Whether the value after the label ("%*s : ") is the word "Link_To": the
+// one value that is a link. Most lines hold a plain value, and this spares
+// them the copies of the full scan below.
+bool ValueIsLinkWord(const char* line) {
+    TextScan scan(line);
+    if (!scan.SkipWord()) {
+        return false;
+    }
+    scan.Space();
+    if (!scan.Literal(':')) {
+        return false;
+    }
+    scan.Space();
+    constexpr std::string_view kLinkWord = "Link_To";
+    const char* value = scan.Position();
+    return std::strncmp(value, kLinkWord.data(), kLinkWord.size()) == 0 &&
+           (value[kLinkWord.size()] == '\0' || IsScanSpace(value[kLinkWord.size()]));
+}
+
 // "%*s : %s %d | %[ -\xfe]" into word, id and target (each kLineBufferSize
 // bytes); the number of parts read.
 int ScanLinkLine(const char* line, char* word, int* id, char* target) {
@@ -114,6 +134,9 @@ int32_t ReadLinked(const char* line, const char* name, Holder* holder, NodeTable
 
 int32_t ParseLink(const char* line, const char* name, DataFlow* holder, NodeTable* table,
                   HookupServer* context) {
+    if (!ValueIsLinkWord(line)) {
+        return 1;
+    }
     char word[kLineBufferSize];
     char target[kLineBufferSize];
     int id = kNoLinkId;

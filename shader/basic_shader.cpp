@@ -1,5 +1,6 @@
 #include "shader/basic_shader.h"
 
+#include <array>
 #include <bit>
 #include <new>
 
@@ -280,8 +281,25 @@ Vec3 Tc_BasicShader::LightDirection(float rise, float rotate) {
 }
 
 Tc_BasicShader::LightCache Tc_BasicShader::LightCache::Of(float rise, float rotate) {
-    return LightCache{std::bit_cast<uint32_t>(rise), std::bit_cast<uint32_t>(rotate),
-                      LightDirection(rise, rotate)};
+    // The shaders of a file mostly share their two lights: the last two
+    // directions made on this thread are kept, so that reading and copying
+    // many shaders does not turn the same lights again for each.
+    struct Made {
+        bool valid = false;
+        LightCache light;
+    };
+    thread_local std::array<Made, 2> made;
+    thread_local size_t next = 0;
+    for (const Made& entry : made) {
+        if (entry.valid && entry.light.MadeFrom(rise, rotate)) {
+            return entry.light;
+        }
+    }
+    const LightCache light{std::bit_cast<uint32_t>(rise), std::bit_cast<uint32_t>(rotate),
+                           LightDirection(rise, rotate)};
+    made[next] = Made{true, light};
+    next = (next + 1) % made.size();
+    return light;
 }
 
 bool Tc_BasicShader::LightCache::MadeFrom(float rise, float rotate) const {

@@ -54,7 +54,13 @@ class QM_TriggerBank : public StreamServer {
     // false for another index.
     bool SetTrigger(int32_t index, const QM_Trigger& trigger);
 
-    struct BlockLines;  // what one pass over a stream finds for the block
+    // What one pass over a stream finds for the block
+    // (tweaks/trigger_bank_lines.h).
+    struct BlockLines;
+    // The block as Read reads it, from the lines a pass over the whole
+    // stream found: for a reader that passes over the file once for several
+    // blocks. The stream is used for the generators' blocks.
+    int32_t ReadFromLines(std::istream& stream, const BlockLines& lines);
 
   private:
     int32_t ReadHeader(const BlockLines& lines);

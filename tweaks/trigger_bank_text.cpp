@@ -23,100 +23,15 @@
 #include "model/node_table.h"
 #include "model/zeph_node.h"
 #include "tweaks/trigger_bank.h"
+#include "tweaks/trigger_bank_lines.h"
 
 namespace {
 
-constexpr const char* kBankLabel = "Trigger_Bank:";
-constexpr const char* kTriggerLabel = "Trigger:";
-constexpr const char* kGeneratorWord = "Generator";
+constexpr const char* kBankLabel = QM_TriggerBank::BlockLines::kBankLabel;
+constexpr const char* kTriggerLabel = QM_TriggerBank::BlockLines::kTriggerLabel;
 
-struct TriggerLine {
-    int32_t index = 0;
-    uint32_t startFrame = 0;
-    uint32_t endFrame = 0;
-    float startValue = 0.0f;
-    float endValue = 0.0f;
-};
-
-// A "Trigger:" line with all five numbers.
-bool ScanTriggerLine(const char* line, TriggerLine* out) {
-    if (!FirstWordIs(line, kTriggerLabel)) {
-        return false;
-    }
-    // "%*s %d, %u, %u, %f, %f"; a number outside its field is no number.
-    TextScan scan(line);
-    if (!(scan.SkipWord() && scan.Int(&out->index) && scan.Literal(',') &&
-          scan.Unsigned(&out->startFrame) && scan.Literal(',') && scan.Unsigned(&out->endFrame) &&
-          scan.Literal(',') && scan.Float(&out->startValue) && scan.Literal(',') &&
-          scan.Float(&out->endValue))) {
-        return false;
-    }
-    // Kept as they are written back, with six digits.
-    out->startValue = AsWritten(out->startValue);
-    out->endValue = AsWritten(out->endValue);
-    return true;
-}
-
-// A generator line with its three parts: the trigger index it belongs to,
-// the component and the kind word.
-struct GeneratorLine {
-    int64_t line = 0;  // its number in the stream, from 0
-    std::istream::pos_type after = std::istream::pos_type(-1);
-    std::string component;
-    std::string kind;
-};
-
-// "Generator %d : %s %s".
-bool ScanGeneratorLine(const char* line, int32_t* owner, std::string* component,
-                       std::string* kind) {
-    if (!FirstWordIs(line, kGeneratorWord)) {
-        return false;
-    }
-    char componentWord[kLineBufferSize];
-    char kindWord[kLineBufferSize];
-    TextScan scan(line);
-    if (!scan.SkipWord() || !scan.Int(owner)) {
-        return false;
-    }
-    scan.Space();
-    if (!scan.Literal(':') || !scan.Word(componentWord, sizeof componentWord) ||
-        !scan.Word(kindWord, sizeof kindWord)) {
-        return false;
-    }
-    component->assign(componentWord);
-    kind->assign(kindWord);
-    return true;
-}
-
-}  // namespace
-
-// What one pass over the stream finds for the block: the first header line,
-// the trigger lines in order and the generator lines by trigger index.
-struct QM_TriggerBank::BlockLines {
-    bool headerFound = false;
-    std::string header;
-    struct Trigger {
-        TriggerLine numbers;
-        int64_t line;
-        bool last;  // the stream's last line: no generator can follow
-    };
-    std::vector<Trigger> triggers;
-    std::unordered_map<int32_t, std::vector<GeneratorLine>> generators;
-
-    // The first generator line of that index after the given line, or none.
-    const GeneratorLine* GeneratorAfter(int32_t index, int64_t line) const {
-        auto found = generators.find(index);
-        if (found == generators.end()) {
-            return nullptr;
-        }
-        auto next = std::upper_bound(
-            found->second.begin(), found->second.end(), line,
-            [](int64_t value, const GeneratorLine& generator) { return value < generator.line; });
-        return next != found->second.end() ? &*next : nullptr;
-    }
-};
-
-namespace {
+using Numbers = QM_TriggerBank::BlockLines::Numbers;
+using GeneratorLine = QM_TriggerBank::BlockLines::Generator;
 
 // One pass from the top of the stream. Each trigger's look-ahead for its
 // generator is answered from what the pass found, so a file of many trigger
@@ -126,25 +41,8 @@ void ScanBlockLines(std::istream& stream, QM_TriggerBank::BlockLines* lines) {
     stream.seekg(0);
     SetLinePosition(0);
     char line[kLineBufferSize];
-    int64_t number = 0;
-    for (; ReadLine(stream, line); ++number) {
-        if (!lines->headerFound && FirstWordIs(line, kBankLabel)) {
-            lines->headerFound = true;
-            lines->header.assign(line);
-            continue;
-        }
-        TriggerLine trigger;
-        if (ScanTriggerLine(line, &trigger)) {
-            lines->triggers.push_back({trigger, number, stream.eof()});
-            continue;
-        }
-        int32_t owner = -1;
-        GeneratorLine generator;
-        if (ScanGeneratorLine(line, &owner, &generator.component, &generator.kind)) {
-            generator.line = number;
-            generator.after = stream.tellg();
-            lines->generators[owner].push_back(std::move(generator));
-        }
+    for (int64_t number = 0; ReadLine(stream, line); ++number) {
+        lines->Take(stream, line, FirstWord(line), number);
     }
 }
 
@@ -232,7 +130,7 @@ int32_t QM_TriggerBank::ReadTriggers(std::istream& stream, const BlockLines& lin
         return kStatusFatal;
     }
     for (const BlockLines::Trigger& trigger : lines.triggers) {
-        const TriggerLine& numbers = trigger.numbers;
+        const Numbers& numbers = trigger.numbers;
         const QM_Trigger read{numbers.startFrame, numbers.endFrame, numbers.startValue,
                               numbers.endValue};
         if (trigger.last) {
@@ -255,14 +153,22 @@ int32_t QM_TriggerBank::ReadTriggers(std::istream& stream, const BlockLines& lin
 }
 
 int32_t QM_TriggerBank::Read(std::istream& stream, StreamContext) {
+    BlockLines lines;
+    try {
+        ScanBlockLines(stream, &lines);
+    } catch (const std::bad_alloc&) {
+        return kStatusFatal;
+    }
+    return ReadFromLines(stream, lines);
+}
+
+int32_t QM_TriggerBank::ReadFromLines(std::istream& stream, const BlockLines& lines) {
     BlockReport report;
     if (report.Open(BlockReport::kRead, this, kBankLabel, -1) == kStatusFatal) {
         return kStatusFatal;
     }
     int32_t status = kStatusFatal;
     try {
-        BlockLines lines;
-        ScanBlockLines(stream, &lines);
         status = ReadHeader(lines);
         report.Count(status);
         if (status != kStatusFatal) {

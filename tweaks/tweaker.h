@@ -8,6 +8,7 @@
 #include "model/stream_server.h"
 #include "tweaks/tweak.h"
 
+class BlockReport;
 class HookupServer;
 class ZephNode;
 
@@ -25,9 +26,16 @@ class QM_Tweaker : public StreamServer {
 
     // Clears: every tweak is removed (and its hookups with it).
     ~QM_Tweaker() override;
+    // The first word of the block's label line.
+    static constexpr const char* kLabel = "Tweaker";
+
     // The "Tweaker" block; the context is not used.
     int32_t Read(std::istream& stream, StreamContext context) override;
     int32_t Write(std::ostream& stream, StreamContext context) override;
+    // The same block for a reader that has looked for the label line
+    // already: the stream stands just after it, its lines counted, or
+    // labelFound is false when the stream has none.
+    int32_t ReadAfterLabel(std::istream& stream, bool labelFound);
 
     HookupServer* Owner() const { return owner_; }
     void SetOwner(HookupServer* owner) { owner_ = owner; }
@@ -77,6 +85,8 @@ class QM_Tweaker : public StreamServer {
     bool IsUsedBy(ZephNode* node, const QM_Tweak* tweak) const;
 
   private:
+    // The block's lines after its label; true when the read was fatal.
+    bool ReadTweaks(std::istream& stream, BlockReport& report);
     // Position of a tweak of ours, or -1.
     int32_t PositionOf(const QM_Tweak* tweak) const;
     bool OwnerReads(int32_t id) const;

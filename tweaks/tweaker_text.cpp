@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kBlockLabel = "Tweaker";
+constexpr const char* kBlockLabel = QM_Tweaker::kLabel;
 
 // The next line, or an empty one at the end of the stream: a block cut short
 // is then reported like any line for another control.
@@ -63,11 +63,30 @@ int32_t QM_Tweaker::Read(std::istream& stream, StreamContext) {
     if (!found) {
         return report.Close();  // a file without tweaks is valid
     }
+    const bool fatal = ReadTweaks(stream, report);
+    const int32_t closed = report.Close();
+    return fatal ? kStatusFatal : closed;
+}
+
+int32_t QM_Tweaker::ReadAfterLabel(std::istream& stream, bool labelFound) {
+    BlockReport report;
+    if (report.Open(BlockReport::kRead, this, kBlockLabel, -1) == kStatusFatal) {
+        return kStatusFatal;
+    }
+    if (!labelFound) {
+        return report.Close();
+    }
+    const bool fatal = ReadTweaks(stream, report);
+    const int32_t closed = report.Close();
+    return fatal ? kStatusFatal : closed;
+}
+
+bool QM_Tweaker::ReadTweaks(std::istream& stream, BlockReport& report) {
+    char line[kLineBufferSize];
     ReadOrEmpty(stream, line);
     report.Count(MatchWord(line, "{", 1));
     std::string kindWord;
     std::string name;
-    bool fatal = false;
     while (ReadLine(stream, line) && !FirstWordIs(line, "}")) {
         int32_t status = kStatusFatal;
         try {
@@ -76,20 +95,17 @@ int32_t QM_Tweaker::Read(std::istream& stream, StreamContext) {
             status = ReadText(line, kTweakLabel, &kindWord);
             report.Count(status);
             if (status == kStatusFatal) {
-                fatal = true;
-                break;
+                return true;
             }
             ReadOrEmpty(stream, line);
             status = ReadText(line, kTweakLabel, &name);
             report.Count(status);
             if (status == kStatusFatal) {
-                fatal = true;
-                break;
+                return true;
             }
         } catch (const std::bad_alloc&) {
             report.Count(kStatusFatal);
-            fatal = true;
-            break;
+            return true;
         }
         // Any other word ends the block without a word about it.
         const int32_t kind = TweakKindOfWord(kindWord.c_str());
@@ -107,10 +123,8 @@ int32_t QM_Tweaker::Read(std::istream& stream, StreamContext) {
             report.Count(status);
         }
         if (status == kStatusFatal) {
-            fatal = true;
-            break;
+            return true;
         }
     }
-    const int32_t closed = report.Close();
-    return fatal ? kStatusFatal : closed;
+    return false;
 }

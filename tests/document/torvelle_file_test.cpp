@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -277,6 +278,63 @@ TEST_F(DocumentFile, StreamsThatCannotTellTheirPlaceReadTheSame) {
     Torvelle reference;
     ReadDocument(reference, file);
     EXPECT_EQ(MaskDate(WriteDocument(document)), MaskDate(WriteDocument(reference)));
+}
+
+// The trigger bank and the tweaker are found in one pass over the file, and
+// the tweaker is read from the place that pass found: the errors in both
+// blocks still name their own lines, as they do when a stream cannot tell
+// its place and every block searches the file itself.
+TEST_F(DocumentFile, ErrorsAfterTheTreeNameTheirLines) {
+    const std::string good = DocumentFixture("two_shaders_ids_7_12.tdf");
+    // The second shader's entry links to nothing: a generator's block stands alone.
+    const size_t entry = good.find("    {\n", good.find("Shader 12"));
+    const size_t entryEnd = good.find("    }\n", entry) + 6;
+    ASSERT_NE(entry, std::string::npos);
+    std::string generatorEntry = good.substr(entry, entryEnd - entry);
+    const size_t level = generatorEntry.find("Diffuse_Level        : 0.9");
+    ASSERT_NE(level, std::string::npos);
+    generatorEntry.replace(level, 26, "Diffuse_Level        : much");
+    std::string file = good;
+    const std::string bank = "Trigger_Bank: 1, 48\n";
+    file.replace(
+        file.find(bank), bank.size(),
+        bank + "Trigger: 2, 10, 20, 0, 1\nGenerator 2 : Torvelle_Shader Color\n" + generatorEntry);
+    const std::string lastTweak = "    Tweak                : 0.25\n";
+    file.replace(file.find(lastTweak), lastTweak.size(),
+                 lastTweak + "    Tweak : IF_FLOAT\n    Tweak : Size\n    Tweak : nan\n");
+    auto lineOf = [&](const std::string& text) {
+        const size_t at = file.find(text);
+        EXPECT_NE(at, std::string::npos) << text;
+        return 1 + std::count(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+    };
+    const std::vector<std::pair<std::string, int64_t>> expected = {
+        {"Diffuse_Level, Expecting a number between 0.0 and 1.0", lineOf(": much")},
+        {"Tweak, Expecting a decimal number", lineOf(": nan")},
+    };
+    auto errorLines = [](const std::vector<MessageRecord>& records) {
+        std::vector<std::pair<std::string, int64_t>> lines;
+        for (const MessageRecord& record : records) {
+            if (record.level == kLevelError && record.detail.rfind("Starting ", 0) != 0) {
+                lines.emplace_back(record.detail, record.line);
+            }
+        }
+        return lines;
+    };
+    {
+        SCOPED_TRACE("a stream that tells its place");
+        const ReadResult result = ReadDocument(document, file);
+        EXPECT_EQ(errorLines(result.records), expected);
+    }
+    {
+        SCOPED_TRACE("a stream that cannot");
+        RewindOnlyBuffer buffer(file);
+        std::istream stream(&buffer);
+        Torvelle other;
+        other.Read(stream, DocumentMode::kAll);
+        const uint32_t group = MessageList::Shared()->CurrentGroup();
+        EXPECT_EQ(errorLines(SelectGroup(group)), expected);
+        RemoveMessages(group, 0);
+    }
 }
 
 TEST_F(DocumentFile, OlderNodeFormatIsWrittenInTheCurrentOne) {

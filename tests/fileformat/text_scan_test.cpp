@@ -64,6 +64,26 @@ TEST(TextScanTest, DecimalsReadAsTheCScanReadsThem) {
         }
         texts.push_back(text);
     }
+    // Well-formed decimals of up to nine digits and small exponents: the
+    // shapes that saved files hold, read by a shorter way than the others.
+    std::uniform_int_distribution<int> digitCount(1, 9);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> exponent(-13, 13);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = i % 3 == 0 ? "-" : (i % 7 == 0 ? "+" : "");
+        const int digits = digitCount(random);
+        const int point = static_cast<int>(random() % static_cast<uint32_t>(digits + 1));
+        for (int j = 0; j < digits; ++j) {
+            if (j == point) {
+                text.push_back('.');
+            }
+            text.push_back(static_cast<char>('0' + digit(random)));
+        }
+        if (i % 2 == 0) {
+            text += (i % 4 == 0 ? "e" : "E") + std::to_string(exponent(random));
+        }
+        texts.push_back(text);
+    }
     for (const std::string& text : texts) {
         SCOPED_TRACE("\"" + text + "\"");
         float expected = 0.0f;
