@@ -79,15 +79,6 @@ Hookup_DF* MakeGeneric(HookupServer* producer, DataFlow* consumer, int32_t id,
     return producer->AppendHookup(new (std::nothrow) HookupType(consumer, producer, id, source));
 }
 
-// The consuming node's texture-input hookup, from the link context; none
-// for a context that is no texture node.
-Hookup_TexInp* ConsumerInput(HookupServer* context) {
-    if (context == nullptr) {
-        return nullptr;
-    }
-    return dynamic_cast<Hookup_TexInp*>(context->GetTextureInputHookup(nullptr, 0, nullptr));
-}
-
 // A hookup that reads the consumer's sample, kept in the document's list
 // once it could be tied to that sample.
 template <class HookupType, class... Rest>
@@ -96,8 +87,8 @@ Hookup_DF* MakeSampled(Torvelle* document, DataFlow* consumer, int32_t id, Hooku
     if (consumer == nullptr) {
         return nullptr;
     }
-    auto* hookup =
-        new (std::nothrow) HookupType(consumer, document, id, ConsumerInput(context), rest...);
+    auto* hookup = new (std::nothrow)
+        HookupType(consumer, document, id, ConsumerTextureInput(context), rest...);
     if (hookup == nullptr) {
         return nullptr;
     }
