@@ -1,5 +1,6 @@
 #include "check/finite_values.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,15 @@ void CheckPoint(size_t index, float point[3]) {
     point[2] = p[2];
 }
 
-void EvaluateNodeAt(ZephNode& node, const float point[3], float out[3]) {
+void EvaluateNodeAt(ZephNode& node, const float point[3], float frame, float out[3]) {
     SampleRecord sample;
     sample.point = Vec3{point[0], point[1], point[2]};
     sample.texturePoint = sample.point;
     sample.normal = Vec3{0.0f, 0.0f, 1.0f};
+    sample.frame = frame;
+    // No renderer: no view and no sample size.
+    sample.incident = Vec3{};
+    sample.cameraDistance = 0.0f;
     switch (node.Type()) {
         case KVE_COLOR: {
             const ColorRGB color = node.EvaluateColor(&sample);
@@ -53,6 +58,8 @@ void CheckFiniteValues(Torvelle& document, const TextureText& text, Problems* pr
     // A component node turns a value that is not finite into 0 and says so
     // once, under its own message source: those messages name the nodes.
     const std::string said = "Evaluate returned a value that is not a finite number; it reads as 0";
+    // No renderer gives a frame: the file's own ("Rep_Frame:").
+    const auto frame = static_cast<float>(static_cast<uint32_t>(document.Info().repeatFrame));
     EngineMessages messages;
     NodeTable& table = document.Nodes();
     std::vector<bool> reported(table.Size(), false);
@@ -65,7 +72,7 @@ void CheckFiniteValues(Torvelle& document, const TextureText& text, Problems* pr
             float point[3];
             float value[3];
             CheckPoint(p, point);
-            EvaluateNodeAt(*node, point, value);
+            EvaluateNodeAt(*node, point, frame, value);
         }
         for (const EngineMessage& message : messages.Take()) {
             if (message.text != said) {

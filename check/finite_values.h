@@ -14,9 +14,9 @@ namespace check {
 inline constexpr size_t kCheckPointCount = 16;
 void CheckPoint(size_t index, float point[3]);
 
-// The node's output of its own type at a point: the colour on a 0 to 1
-// scale, or the value in all three channels.
-void EvaluateNodeAt(ZephNode& node, const float point[3], float out[3]);
+// The node's output of its own type at a point and frame: the colour on a 0
+// to 1 scale, or the value in all three channels.
+void EvaluateNodeAt(ZephNode& node, const float point[3], float frame, float out[3]);
 
 // Evaluates every component node at the check points and reports, once, each
 // node whose component answers a value that is not finite (NaN or infinite),

@@ -334,24 +334,25 @@ float QM_CALL CB_QMControl_Get_Spline(QMControl spline, float position) {
 
 // ---- sample information ---------------------------------------------------------
 
+// The node's current sample: the record its evaluation is at.
 float QM_CALL CB_QMInfo_Get_FrameNumber(QMNode node) {
-    return node != nullptr ? NodeOf(node)->frame.GetFloat() : 0.0f;
+    return node != nullptr ? NodeOf(node)->CurrentSample().frame : 0.0f;
 }
 
 float QM_CALL CB_QMInfo_Get_SampleSize(QMNode node) {
-    return node != nullptr ? NodeOf(node)->sampleSize.GetFloat() : 0.0f;
+    return node != nullptr ? NodeOf(node)->CurrentSample().sampleSize : 0.0f;
 }
 
 QMVec3 QM_CALL CB_QMInfo_Get_Incident(QMNode node) {
     if (node == nullptr) {
         return QMVec3{0.0f, 0.0f, 0.0f};
     }
-    const Vec3 incident = NodeOf(node)->incident.GetVector();
+    const Vec3& incident = NodeOf(node)->CurrentSample().incident;
     return QMVec3{incident.x, incident.y, incident.z};
 }
 
 float QM_CALL CB_QMInfo_Get_CameraDistNorm(QMNode node) {
-    return node != nullptr ? NodeOf(node)->cameraDistance.GetPercent() : 0.0f;
+    return node != nullptr ? NodeOf(node)->CurrentSample().cameraDistance : 0.0f;
 }
 
 int32_t QM_CALL CB_QMInfo_Get_XGrids(QMNode node) {

@@ -23,6 +23,10 @@ static_assert(offsetof(SampleRecord, normal) == offsetof(QMSampleRecord, normal)
 static_assert(offsetof(SampleRecord, extraA) == offsetof(QMSampleRecord, extraA));
 static_assert(offsetof(SampleRecord, extraB) == offsetof(QMSampleRecord, extraB));
 static_assert(offsetof(SampleRecord, transform) == offsetof(QMSampleRecord, transform));
+static_assert(offsetof(SampleRecord, frame) == offsetof(QMSampleRecord, frame));
+static_assert(offsetof(SampleRecord, sampleSize) == offsetof(QMSampleRecord, sampleSize));
+static_assert(offsetof(SampleRecord, incident) == offsetof(QMSampleRecord, incident));
+static_assert(offsetof(SampleRecord, cameraDistance) == offsetof(QMSampleRecord, cameraDistance));
 static_assert(offsetof(Transform, forward) == offsetof(QMTransform, forward));
 static_assert(offsetof(Transform, inverse) == offsetof(QMTransform, inverse));
 static_assert(offsetof(Transform, stamp) == offsetof(QMTransform, stamp));
@@ -319,11 +323,7 @@ Hookup_DF* T_DynamicTexture::MakeHookup_Point(DataFlow*, int32_t, HookupServer*)
 }
 
 int32_t T_DynamicTexture::BindDocument(ZephNode* document) {
-    const DocumentBinding bindings[] = {
-        {&frame, "Current_Frame"},   {&sampleSize, "Sample_Size"},
-        {&incident, "Incident_Vec"}, {&cameraDistance, "Camera_Distance_P"},
-        {&xGrids, "XGrids"},         {&yGrids, "YGrids"},
-    };
+    const DocumentBinding bindings[] = {{&xGrids, "XGrids"}, {&yGrids, "YGrids"}};
     return BindToDocument(*this, document, bindings);
 }
 

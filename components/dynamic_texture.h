@@ -34,8 +34,7 @@ class T_DynamicTexture : public QMTexture {
                                                     int32_t fresh);
 
     // Unlinks the controls, deletes the instance, the control storage and
-    // the spline, gives back the library use, then drops the information
-    // holders.
+    // the spline, gives back the library use, then drops the grid holders.
     ~T_DynamicTexture() override;
 
     NodeList* ListInputNodes() override;
@@ -48,7 +47,7 @@ class T_DynamicTexture : public QMTexture {
     InterfaceList* ListInterfaces_Point(HookupServer* context) override;
     Hookup_DF* MakeHookup_Point(DataFlow* consumer, int32_t id, HookupServer* context) override;
 
-    // Links the six information holders to the document's interfaces.
+    // Links the grid holders to the document's interfaces.
     int32_t BindDocument(ZephNode* document) override;
     int32_t Clone(NodeMap* map, int32_t requestedType, int32_t conversionFlag,
                   int32_t shallow) override;
@@ -105,11 +104,8 @@ class T_DynamicTexture : public QMTexture {
     int32_t PluginClassIndex() const { return pluginClassIndex_; }
     int32_t PluginComponentIndex() const { return pluginComponentIndex_; }
 
-    // Sample information that the plug-in reads through the callbacks.
-    DFfloat frame{0.0f};
-    DFfloat sampleSize{0.0f};
-    DFvec3 incident{Vec3{0.0f, 0.0f, 1.0f}};
-    DFpercent cameraDistance{0.5f};
+    // The document's grid counts, which the plug-in reads through the
+    // callbacks; the other information callbacks answer the current sample.
     DFint xGrids{0};
     DFint yGrids{0};
 

@@ -46,17 +46,6 @@ ComponentControl* FindMatch(T_DynamicTexture* node, const std::string& name, int
     return nullptr;
 }
 
-// A vector holder has no copy operation of its own: value, or the link to
-// the producer's copy.
-int32_t CopyVectorHolder(DFvec3* destination, DFvec3* source, NodeMap* map, HookupServer* context) {
-    if (!source->IsLinked()) {
-        destination->Unlink();
-        destination->SetVector(source->GetVector());
-        return 0;
-    }
-    return CloneLink(destination, source, map, NodeMap::kSameKind, context, CloneTarget::Same);
-}
-
 int32_t CopyPlain(ComponentControl& to, const ComponentControl& from) {
     PlainControlValue& d = *to.plain;
     const PlainControlValue& s = *from.plain;
@@ -298,12 +287,7 @@ int32_t T_DynamicTexture::CopyCommon(ZephNode* other, NodeMap* map, int32_t flag
             }
         }
         const int32_t same = NodeMap::kSameKind;
-        if (fatal(CopyFloatFromFloat(&frame, &source->frame, map, same, context)) ||
-            fatal(CopyFloatFromFloat(&sampleSize, &source->sampleSize, map, same, context)) ||
-            fatal(CopyVectorHolder(&incident, &source->incident, map, context)) ||
-            fatal(CopyPercentFromPercent(&cameraDistance, &source->cameraDistance, map, same,
-                                         context)) ||
-            fatal(CopyIntFromInt(&xGrids, &source->xGrids, map, same, context)) ||
+        if (fatal(CopyIntFromInt(&xGrids, &source->xGrids, map, same, context)) ||
             fatal(CopyIntFromInt(&yGrids, &source->yGrids, map, same, context))) {
             return kStatusFatal;
         }

@@ -88,14 +88,6 @@ void Torvelle::SetTriggerBank(std::unique_ptr<QM_TriggerBank> bank) {
     triggerBank_ = std::move(bank);
 }
 
-float Torvelle::CurrentFrame() const {
-    return triggerBank_ != nullptr ? triggerBank_->CurrentFrame() : 0.0f;
-}
-
-float Torvelle::TriggerNow(int32_t index) const {
-    return triggerBank_ != nullptr ? triggerBank_->TriggerValue(index, -1.0f) : 0.0f;
-}
-
 bool Torvelle::AdoptNode(std::unique_ptr<ZephNode> node, int32_t id, int32_t line) {
     if (node == nullptr || node.get() == this) {
         return false;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -62,10 +61,13 @@ struct TorvelleInfo {
 //   integer  0 "XGrids", 1 "YGrids"
 //   float    0 "Current_Frame", 1 "Sample_Size"
 //   colour   0 "Background_A" (50, 50, 50), 1 "Background_B" (100, 100, 100)
-//   percent  0..31 "Trigger_0".."Trigger_31" (shared), 32 "Camera_Distance_P"
+//   percent  0..31 "Trigger_0".."Trigger_31", 32 "Camera_Distance_P"
 //   point    0 "World_Point", 1 "Camera_Point"
 //   vector   0 "Incident_Vec"
-// and every tweak under its own id (100 up) on the kinds that carry it.
+// and every tweak under its own id (100 up) on the kinds that carry it. The
+// document holds no per-sample value: "Current_Frame", "Sample_Size",
+// "Camera_Distance_P" and "Incident_Vec" read the consuming node's current
+// sample, and a trigger is its ramp at that sample's frame.
 //
 // Destruction, in this order: the information texts, the trigger bank,
 // every node, the node table, the tweaker, then the document's own hookups.
@@ -94,8 +96,6 @@ class Torvelle : public ZephNode {
     Hookup_DF* MakeHookup_String(DataFlow* consumer, int32_t id, HookupServer* context) override;
     InterfaceList* ListInterfaces_Color(HookupServer* context) override;
     Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, HookupServer* context) override;
-    // Trigger hookups are made once per index, without a consumer, and
-    // handed to every later request for that index.
     InterfaceList* ListInterfaces_Percent(HookupServer* context) override;
     Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, HookupServer* context) override;
     InterfaceList* ListInterfaces_Point(HookupServer* context) override;
@@ -109,7 +109,7 @@ class Torvelle : public ZephNode {
     // None when the document has no trigger bank.
     QM_TriggerBank* TriggerBank() { return triggerBank_.get(); }
     void SetTriggerBank(std::unique_ptr<QM_TriggerBank> bank);
-    // Bit i is set once the shared hookup of "Trigger_i" exists.
+    // Bit i is set once a hookup of "Trigger_i" has been made.
     uint32_t& TriggerMask() { return triggerMask_; }
     NodeTable& Nodes() { return nodes_; }
 
@@ -134,21 +134,10 @@ class Torvelle : public ZephNode {
     // Deletes every node of the table except the document, and empties it.
     void DeleteAllNodes();
 
-    void SetSampleSize(float size) { sampleSize_ = size; }
-    float SampleSize() const { return sampleSize_; }
-    void SetCameraDistance(float distance) { cameraDistance_ = distance; }
-    float CameraDistance() const { return cameraDistance_; }
-    void SetIncidentVector(const Vec3& vector) { incidentVector_ = vector; }
-    const Vec3& IncidentVector() const { return incidentVector_; }
     const Vec3& WorldPoint() const { return worldPoint_; }
     const Vec3& CameraPoint() const { return cameraPoint_; }
     int32_t GridCountX() const { return gridCountX_; }
     int32_t GridCountY() const { return gridCountY_; }
-    // The trigger bank's current frame; 0 without a bank.
-    float CurrentFrame() const;
-    // The value of trigger index at the bank's current frame; 0 without a
-    // bank or for an index outside 0 to 31.
-    float TriggerNow(int32_t index) const;
 
     // Copies the subtree below root of source into the buffer, replacing
     // what it held. 1 when root or source is missing, 2 on failure (nothing
@@ -170,14 +159,10 @@ class Torvelle : public ZephNode {
     uint32_t triggerMask_ = 0;
     std::unique_ptr<QM_TriggerBank> triggerBank_;
     NodeTable nodes_;
-    float sampleSize_ = 0.0f;
-    float cameraDistance_ = 0.0f;
     Vec3 worldPoint_;
     Vec3 cameraPoint_;
-    Vec3 incidentVector_;
     int32_t gridCountX_ = 1;
     int32_t gridCountY_ = 1;
-    std::array<Hookup_DF*, kTriggerCount> triggerHookups_{};
 };
 
 // The holder of a copied subtree: a document of its own, made on first use,

@@ -141,7 +141,6 @@ int32_t Torvelle::Read(std::istream& stream, StreamContext context) {
                 return Fatal(report, group);
             }
             report.Count(status);
-            bank->SetCurrentFrame(static_cast<float>(static_cast<uint32_t>(Info().repeatFrame)));
             SetTriggerBank(std::move(bank));
         }
         if (WithTree(mode)) {

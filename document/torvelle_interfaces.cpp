@@ -1,5 +1,6 @@
-// The document's interfaces: the built-in per-sample values, the triggers
-// and the tweaks, listed and hooked up per kind.
+// The document's interfaces: the built-in per-sample values (read from the
+// consuming node's sample), the triggers and the tweaks, listed and hooked
+// up per kind.
 
 #include <memory>
 #include <new>
@@ -73,26 +74,56 @@ template <class HookupType, class Field>
 Hookup_DF* MakeGeneric(HookupServer* producer, DataFlow* consumer, int32_t id,
                        const Field* source) {
     if (consumer == nullptr) {
-        return nullptr;  // only trigger hookups are shared
+        return nullptr;
     }
     return producer->AppendHookup(new (std::nothrow) HookupType(consumer, producer, id, source));
 }
 
-}  // namespace
-
-Hookup_CurrentFrame_Torvelle::Hookup_CurrentFrame_Torvelle(DataFlow* consumer, Torvelle* producer,
-                                                           int32_t id)
-    : Hookup_DFfloat(consumer, producer, id), document_(producer) {}
-
-float Hookup_CurrentFrame_Torvelle::GetValue() {
-    return document_->CurrentFrame();
+// A hookup that reads the consumer's sample, kept in the document's list
+// once it could be tied to that sample.
+template <class HookupType, class... Rest>
+Hookup_DF* MakeSampled(Torvelle* document, DataFlow* consumer, int32_t id, HookupServer* context,
+                       Rest... rest) {
+    if (consumer == nullptr) {
+        return nullptr;
+    }
+    auto* hookup = new (std::nothrow)
+        HookupType(consumer, document, id, ConsumerTextureInput(context), rest...);
+    if (hookup == nullptr) {
+        return nullptr;
+    }
+    if (!hookup->Attached()) {
+        delete hookup;
+        return nullptr;
+    }
+    return document->AppendHookup(hookup);
 }
 
-Hookup_Trigger_Torvelle::Hookup_Trigger_Torvelle(Torvelle* producer, int32_t id)
-    : Hookup_Percent(nullptr, producer, id), document_(producer) {}
+using Hookup_SampleFloat = Hookup_Sample_Torvelle<Hookup_DFfloat, float>;
+using Hookup_SamplePercent = Hookup_Sample_Torvelle<Hookup_Percent, float>;
+using Hookup_SampleVec3 = Hookup_Sample_Torvelle<Hookup_Vec3, Vec3>;
+
+}  // namespace
+
+const SampleRecord& UnsampledRecord() {
+    static const SampleRecord kRecord;
+    return kRecord;
+}
+
+Hookup_Trigger_Torvelle::Hookup_Trigger_Torvelle(DataFlow* consumer, Torvelle* producer, int32_t id,
+                                                 Hookup_TexInp* source)
+    : Hookup_Percent(consumer, producer, id),
+      document_(producer),
+      wanted_(source != nullptr),
+      link_(this, source) {}
 
 float Hookup_Trigger_Torvelle::GetValue() {
-    return document_->TriggerNow(Id());
+    const QM_TriggerBank* bank = document_->TriggerBank();
+    if (bank == nullptr) {
+        return 0.0f;
+    }
+    const SampleRecord* sample = link_.Sample();
+    return bank->TriggerValue(Id(), (sample != nullptr ? *sample : UnsampledRecord()).frame);
 }
 
 InterfaceList* Torvelle::ListInterfaces_Int(HookupServer*) {
@@ -119,19 +150,17 @@ InterfaceList* Torvelle::ListInterfaces_Float(HookupServer*) {
     return ListOf(builtIns, tweaker_, InterfaceKind::Float);
 }
 
-Hookup_DF* Torvelle::MakeHookup_Float(DataFlow* consumer, int32_t id, HookupServer*) {
+Hookup_DF* Torvelle::MakeHookup_Float(DataFlow* consumer, int32_t id, HookupServer* context) {
     if (id >= kFirstTweakInterfaceId) {
         return MakeTweakHookup(tweaker_, InterfaceKind::Float, consumer, id);
     }
     switch (id) {
         case kCurrentFrameId:
-            if (consumer == nullptr) {
-                return nullptr;
-            }
-            return AppendHookup(new (std::nothrow)
-                                    Hookup_CurrentFrame_Torvelle(consumer, this, id));
+            return MakeSampled<Hookup_SampleFloat>(this, consumer, id, context,
+                                                   &SampleRecord::frame);
         case kSampleSizeId:
-            return MakeGeneric<Hookup_Generic_Float>(this, consumer, id, &sampleSize_);
+            return MakeSampled<Hookup_SampleFloat>(this, consumer, id, context,
+                                                   &SampleRecord::sampleSize);
         default:
             return nullptr;
     }
@@ -183,23 +212,21 @@ InterfaceList* Torvelle::ListInterfaces_Percent(HookupServer*) {
     return ListOf(builtIns, tweaker_, InterfaceKind::Percent);
 }
 
-Hookup_DF* Torvelle::MakeHookup_Percent(DataFlow* consumer, int32_t id, HookupServer*) {
+Hookup_DF* Torvelle::MakeHookup_Percent(DataFlow* consumer, int32_t id, HookupServer* context) {
     if (id >= kFirstTweakInterfaceId) {
         return MakeTweakHookup(tweaker_, InterfaceKind::Percent, consumer, id);
     }
     if (id >= 0 && id < kTriggerCount) {
-        Hookup_DF*& shared = triggerHookups_[static_cast<size_t>(id)];
-        if (shared == nullptr) {
-            shared = AppendHookup(new (std::nothrow) Hookup_Trigger_Torvelle(this, id));
-        }
-        // Set again for a hookup made before a read cleared the mask.
-        if (shared != nullptr) {
+        // Each consumer has its own: the frame is its sample's.
+        Hookup_DF* hookup = MakeSampled<Hookup_Trigger_Torvelle>(this, consumer, id, context);
+        if (hookup != nullptr) {
             triggerMask_ |= uint32_t{1} << id;
         }
-        return shared;
+        return hookup;
     }
     if (id == kCameraDistanceId) {
-        return MakeGeneric<Hookup_Generic_Percent>(this, consumer, id, &cameraDistance_);
+        return MakeSampled<Hookup_SamplePercent>(this, consumer, id, context,
+                                                 &SampleRecord::cameraDistance);
     }
     return nullptr;
 }
@@ -225,9 +252,9 @@ InterfaceList* Torvelle::ListInterfaces_Vector(HookupServer*) {
     return ListOf(builtIns, tweaker_, InterfaceKind::Vector);
 }
 
-Hookup_DF* Torvelle::MakeHookup_Vector(DataFlow* consumer, int32_t id, HookupServer*) {
+Hookup_DF* Torvelle::MakeHookup_Vector(DataFlow* consumer, int32_t id, HookupServer* context) {
     if (id != kIncidentVectorId) {
         return nullptr;
     }
-    return MakeGeneric<Hookup_Generic_Vec3>(this, consumer, id, &incidentVector_);
+    return MakeSampled<Hookup_SampleVec3>(this, consumer, id, context, &SampleRecord::incident);
 }

@@ -244,13 +244,11 @@ EvalResult kve::Evaluate(KVE_Instance* instance, const EvalRequest* request,
     record.normal = {request->normal[0], request->normal[1], request->normal[2]};
     record.extraA = request->extraA;
     record.extraB = request->extraB;
+    record.frame = request->frame;
+    record.sampleSize = request->sampleSize;
+    record.incident = {request->incident[0], request->incident[1], request->incident[2]};
+    record.cameraDistance = request->cameraDistance;
     Torvelle& clone = *node.clone;
-    clone.SetSampleSize(request->sampleSize);
-    if (QM_TriggerBank* bank = clone.TriggerBank()) {
-        bank->SetCurrentFrame(request->frame);
-    }
-    clone.SetIncidentVector({request->incident[0], request->incident[1], request->incident[2]});
-    clone.SetCameraDistance(request->cameraDistance);
     EvalResult result = kFailedEvaluation;
     try {
         if (overrides != nullptr) {

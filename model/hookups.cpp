@@ -41,6 +41,13 @@ void Hookup_DF::RemoveReader(DataFlow* reader) {
     }
 }
 
+Hookup_TexInp* ConsumerTextureInput(HookupServer* context) {
+    if (context == nullptr) {
+        return nullptr;
+    }
+    return dynamic_cast<Hookup_TexInp*>(context->GetTextureInputHookup(nullptr, 0, nullptr));
+}
+
 Hookup_TexInp::~Hookup_TexInp() {
     // Output hookups that evaluate at this sample cannot outlive it: their
     // producers remove them, which unlinks their consumers.

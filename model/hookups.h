@@ -137,6 +137,10 @@ class Hookup_TexInp : public Hookup_DF {
     std::vector<TextureSourceLink*> dependents_;
 };
 
+// The consuming node's texture-input hookup (its current sample), from a
+// link context; none for a context that is no texture node.
+Hookup_TexInp* ConsumerTextureInput(HookupServer* context);
+
 // Generic hookups: read a field that the producer keeps, by value for
 // numbers and by address for colours and vectors.
 template <typename Base, typename Field>

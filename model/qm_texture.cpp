@@ -41,14 +41,6 @@ InterfaceList* SingleInterface(int32_t id, const char* name) {
     return list;
 }
 
-// The consuming node's texture-input hookup, from the link context.
-Hookup_TexInp* ConsumerInput(HookupServer* context) {
-    if (context == nullptr) {
-        return nullptr;
-    }
-    return dynamic_cast<Hookup_TexInp*>(context->GetTextureInputHookup(nullptr, 0, nullptr));
-}
-
 // Keeps a new output hookup in the producer's list when it could be tied to
 // the consumer's sample.
 template <class HookupType, class Producer>
@@ -56,7 +48,7 @@ Hookup_DF* MakeOutput(Producer* producer, DataFlow* consumer, int32_t id, Hookup
     if (consumer == nullptr || context == nullptr) {
         return nullptr;
     }
-    Hookup_TexInp* input = ConsumerInput(context);
+    Hookup_TexInp* input = ConsumerTextureInput(context);
     if (input == nullptr) {
         return nullptr;
     }

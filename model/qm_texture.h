@@ -123,6 +123,10 @@ class QMTexture : public ZephNode {
         currentSample_.normal = incoming.normal;
         currentSample_.extraA = incoming.extraA;
         currentSample_.extraB = incoming.extraB;
+        currentSample_.frame = incoming.frame;
+        currentSample_.sampleSize = incoming.sampleSize;
+        currentSample_.incident = incoming.incident;
+        currentSample_.cameraDistance = incoming.cameraDistance;
     }
     // EnterSample when the cache cannot be used as it is.
     Vec3* EnterSampleAfresh(const SampleRecord& incoming);

@@ -16,22 +16,17 @@ QM_TriggerBank::QM_TriggerBank(const QM_TriggerBank& other)
     : StreamServer(),
       firstFrame_(other.firstFrame_),
       lastFrame_(other.lastFrame_),
-      currentFrame_(other.currentFrame_),
       triggers_(other.triggers_) {}
 
 QM_TriggerBank& QM_TriggerBank::operator=(const QM_TriggerBank& other) {
     // The status word belongs to this bank's own reports.
     firstFrame_ = other.firstFrame_;
     lastFrame_ = other.lastFrame_;
-    currentFrame_ = other.currentFrame_;
     triggers_ = other.triggers_;
     return *this;
 }
 
 float QM_TriggerBank::TriggerValue(int32_t index, float frame) const {
-    if (frame < 0.0f) {
-        frame = currentFrame_;
-    }
     const QM_Trigger* trigger = Trigger(index);
     if (trigger == nullptr || trigger->endFrame <= trigger->startFrame) {
         return 0.0f;

@@ -18,8 +18,9 @@ struct QM_Trigger {
     friend bool operator==(const QM_Trigger&, const QM_Trigger&) = default;
 };
 
-// The document's 32 triggers with the animation range and the frame at
-// which they are evaluated. Stored as the "Trigger_Bank:" block.
+// The document's 32 triggers with the animation range. Stored as the
+// "Trigger_Bank:" block. The frame a trigger is evaluated at is the
+// sample's (SampleRecord::frame), not the bank's.
 //
 // Copies carry the frames and all triggers; a new copy's status word is 0.
 class QM_TriggerBank : public StreamServer {
@@ -41,11 +42,8 @@ class QM_TriggerBank : public StreamServer {
     void SetFirstFrame(uint32_t frame) { firstFrame_ = frame; }
     uint32_t LastFrame() const { return lastFrame_; }
     void SetLastFrame(uint32_t frame) { lastFrame_ = frame; }
-    float CurrentFrame() const { return currentFrame_; }
-    void SetCurrentFrame(float frame) { currentFrame_ = frame; }
 
-    // The value of trigger index at frame; a negative frame means the current
-    // frame. 0 for an index outside 0 to 31.
+    // The value of trigger index at frame. 0 for an index outside 0 to 31.
     float TriggerValue(int32_t index, float frame) const;
 
     // The trigger of index 0 to 31, or none.
@@ -68,6 +66,5 @@ class QM_TriggerBank : public StreamServer {
 
     uint32_t firstFrame_ = 1;
     uint32_t lastFrame_ = 1;
-    float currentFrame_ = 1.0f;
     std::array<QM_Trigger, kTriggerCount> triggers_{};
 };

@@ -45,11 +45,12 @@
  *   for any other export. A library built for an interface the engine does
  *   not serve (a newer one, or a value below 1) is refused there, with one
  *   message that names it and both versions:
- *       ADD FAILED - PATH: built for component interface version 3, this
- *       engine serves version 2
+ *       ADD FAILED - PATH: built for component interface version 4, this
+ *       engine serves version 3
  *   instead of being added and then failing its callback lookups. A library
  *   without the export is taken as it always was. The export goes beyond
- *   the original interface: engines older than this header ignore it.
+ *   the original interface: engines that predate it ignore it, which is
+ *   why a library also asks "VersionCheck" (see QM_INTERFACE_VERSION).
  *
  * Names are zero-terminated texts that stay owned by the library; the engine
  * copies them at once. Blanks in names are stored as "_" (a class "My Noise"
@@ -170,8 +171,17 @@ extern "C" {
 #endif
 
 /* The version of the callback interface this header describes. Pass it to
- * the lookup; "VersionCheck" with it tells whether the engine serves it. */
-#define QM_INTERFACE_VERSION 2
+ * the lookup; "VersionCheck" with it tells whether the engine serves it.
+ *   1  the original callbacks and the sample record up to its transform
+ *   2  adds CB_QMInfo_Get_XGrids and CB_QMInfo_Get_YGrids
+ *   3  appends frame, sampleSize, incident and cameraDistance to
+ *      QMSampleRecord; the callbacks are those of version 2
+ * An engine serves every version up to its own. A library that reads a
+ * field or callback of a version asks "VersionCheck" with that version in
+ * QMComp_Initialize and refuses (returns 0) when the answer is null: an
+ * engine that predates the QMComp_InterfaceVersion export loads the library
+ * anyway, and only that answer tells it the engine is older. */
+#define QM_INTERFACE_VERSION 3
 
 #if defined(_WIN32)
 #define QM_CALL __cdecl
@@ -203,11 +213,19 @@ typedef struct QMTransform {
 } QMTransform;
 
 /* The state of one evaluation: the node's own copy, handed to QMComp_Evaluate.
- * The engine writes point, normal, extraA and extraB from the renderer's
- * sample; each node then takes its consumer's record as its own and writes
- * transform and texturePoint before it evaluates. The frame, the sample
- * size, the incident vector and the camera distance are not in the record:
- * read them with the CB_QMInfo_ callbacks. */
+ * Every per-sample input travels in it. The engine writes point, normal,
+ * extraA, extraB, frame, sampleSize, incident and cameraDistance from the
+ * renderer's sample; each node then takes its consumer's record as its own
+ * and writes transform and texturePoint before it evaluates. The
+ * CB_QMInfo_ callbacks for the frame, the sample size, the incident vector
+ * and the camera distance answer the fields of this record.
+ *
+ * The fields from frame on were appended in interface version 3; the ones
+ * before them keep their offsets, so a library built for an older version
+ * reads the record as it always did. Read them only in a library built
+ * for version 3 or higher that declares QMComp_InterfaceVersion and asks
+ * "VersionCheck" with its version: an engine that does not fill them
+ * refuses such a library or is refused by it. */
 typedef struct QMSampleRecord {
     /* The shading point. A built-in shader that looks up a linked
      * environment sets it to the reflected or refracted direction for that
@@ -224,6 +242,11 @@ typedef struct QMSampleRecord {
      * anisotropic term), restored after. */
     float extraB;
     QMTransform transform; /* the transforms of this node and every node above it */
+    /* Version 3 and up. */
+    float frame;          /* the frame being rendered; the triggers ramp by it */
+    float sampleSize;     /* the size of the area the sample covers, in shading space */
+    QMVec3 incident;      /* the incident (viewing) vector */
+    float cameraDistance; /* the camera distance as a fraction, 0 to 1 */
 } QMSampleRecord;
 
 #if defined(__cplusplus) && __cplusplus >= 201103L
@@ -245,7 +268,11 @@ QM_STATIC_ASSERT(offsetof(QMSampleRecord, normal) == 24, sample_normal);
 QM_STATIC_ASSERT(offsetof(QMSampleRecord, extraA) == 36, sample_extra_a);
 QM_STATIC_ASSERT(offsetof(QMSampleRecord, extraB) == 40, sample_extra_b);
 QM_STATIC_ASSERT(offsetof(QMSampleRecord, transform) == 44, sample_transform);
-QM_STATIC_ASSERT(sizeof(QMSampleRecord) == 176, sample_size);
+QM_STATIC_ASSERT(offsetof(QMSampleRecord, frame) == 176, sample_frame);
+QM_STATIC_ASSERT(offsetof(QMSampleRecord, sampleSize) == 180, sample_sample_size);
+QM_STATIC_ASSERT(offsetof(QMSampleRecord, incident) == 184, sample_incident);
+QM_STATIC_ASSERT(offsetof(QMSampleRecord, cameraDistance) == 196, sample_camera_distance);
+QM_STATIC_ASSERT(sizeof(QMSampleRecord) == 200, sample_size);
 
 /* Opaque handles. A node handle is the engine's node; a control handle
  * points at a control's storage (a spline control's handle is the node's
@@ -305,7 +332,8 @@ typedef void* QMInstance;
 /* Returns the callback of that name (exact, case-sensitive) for the given
  * interface version, or null: an unknown name is logged as "Invalid callback
  * requested: NAME". "VersionCheck" is no function: the answer is the pointer
- * value 1 when the engine serves the version, else null.
+ * value 1 when the engine serves the version (this header's engine: 1 to
+ * 3), else null.
  * "CB_QMInfo_Get_XGrids" and "CB_QMInfo_Get_YGrids" need version 2. Cast
  * the result to the callback's type below. */
 typedef void*(QM_CALL* CallbackLookup)(const char* name, int32_t interfaceVersion);
@@ -428,8 +456,11 @@ typedef void(QM_CALL* CB_QMControl_Set_Int_Range_Fn)(QMNode node, QMControl cont
                                                      const int32_t* maximum);
 typedef CB_QMControl_Set_Int_Range_Fn CB_QMControl_Set_Mapping_Range_Fn;
 
-/* Sample information of a node (linked to the texture document). */
-/* The current frame. */
+/* Sample information of a node. The first four answer the node's sample
+ * record, the one its evaluation is at (the same values as its fields
+ * frame, sampleSize, incident and cameraDistance, in every interface
+ * version); the grid counts are the texture document's. */
+/* The frame being rendered. */
 typedef float(QM_CALL* CB_QMInfo_Get_FrameNumber_Fn)(QMNode node);
 /* The size of the area one sample covers, in shading space. */
 typedef float(QM_CALL* CB_QMInfo_Get_SampleSize_Fn)(QMNode node);

@@ -7,8 +7,11 @@
 
 #include "components/component_control.h"
 #include "components/dynamic_texture.h"
+#include "document/torvelle.h"
+#include "engine/kve_instance.h"
 #include "model/interface_description.h"
 #include "tests/components/component_test_support.h"
+#include "tweaks/trigger_bank.h"
 
 namespace {
 
@@ -53,8 +56,15 @@ class CallbacksTest : public RegistryTest {
 TEST_F(CallbacksTest, TheLookupKnowsVersionsAndNames) {
     EXPECT_EQ(KVE_CallbackLookup("VersionCheck", 1), reinterpret_cast<void*>(1));
     EXPECT_EQ(KVE_CallbackLookup("VersionCheck", 2), reinterpret_cast<void*>(1));
-    EXPECT_EQ(KVE_CallbackLookup("VersionCheck", 3), nullptr);
+    EXPECT_EQ(KVE_CallbackLookup("VersionCheck", 3), reinterpret_cast<void*>(1));
+    EXPECT_EQ(KVE_CallbackLookup("VersionCheck", 4), nullptr);
     EXPECT_TRUE(capture_.Take().empty());
+    // Version 3 changes the sample record, not the callbacks.
+    for (const char* name : {"CB_QMInfo_Get_FrameNumber", "CB_QMInfo_Get_XGrids",
+                             "CB_QMControl_Get_Color", "CB_QMControl_Attach_Spline"}) {
+        EXPECT_NE(KVE_CallbackLookup(name, 3), nullptr) << name;
+        EXPECT_EQ(KVE_CallbackLookup(name, 3), KVE_CallbackLookup(name, 2)) << name;
+    }
 
     EXPECT_EQ(KVE_CallbackLookup("CB_QMInfo_Get_XGrids", 1), nullptr);
     EXPECT_EQ(KVE_CallbackLookup("CB_QMInfo_Get_YGrids", 1), nullptr);
@@ -144,13 +154,16 @@ TEST_F(CallbacksTest, TheSharedSetterCopiesBitsAndLinkedControlsKeepTheirLink) {
     EXPECT_EQ(getFloat(Handle("Height"), 1), 0.5f);
 }
 
-// The probe reads through every getter and information callback when it
-// evaluates; the values set here must come back out of the plug-in.
+// The probe reads through every getter and information callback, and the
+// record's own fields, when it evaluates; the values set here (the sample
+// information in the record the node is evaluated at) must come back out
+// of the plug-in.
 TEST_F(CallbacksTest, ThePlugInReadsEveryValueThroughItsCallbacks) {
-    everything_->frame.SetFloat(12.0f);
-    everything_->sampleSize.SetFloat(0.25f);
-    everything_->incident.SetVector(Vec3{0.0f, 1.0f, 0.0f});
-    everything_->cameraDistance.SetPercent(0.75f);
+    SampleRecord sample;
+    sample.frame = 12.0f;
+    sample.sampleSize = 0.25f;
+    sample.incident = Vec3{0.0f, 1.0f, 0.0f};
+    sample.cameraDistance = 0.75f;
     everything_->xGrids.SetInt(3);
     everything_->yGrids.SetInt(4);
     auto& controls = *everything_;
@@ -185,8 +198,11 @@ TEST_F(CallbacksTest, ThePlugInReadsEveryValueThroughItsCallbacks) {
         {13, {191.25f, 191.25f, 191.25f}},  // camera distance
         {14, {765.0f, 1020.0f, 0.0f}},      // grids
         {15, {0.0f, 0.0f, 0.0f}},           // input linked
+        {19, {3060.0f, 3060.0f, 3060.0f}},  // the record's frame
+        {20, {63.75f, 63.75f, 63.75f}},     // the record's sample size
+        {21, {0.0f, 255.0f, 0.0f}},         // the record's incident vector
+        {22, {191.25f, 191.25f, 191.25f}},  // the record's camera distance
     };
-    SampleRecord sample;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.probe);
         controls.FindControl(std::string("Probe"))->plain->integer = c.probe;
@@ -194,6 +210,93 @@ TEST_F(CallbacksTest, ThePlugInReadsEveryValueThroughItsCallbacks) {
         EXPECT_NEAR(result.red, c.expected.red, 1e-3f);
         EXPECT_NEAR(result.green, c.expected.green, 1e-3f);
         EXPECT_NEAR(result.blue, c.expected.blue, 1e-3f);
+    }
+}
+
+// Links a control of the node to the producer's output of that name.
+void LinkControl(T_DynamicTexture& node, const char* control, ZephNode& producer,
+                 const char* output) {
+    ComponentControl* found = node.FindControl(std::string(control));
+    ASSERT_NE(found, nullptr) << control;
+    DataFlow* holder = found->holder.get();
+    std::unique_ptr<InterfaceList> list(holder->ListInterfaces(&producer, node.LinkContext()));
+    ASSERT_NE(list, nullptr);
+    const InterfaceDescription* offered = FindInterfaceByName(list.get(), output);
+    ASSERT_NE(offered, nullptr) << output;
+    ASSERT_EQ(holder->Link(&producer, offered->id, node.LinkContext()), 0) << output;
+}
+
+// The frame of each request reaches a plug-in every way there is: the
+// record's field, the information callback, a control linked to
+// "Current_Frame" and one linked to a trigger (which ramps by it), also in a
+// producer that the root reads. Two requests in a row go to the one clone of
+// a one-slot instance, so nothing of the first may stay behind.
+TEST_F(CallbacksTest, EachRequestsFrameReachesThePlugInEveryWay) {
+    struct Case {
+        const char* what;
+        int32_t probe;        // of the node that reads the frame
+        const char* control;  // linked to the document's output, or none
+        const char* output;   // that output
+        bool inProducer;      // the node is a producer of the root's Base_Color
+        float perFrame;       // the answer is frame * perFrame
+    };
+    const Case cases[] = {
+        {"the record's field", 19, nullptr, nullptr, false, 1.0f},
+        {"CB_QMInfo_Get_FrameNumber", 10, nullptr, nullptr, false, 1.0f},
+        {"Current_Frame", 2, "Height", "Current_Frame", false, 1.0f},
+        {"a trigger over frames 0 to 20", 1, "Input", "Trigger_3", false, 1.0f / 20.0f},
+        {"the record's field, in a producer", 19, nullptr, nullptr, true, 1.0f},
+        {"a trigger, in a producer", 1, "Input", "Trigger_3", true, 1.0f / 20.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto document = std::make_unique<Torvelle>();
+        auto bank = std::make_unique<QM_TriggerBank>();
+        bank->SetTrigger(3, QM_Trigger{0, 20, 0.0f, 1.0f});
+        document->SetTriggerBank(std::move(bank));
+        const auto adopt = [&](int32_t id) {
+            std::unique_ptr<ZephNode> made = Create("Test_Probe", "Everything", KVE_COLOR);
+            auto* node = dynamic_cast<T_DynamicTexture*>(made.get());
+            EXPECT_TRUE(document->AdoptNode(std::move(made), id, id));
+            node->SetLayoutColumn(id);
+            node->SetLayoutRow(0);
+            node->BindDocument(document.get());
+            return node;
+        };
+        T_DynamicTexture* root = adopt(0);
+        T_DynamicTexture* reader = root;
+        if (c.inProducer) {
+            reader = adopt(1);
+            LinkControl(*root, "Base_Color", *reader, "Color");
+            root->FindControl(std::string("Probe"))->plain->integer = 0;  // Base_Color
+        }
+        reader->FindControl(std::string("Probe"))->plain->integer = c.probe;
+        if (c.control != nullptr) {
+            LinkControl(*reader, c.control, *document, c.output);
+        }
+
+        KVE_Instance* instance = KVE_CreateInstance(0, 0);
+        ASSERT_NE(instance, nullptr);
+        ASSERT_EQ(instance->cache.SlotCount(), 1u);
+        ASSERT_TRUE(instance->cache.SetTorvelle(std::move(document)));
+        kve_detail::DeriveKind(instance);
+        EvalRequest request{};
+        request.normal[2] = 1.0f;
+        request.attribute = KVE_ATTR_COLOR;
+        const Torvelle* clone = nullptr;
+        for (float frame : {5.0f, 12.0f, 5.0f}) {
+            SCOPED_TRACE(frame);
+            request.frame = frame;
+            const EvalResult result = kve::Evaluate(instance, &request, nullptr, 0);
+            EXPECT_NEAR(result.v[0], frame * c.perFrame, 1e-5f);
+            const LockedTextureNode slot = instance->cache.GetSlot(0);
+            if (clone == nullptr) {
+                clone = slot.clone;
+            }
+            EXPECT_EQ(slot.clone, clone) << "the same clone";
+        }
+        KVE_DestroyInstance(instance);
+        EXPECT_TRUE(capture_.Take().empty());
     }
 }
 

@@ -200,6 +200,7 @@ TEST_F(RegistryTest, LibrariesBuiltForAnInterfaceThisEngineDoesNotServeAreRefuse
          ": built for component interface version 0, this engine serves version " + current, 0,
          false},
         {"interface_current", "", QM_INTERFACE_VERSION, true},
+        {"interface_two", "", 2, true},
         {"interface_first", "", 1, true},
         {"working", "", 0, true},
     };

@@ -73,9 +73,7 @@ struct TenNodes {
 
         auto bank = std::make_unique<QM_TriggerBank>();
         bank->SetTrigger(5, QM_Trigger{0, 10, 0.1f, 0.9f});
-        bank->SetCurrentFrame(6.0f);
         document.SetTriggerBank(std::move(bank));
-        document.SetIncidentVector(Vec3{0.0f, 0.6f, -0.8f});
 
         root = Place(&r);
         EXPECT_EQ(document.AppendSubtree(root), 0);
@@ -101,7 +99,8 @@ void Adopt(Torvelle& target, Torvelle& source, ZephNode* pasted) {
 }
 
 // Shading depends on the normal, not on the point: one sample per normal,
-// facing and facing away from the light and the eye.
+// facing and facing away from the light and the eye, at a frame inside the
+// trigger's ramp.
 std::vector<SampleRecord> Samples() {
     std::vector<SampleRecord> samples;
     const Vec3 normals[] = {
@@ -111,6 +110,8 @@ std::vector<SampleRecord> Samples() {
         SampleRecord sample;
         sample.normal = Normalize(normal);
         sample.point = Vec3{1, 2, 3};
+        sample.frame = 6.0f;
+        sample.incident = Vec3{0.0f, 0.6f, -0.8f};
         samples.push_back(sample);
     }
     return samples;
@@ -139,7 +140,6 @@ TEST_F(TorvelleCopy, PastedGraphOfTenNodesEvaluatesLikeTheOriginal) {
     auto* copy = dynamic_cast<Tc_BasicShader*>(pasted);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->incidentVector.GetLinkServer(), &target) << "bound to the new document";
-    target.SetIncidentVector(source.IncidentVector());
 
     const std::vector<SampleRecord> samples = Samples();
     std::vector<ColorRGB> seen;
@@ -163,7 +163,7 @@ TEST_F(TorvelleCopy, PastedGraphOfTenNodesEvaluatesLikeTheOriginal) {
     // The copies read their own document's tweaks and bank.
     auto* sourceTint = TweakAs<QM_Tweak_Color>(source.Tweaker().FindByName("Tint"));
     sourceTint->SetValue(ColorRGB{0, 0, 0});
-    source.TriggerBank()->SetCurrentFrame(0.0f);
+    source.TriggerBank()->SetTrigger(5, QM_Trigger{0, 10, 0.9f, 0.1f});
     for (const SampleRecord& sample : samples) {
         SampleRecord a = sample;
         SampleRecord b = sample;

@@ -193,7 +193,6 @@ TEST_F(DocumentFile, ReadsEveryPartOfAFile) {
 
     ASSERT_NE(document.TriggerBank(), nullptr);
     EXPECT_EQ(document.TriggerBank()->LastFrame(), 48u);
-    EXPECT_FLOAT_EQ(document.TriggerBank()->CurrentFrame(), 12.0f);
     EXPECT_EQ(document.Tweaker().Count(), 1);
     EXPECT_TRUE(logged.empty());
 }
@@ -219,7 +218,7 @@ TEST_F(DocumentFile, TheGuideExampleReadsAndWritesBack) {
     ASSERT_NE(document.TriggerBank(), nullptr);
     EXPECT_EQ(document.TriggerBank()->LastFrame(), 24u);
     for (const auto& [frame, glow] : {std::pair{1.0f, 0.0f}, {12.5f, 0.25f}, {30.0f, 0.5f}}) {
-        document.TriggerBank()->SetCurrentFrame(frame);
+        shader->CurrentSample().frame = frame;
         EXPECT_FLOAT_EQ(shader->luminosity.GetPercent(), glow) << frame;
     }
 

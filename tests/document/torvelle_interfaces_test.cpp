@@ -95,7 +95,7 @@ TEST(TorvelleInterfaces, BuiltInValuesAreReadLive) {
     ASSERT_EQ(grids.Link(&document, 1, node.LinkContext()), 0);
     EXPECT_EQ(grids.GetInt(), 1) << "YGrids of a new document";
     ASSERT_EQ(frame.Link(&document, 0, node.LinkContext()), 0);
-    EXPECT_EQ(frame.GetFloat(), 0.0f) << "Current_Frame without a trigger bank";
+    EXPECT_EQ(frame.GetFloat(), 0.0f) << "Current_Frame of a new sample, without a trigger bank";
     ASSERT_EQ(distance.Link(&document, Torvelle::kCameraDistanceId, node.LinkContext()), 0);
 
     ASSERT_EQ(node.BindDocument(&document), 0);
@@ -103,16 +103,23 @@ TEST(TorvelleInterfaces, BuiltInValuesAreReadLive) {
     EXPECT_EQ(node.backgroundA.GetColor(), (ColorRGB{50, 50, 50}));
     EXPECT_EQ(node.backgroundB.GetColor(), (ColorRGB{100, 100, 100}));
 
-    document.SetSampleSize(0.25f);
-    document.SetCameraDistance(0.6f);
-    document.SetIncidentVector(Vec3{0, 1, 0});
-    auto bank = std::make_unique<QM_TriggerBank>();
-    bank->SetCurrentFrame(42.0f);
-    document.SetTriggerBank(std::move(bank));
+    // The per-sample values are those of the consuming node's sample.
+    SampleRecord& sample = node.CurrentSample();
+    sample.sampleSize = 0.25f;
+    sample.cameraDistance = 0.6f;
+    sample.incident = Vec3{0, 1, 0};
+    sample.frame = 42.0f;
     EXPECT_EQ(node.sampleSize.GetFloat(), 0.25f);
     EXPECT_EQ(node.incidentVector.GetVector(), (Vec3{0, 1, 0}));
     EXPECT_EQ(distance.GetPercent(), 0.6f);
     EXPECT_EQ(frame.GetFloat(), 42.0f);
+    document.SetTriggerBank(std::make_unique<QM_TriggerBank>());
+    EXPECT_EQ(frame.GetFloat(), 42.0f) << "the bank holds no frame";
+
+    // A holder whose context is no texture node has no sample of its own.
+    DFvec3 unsampled;
+    ASSERT_EQ(unsampled.Link(&document, 0, nullptr), 0);
+    EXPECT_EQ(unsampled.GetVector(), (Vec3{0, 0, 1})) << "a new record's";
 
     // Ids the document does not offer.
     DFpoint point;
@@ -122,31 +129,45 @@ TEST(TorvelleInterfaces, BuiltInValuesAreReadLive) {
     EXPECT_EQ(distance.Link(&document, 33, node.LinkContext()), 1);
 }
 
-TEST(TorvelleInterfaces, TriggerHookupIsSharedAndFollowsTheBank) {
+// A trigger ramps by the frame of the sample of the node that reads it, so
+// each consumer has a hookup of its own, tied to that sample.
+TEST(TorvelleInterfaces, TriggerHookupsRampByTheirConsumersFrame) {
     Torvelle document;
     Holders first;
     Holders second;
     EXPECT_EQ(LinkByName(first.glossiness, first, document, "Trigger_3"), 3);
     EXPECT_EQ(LinkByName(second.alpha, second, document, "Trigger_3"), 3);
-    EXPECT_EQ(first.glossiness.LinkHookup(), second.alpha.LinkHookup());
+    EXPECT_NE(first.glossiness.LinkHookup(), second.alpha.LinkHookup());
     EXPECT_EQ(document.TriggerMask(), 1u << 3);
     EXPECT_EQ(first.glossiness.GetPercent(), 0.0f) << "no bank yet";
 
     auto bank = std::make_unique<QM_TriggerBank>();
     bank->SetTrigger(3, QM_Trigger{10, 20, 0.0f, 1.0f});
-    bank->SetCurrentFrame(15.0f);
     document.SetTriggerBank(std::move(bank));
-    EXPECT_FLOAT_EQ(second.alpha.GetPercent(), 0.5f);
-    document.TriggerBank()->SetCurrentFrame(30.0f);
-    EXPECT_FLOAT_EQ(first.glossiness.GetPercent(), 1.0f);
+    first.CurrentSample().frame = 15.0f;
+    second.CurrentSample().frame = 30.0f;
+    EXPECT_FLOAT_EQ(first.glossiness.GetPercent(), 0.5f);
+    EXPECT_FLOAT_EQ(second.alpha.GetPercent(), 1.0f);
+    first.CurrentSample().frame = 12.5f;
+    EXPECT_FLOAT_EQ(first.glossiness.GetPercent(), 0.25f);
 
     const int32_t hookups = document.HookupCount();
     first.glossiness.Unlink();
-    EXPECT_TRUE(second.alpha.IsLinked()) << "the shared hookup stays";
-    EXPECT_EQ(document.HookupCount(), hookups);
+    EXPECT_EQ(document.HookupCount(), hookups - 1);
+    EXPECT_TRUE(second.alpha.IsLinked());
     EXPECT_FLOAT_EQ(second.alpha.GetPercent(), 1.0f);
     EXPECT_EQ(LinkByName(first.glossiness, first, document, "Trigger_31"), 31);
     EXPECT_EQ(document.TriggerMask(), (1u << 3) | (1u << 31));
+
+    // A holder read at another node's sample goes unlinked with that node.
+    DFpercent outliving;
+    {
+        Holders brief;
+        ASSERT_EQ(outliving.Link(&document, 3, brief.LinkContext()), 0);
+        brief.CurrentSample().frame = 20.0f;
+        EXPECT_FLOAT_EQ(outliving.GetPercent(), 1.0f);
+    }
+    EXPECT_FALSE(outliving.IsLinked());
 }
 
 TEST(TorvelleInterfaces, TweakHookupsReadTheTweakAndGoWithIt) {

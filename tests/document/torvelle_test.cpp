@@ -173,7 +173,7 @@ TEST(TorvelleSubtree, DeleteAllNodesEmptiesTheTableButKeepsTheDocument) {
     document.DeleteAllNodes();
     EXPECT_EQ(CountedShader::alive, before - 4);
     EXPECT_TRUE(document.Nodes().Empty());
-    EXPECT_EQ(document.HookupCount(), 1) << "only the shared trigger hookup is left";
+    EXPECT_EQ(document.HookupCount(), 0) << "every hookup went with its consumer";
 }
 
 TEST(TorvelleNodes, RenumberedTableWritesLinksToTheDocumentAsZero) {

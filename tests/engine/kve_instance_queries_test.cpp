@@ -142,8 +142,9 @@ TEST(KveInstanceLoaded, ConversionRefusalsLeaveTheTexture) {
     EXPECT_EQ(capture.Take(), shaded);
 }
 
-// Every request field lands where the evaluation reads it.
-TEST(KveInstanceLoaded, EvaluateFillsTheSlotAndTheClone) {
+// Every request field lands where the evaluation reads it: the slot's
+// record.
+TEST(KveInstanceLoaded, EvaluateFillsTheSlotsRecord) {
     Loaded shader(TweakedShaderDocument(), 0);
     EvalRequest request = Request(1);
     request.point[0] = 1.5f;
@@ -152,6 +153,8 @@ TEST(KveInstanceLoaded, EvaluateFillsTheSlotAndTheClone) {
     request.bumpScale = 2.0f;
     request.frame = 7.0f;
     request.incident[0] = -1.0f;
+    request.incident[1] = 0.25f;
+    request.incident[2] = 0.5f;
     request.cameraDistance = 0.75f;
     request.extraB = 3.0f;
     request.extraA = 4.0f;
@@ -162,10 +165,10 @@ TEST(KveInstanceLoaded, EvaluateFillsTheSlotAndTheClone) {
     EXPECT_EQ(slot.record->normal.z, 0.5f);
     EXPECT_EQ(slot.record->extraA, 4.0f);
     EXPECT_EQ(slot.record->extraB, 3.0f);
-    EXPECT_EQ(slot.clone->SampleSize(), 0.125f);
-    EXPECT_EQ(slot.clone->CurrentFrame(), 7.0f);
-    EXPECT_EQ(slot.clone->IncidentVector().x, -1.0f);
-    EXPECT_EQ(slot.clone->CameraDistance(), 0.75f);
+    EXPECT_EQ(slot.record->sampleSize, 0.125f);
+    EXPECT_EQ(slot.record->frame, 7.0f);
+    EXPECT_EQ(slot.record->incident, (Vec3{-1.0f, 0.25f, 0.5f}));
+    EXPECT_EQ(slot.record->cameraDistance, 0.75f);
     ExpectNoLockHeld(shader.instance);
 }
 

@@ -17,6 +17,10 @@ size_t qm_c99_layout(size_t* out) {
     out[n++] = offsetof(QMSampleRecord, transform);
     out[n++] = offsetof(QMSampleRecord, transform) + offsetof(QMTransform, inverse);
     out[n++] = offsetof(QMSampleRecord, transform) + offsetof(QMTransform, stamp);
+    out[n++] = offsetof(QMSampleRecord, frame);
+    out[n++] = offsetof(QMSampleRecord, sampleSize);
+    out[n++] = offsetof(QMSampleRecord, incident);
+    out[n++] = offsetof(QMSampleRecord, cameraDistance);
     return n;
 }
 

@@ -30,6 +30,10 @@ TEST(ComponentHeader, LayoutAgreesBetweenCAndTheEngine) {
         offsetof(SampleRecord, transform),
         offsetof(SampleRecord, transform) + offsetof(Transform, inverse),
         offsetof(SampleRecord, transform) + offsetof(Transform, stamp),
+        offsetof(SampleRecord, frame),
+        offsetof(SampleRecord, sampleSize),
+        offsetof(SampleRecord, incident),
+        offsetof(SampleRecord, cameraDistance),
     };
     size_t c99[16] = {};
     ASSERT_EQ(qm_c99_layout(c99), std::size(engine));
@@ -68,7 +72,7 @@ extern "C" void SetStored(QMControl, QMBool, const void* value) {
 extern "C" void* TwoCallbacks(const char* name, int32_t version) {
     void* p = nullptr;
     if (std::strcmp(name, "VersionCheck") == 0) {
-        return version <= 2 ? reinterpret_cast<void*>(1) : nullptr;
+        return version <= QM_INTERFACE_VERSION ? reinterpret_cast<void*>(1) : nullptr;
     }
     if (std::strcmp(name, "CB_QMControl_Get_Float") == 0) {
         auto f = &GetStored;

@@ -12,6 +12,7 @@ namespace mock {
 namespace {
 
 HostLog hostLog;
+int32_t servedVersion = QM_INTERFACE_VERSION;
 // Attach and role callbacks are legal only while a component is created.
 bool creating = false;
 
@@ -320,10 +321,14 @@ void ClearLog() {
     hostLog = HostLog{};
 }
 
+int32_t& ServedVersion() {
+    return servedVersion;
+}
+
 void* Lookup(const char* name, int32_t interfaceVersion) {
     const std::string_view n = name ? name : "";
     if (n == "VersionCheck") {
-        return interfaceVersion <= QM_INTERFACE_VERSION ? reinterpret_cast<void*>(1) : nullptr;
+        return interfaceVersion <= servedVersion ? reinterpret_cast<void*>(1) : nullptr;
     }
     struct Entry_ {
         const char* name;
@@ -416,6 +421,7 @@ Library::Library(const std::string& path) {
     Resolve(handle_, "QMComp_CopyComponent", copyComponent);
     Resolve(handle_, "QMComp_Evaluate", evaluate);
     Resolve(handle_, "QMComp_DeleteComponent", deleteComponent);
+    Resolve(handle_, "QMComp_InterfaceVersion", interfaceVersion);
 }
 
 Library::~Library() {
@@ -540,6 +546,10 @@ void Instance::Link(std::string_view name, Producer producer) {
 QMColor Instance::Evaluate(QMVec3 p) {
     node_.sample.point = p;
     node_.sample.texturePoint = p;
+    node_.sample.frame = node_.frame;
+    node_.sample.sampleSize = node_.sampleSize;
+    node_.sample.incident = node_.incident;
+    node_.sample.cameraDistance = node_.cameraDistance;
     const QMColor result = library_.evaluate(instance_, &node_.sample);
     if (node_.sample.point.x != p.x || node_.sample.point.y != p.y || node_.sample.point.z != p.z) {
         Violation("QMComp_Evaluate left the sample's point moved");

@@ -49,6 +49,9 @@ struct Control {
 struct Node {
     std::deque<Control> controls;  // stable addresses: handles point here
     QMSampleRecord sample{};
+    // The sample information: written into the record before each
+    // evaluation, as the engine does, and answered by the CB_QMInfo_
+    // callbacks.
     float frame = 0.0f;
     float sampleSize = 0.0f;
     float cameraDistance = 0.5f;
@@ -74,8 +77,10 @@ struct HostLog {
 HostLog& Log();
 void ClearLog();
 
-// The engine's callback lookup, as the mock serves it (interface version 2).
+// The engine's callback lookup, as the mock serves it: every interface
+// version up to ServedVersion(), this header's unless a test changes it.
 void* Lookup(const char* name, int32_t interfaceVersion);
+int32_t& ServedVersion();
 
 class Library {
   public:
@@ -108,6 +113,8 @@ class Library {
     QMComp_CopyComponent_Fn copyComponent = nullptr;
     QMComp_Evaluate_Fn evaluate = nullptr;
     QMComp_DeleteComponent_Fn deleteComponent = nullptr;
+    // The optional QMComp_InterfaceVersion export, or none.
+    const int32_t* interfaceVersion = nullptr;
 
   private:
     void* handle_ = nullptr;

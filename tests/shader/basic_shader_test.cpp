@@ -296,14 +296,15 @@ TEST(BasicShader, VectorGettersFallBackWhenUnlinked) {
     EXPECT_NEAR(flat.z, 0.8f, 1e-5);
 }
 
+// The per-sample inputs come through the document's names from the
+// shader's own current sample.
 TEST(BasicShader, BindDocumentLinksHiddenInputsByName) {
     Torvelle document;
-    document.SetSampleSize(0.125f);
-    document.SetIncidentVector(Vec3{0, 0.6f, 0.8f});
-    auto bank = std::make_unique<QM_TriggerBank>();
-    bank->SetCurrentFrame(3.0f);
-    document.SetTriggerBank(std::move(bank));
     Tc_BasicShader shader;
+    SampleRecord& current = shader.CurrentSample();
+    current.sampleSize = 0.125f;
+    current.incident = Vec3{0, 0.6f, 0.8f};
+    current.frame = 3.0f;
     EXPECT_EQ(shader.BindDocument(&document), 0);
     EXPECT_EQ(shader.sampleSize.GetFloat(), 0.125f) << "Sample_Size, not Current_Frame";
     EXPECT_EQ(shader.worldPoint.GetLinkServer(), &document);
@@ -313,7 +314,7 @@ TEST(BasicShader, BindDocumentLinksHiddenInputsByName) {
     EXPECT_EQ(shader.incidentVector.GetVector(), (Vec3{0, 0.6f, 0.8f}));
     EXPECT_EQ(shader.backgroundA.GetColor(), (ColorRGB{50, 50, 50}));
     EXPECT_EQ(shader.backgroundB.GetColor(), (ColorRGB{100, 100, 100}));
-    document.SetSampleSize(0.5f);
+    current.sampleSize = 0.5f;
     EXPECT_EQ(shader.sampleSize.GetFloat(), 0.5f) << "read live";
 
     // A producer that lacks one of the names.

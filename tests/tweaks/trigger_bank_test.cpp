@@ -53,14 +53,15 @@ TEST(TriggerValue, RampsClampsAndRefusesWhatIsNoRamp) {
     }
 }
 
-TEST(TriggerValue, NegativeFrameMeansTheCurrentFrame) {
+// The bank keeps no frame of its own: the frame is always the caller's, and
+// a negative one is a frame before every ramp.
+TEST(TriggerValue, TheFrameIsTheCallersAndANegativeOneIsBeforeEveryRamp) {
     QM_TriggerBank bank;
     EXPECT_EQ(bank.FirstFrame(), 1u);
     EXPECT_EQ(bank.LastFrame(), 1u);
-    EXPECT_EQ(bank.CurrentFrame(), 1.0f);
     bank.SetTrigger(3, QM_Trigger{10, 20, 0.2f, 0.6f});
-    bank.SetCurrentFrame(12.5f);
-    EXPECT_FLOAT_EQ(bank.TriggerValue(3, -1.0f), 0.3f);
+    EXPECT_FLOAT_EQ(bank.TriggerValue(3, 12.5f), 0.3f);
+    EXPECT_FLOAT_EQ(bank.TriggerValue(3, -1.0f), 0.2f);
     EXPECT_FLOAT_EQ(bank.TriggerValue(3, 20.0f), 0.6f);
 }
 
@@ -68,7 +69,6 @@ TEST(TriggerBankCopy, CarriesFramesAndTriggersButNotTheStatusWord) {
     QM_TriggerBank bank;
     bank.SetFirstFrame(3);
     bank.SetLastFrame(90);
-    bank.SetCurrentFrame(17.0f);
     bank.SetTrigger(30, QM_Trigger{5, 6, 0.25f, 0.5f});
     bank.SetStatusWord(9);
 
@@ -79,7 +79,6 @@ TEST(TriggerBankCopy, CarriesFramesAndTriggersButNotTheStatusWord) {
     for (const QM_TriggerBank* made : {&copy, static_cast<const QM_TriggerBank*>(&assigned)}) {
         EXPECT_EQ(made->FirstFrame(), 3u);
         EXPECT_EQ(made->LastFrame(), 90u);
-        EXPECT_EQ(made->CurrentFrame(), 17.0f);
         EXPECT_EQ(*made->Trigger(30), (QM_Trigger{5, 6, 0.25f, 0.5f}));
     }
     bank.SetTrigger(30, QM_Trigger{});

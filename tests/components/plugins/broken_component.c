@@ -41,6 +41,10 @@
 
 #ifdef INTERFACE_VERSION
 const int32_t QMComp_InterfaceVersion = INTERFACE_VERSION;
+/* A library built for an older interface asks for its callbacks with it. */
+#define LOOKUP_VERSION INTERFACE_VERSION
+#else
+#define LOOKUP_VERSION QM_INTERFACE_VERSION
 #endif
 
 static CB_QMControl_Attach_Color_Fn AttachColor;
@@ -48,8 +52,8 @@ static CB_QMControl_Get_Color_Fn GetColor;
 
 #ifndef OMIT_QMComp_Initialize
 QMBool QMComp_Initialize(CallbackLookup lookup) {
-    *(void**)(&AttachColor) = lookup("CB_QMControl_Attach_Color", QM_INTERFACE_VERSION);
-    *(void**)(&GetColor) = lookup("CB_QMControl_Get_Color", QM_INTERFACE_VERSION);
+    *(void**)(&AttachColor) = lookup("CB_QMControl_Attach_Color", LOOKUP_VERSION);
+    *(void**)(&GetColor) = lookup("CB_QMControl_Get_Color", LOOKUP_VERSION);
 #ifdef INIT_FAILS
     return 0;
 #else

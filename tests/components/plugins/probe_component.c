@@ -229,7 +229,12 @@ enum {
     pInputLinked,
     pUpdates,
     pCopies,
-    pTint
+    pTint,
+    /* The sample record's own fields (interface version 3). */
+    pRecordFrame,
+    pRecordSampleSize,
+    pRecordIncident,
+    pRecordCameraDistance
 };
 
 static void AttachEverything(Probe* p, int32_t outputCode) {
@@ -414,6 +419,19 @@ static QMColor EvaluateEverything(const Probe* p, QMSampleRecord* sample) {
             return Grey((float)p->copies);
         case pTint:
             return Grey(GetPercent(c[cTint], 1));
+        case pRecordFrame:
+            return Grey(sample->frame);
+        case pRecordSampleSize:
+            return Grey(sample->sampleSize);
+        case pRecordIncident: {
+            QMColor result;
+            result.r = sample->incident.x;
+            result.g = sample->incident.y;
+            result.b = sample->incident.z;
+            return result;
+        }
+        case pRecordCameraDistance:
+            return Grey(sample->cameraDistance);
         default:
             return Grey(-1.0f);
     }
