@@ -39,8 +39,8 @@ class FrameWave : public PatternComponent {
     }
 
   protected:
-    float Value(QMSampleRecord&) override {
-        const float frame = host.getFrame(node());
+    float Value(QMSampleRecord& s) override {
+        const float frame = s.frame;
         const float t = Fract((std::isfinite(frame) ? frame : 0.0f) / period_.Get() + phase_.Get());
         return Wave(shape_.Get(), t) * trigger_.Get();
     }
@@ -66,7 +66,7 @@ class Drift : public Component {
           trigger_(attach_.Percent("Trigger", 1.0f)) {}
 
     QMColor Evaluate(QMSampleRecord& s) override {
-        const float frame = host.getFrame(node());
+        const float frame = s.frame;
         const float t = (std::isfinite(frame) ? frame : 0.0f) * trigger_.Get();
         const QMVec3 point = s.point, texturePoint = s.texturePoint;
         const QMVec3 d{vx_.Get() * t, vy_.Get() * t, vz_.Get() * t};

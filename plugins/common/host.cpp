@@ -32,14 +32,12 @@ bool FetchHost(CallbackLookup lookup) {
     QM_FETCH_CALLBACK(h.getSpline, lookup, "CB_QMControl_Get_Spline");
     QM_FETCH_CALLBACK(h.setFloatRange, lookup, "CB_QMControl_Set_Float_Range");
     QM_FETCH_CALLBACK(h.setIntRange, lookup, "CB_QMControl_Set_Int_Range");
-    QM_FETCH_CALLBACK(h.getFrame, lookup, "CB_QMInfo_Get_FrameNumber");
-    QM_FETCH_CALLBACK(h.getSampleSize, lookup, "CB_QMInfo_Get_SampleSize");
     const bool complete = h.postMessage && h.makeGenerator && h.isLinked && h.setEnable &&
                           h.attachColor && h.attachPercent && h.attachFloat && h.attachInt &&
                           h.attachBool && h.attachSpline && h.getColor && h.setColor &&
                           h.getPercent && h.setPercent && h.getFloat && h.setFloat && h.getInt &&
                           h.setInt && h.getBool && h.setBool && h.getSpline && h.setFloatRange &&
-                          h.setIntRange && h.getFrame && h.getSampleSize;
+                          h.setIntRange;
     if (complete) {
         host = h;
     }

@@ -32,8 +32,6 @@ struct Host {
     CB_QMControl_Get_Spline_Fn getSpline = nullptr;
     CB_QMControl_Set_Float_Range_Fn setFloatRange = nullptr;
     CB_QMControl_Set_Int_Range_Fn setIntRange = nullptr;
-    CB_QMInfo_Get_FrameNumber_Fn getFrame = nullptr;
-    CB_QMInfo_Get_SampleSize_Fn getSampleSize = nullptr;
 };
 
 // Written only by FetchHost, from QMComp_Initialize.

@@ -34,8 +34,8 @@ class PatternComponent : public Component {
     virtual float Value(QMSampleRecord& sample) = 0;
 
     // The size of one sample in the texture's own units; 0 when unknown.
-    float SampleSize() const {
-        const float s = host.getSampleSize(node());
+    static float SampleSize(const QMSampleRecord& sample) {
+        const float s = sample.sampleSize;
         return std::isfinite(s) && s > 0.0f ? s : 0.0f;
     }
 

@@ -60,8 +60,8 @@ class FractalComponent : public NoiseComponent {
 
   protected:
     // The sum's parameters at scale k.
-    Fractal Params(float k) const {
-        return {octaves_.Get(), lacunarity_.Get(), gain_.Get(), SampleSize() * k};
+    Fractal Params(const QMSampleRecord& s, float k) const {
+        return {octaves_.Get(), lacunarity_.Get(), gain_.Get(), SampleSize(s) * k};
     }
 
     FractalNoise fractal_;
@@ -79,7 +79,7 @@ class FbmComponent : public FractalComponent {
   protected:
     float Value(QMSampleRecord& s) override {
         const float k = Scale();
-        return 0.5f + 0.5f * fractal_.Fbm(Point(s, k), Params(k), Seed());
+        return 0.5f + 0.5f * fractal_.Fbm(Point(s, k), Params(s, k), Seed());
     }
 };
 
@@ -90,7 +90,7 @@ class TurbulenceComponent : public FractalComponent {
   protected:
     float Value(QMSampleRecord& s) override {
         const float k = Scale();
-        return fractal_.Turbulence(Point(s, k), Params(k), Seed());
+        return fractal_.Turbulence(Point(s, k), Params(s, k), Seed());
     }
 };
 
@@ -101,7 +101,7 @@ class RidgedComponent : public FractalComponent {
   protected:
     float Value(QMSampleRecord& s) override {
         const float k = Scale();
-        return fractal_.Ridged(Point(s, k), Params(k), Seed());
+        return fractal_.Ridged(Point(s, k), Params(s, k), Seed());
     }
 };
 

@@ -106,7 +106,7 @@ class Wood : public PatternComponent {
         const float grain = grain_.Get();
         if (grain > 0.0f) {
             const float k = grainScale_.Get();
-            const Fractal f{4.0f, 2.0f, 0.5f, SampleSize() * k};
+            const Fractal f{4.0f, 2.0f, 0.5f, SampleSize(s) * k};
             r += grain *
                  fractal_.Fbm({p.x * k, p.y * k, p.z * k}, f, static_cast<uint32_t>(seed_.Get()));
         }
@@ -144,7 +144,7 @@ class Marble : public PatternComponent {
         const float turbulence = turbulence_.Get();
         if (turbulence > 0.0f) {
             const float k = turbulenceScale_.Get();
-            const Fractal f{octaves_.Get(), 2.0f, 0.5f, SampleSize() * k};
+            const Fractal f{octaves_.Get(), 2.0f, 0.5f, SampleSize(s) * k};
             phase += turbulence * fractal_.Fbm({p.x * k, p.y * k, p.z * k}, f,
                                                static_cast<uint32_t>(seed_.Get()));
         }

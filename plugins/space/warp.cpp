@@ -26,7 +26,7 @@ class Warp : public Component {
     QMColor Evaluate(QMSampleRecord& s) override {
         const QMVec3 point = s.point, texturePoint = s.texturePoint;
         const float k = scale_.Get(), amount = amount_.Get();
-        const float sampleSize = host.getSampleSize(node());
+        const float sampleSize = s.sampleSize;
         const Fractal f{octaves_.Get(), 2.0f, 0.5f, sampleSize > 0.0f ? sampleSize * k : 0.0f};
         const QMVec3 d =
             fractal_.FbmVector({texturePoint.x * k, texturePoint.y * k, texturePoint.z * k}, f,
