@@ -11,7 +11,7 @@ T-thread time; efficiency is the render's speed-up over the ceiling's.
 
 Given --build more than once (a build of the change beside one of the code
 before it), every build's render takes its turn beside the ceiling (the
-first build's), so that their figures come from the same run.
+last build's thread_ceiling), so that their figures come from the same run.
 
 With --mixed a second ceiling runs beside the first: thread_ceiling's
 floating-point items with square roots and divisions in independent chains,
@@ -50,9 +50,11 @@ def render_seconds(build, texture, res, threads):
 
 
 def ceiling_seconds(build, threads, rows, columns, work, kind):
+    # The chain is the default kind, which older builds' ceilings run too.
     out = subprocess.run(
         [os.path.join(build, "bin", "thread_ceiling"), str(threads), str(rows), str(columns),
-         str(work), kind], check=True, capture_output=True, text=True).stdout
+         str(work)] + ([kind] if kind != "chain" else []),
+        check=True, capture_output=True, text=True).stdout
     return float(out.split()[0])
 
 
@@ -84,7 +86,7 @@ def main():
     probe = 200
     work = {}
     for kind in kinds:
-        probe_seconds = min(ceiling_seconds(builds[0], 1, args.res, args.res, probe, kind)
+        probe_seconds = min(ceiling_seconds(builds[-1], 1, args.res, args.res, probe, kind)
                             for _ in range(3))
         work[kind] = max(1, round(probe * render_one / probe_seconds))
 
@@ -98,7 +100,7 @@ def main():
                 for kind in kinds:
                     best_ceiling[kind][t] = min(
                         best_ceiling[kind][t],
-                        ceiling_seconds(builds[0], t, args.res, args.res, work[kind], kind))
+                        ceiling_seconds(builds[-1], t, args.res, args.res, work[kind], kind))
 
     steps = ", ".join(f"{kind} {work[kind]}" for kind in kinds)
     print(f"{os.path.basename(args.texture)} at {args.res}x{args.res}: {samples} shading samples; "
