@@ -103,6 +103,7 @@ void DFcolor::SetColor(const ColorRGB& value) {
 
 DFpercent::DFpercent(float fraction) : DataFlow(InterfaceKind::Percent) {
     value_ = fraction < 0.0f ? 0.0f : (fraction > 1.0f ? 1.0f : fraction);
+    fraction_ = FractionOf(value_, minimum_, maximum_);
 }
 
 void DFpercent::SetPercent(float fraction) {
@@ -116,11 +117,13 @@ void DFpercent::SetPercent(float fraction) {
     } else {
         value_ = minimum_ + (maximum_ - minimum_) * fraction;
     }
+    fraction_ = FractionOf(value_, minimum_, maximum_);
 }
 
 void DFpercent::SetRange(float minimum, float maximum) {
     minimum_ = minimum;
     maximum_ = maximum;
+    fraction_ = FractionOf(value_, minimum_, maximum_);
 }
 
 void DFpoint::SetPoint(const Vec3& value) {

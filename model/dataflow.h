@@ -138,9 +138,7 @@ class DFpercent : public DataFlow {
         if (link_ != nullptr) {
             return static_cast<Hookup_Percent*>(link_)->GetValue();
         }
-        const float span = maximum_ - minimum_;
-        // An empty range has no fractions; it reads as its lower end.
-        return span != 0.0f ? (value_ - minimum_) / span : 0.0f;
+        return fraction_;
     }
     void SetPercent(float fraction);
 
@@ -151,9 +149,20 @@ class DFpercent : public DataFlow {
     void SetRange(float minimum, float maximum);
 
   private:
+    // The fraction that the value is of its range. An empty range has no
+    // fractions; it reads as its lower end.
+    static float FractionOf(float value, float minimum, float maximum) {
+        const float span = maximum - minimum;
+        return span != 0.0f ? (value - minimum) / span : 0.0f;
+    }
+
     float value_ = 0.5f;
     float minimum_ = 0.0f;
     float maximum_ = 1.0f;
+    // What an unlinked read answers, worked out whenever one of the three
+    // above changes: a read is then a load, where the division cost the
+    // shader a few nanoseconds a sample for its dozen percents.
+    float fraction_ = 0.5f;
 };
 
 class DFpoint : public DataFlow {

@@ -317,6 +317,19 @@ void Tc_BasicShader::UpdateLightDirections() {
 }
 
 ColorRGB Tc_BasicShader::EvaluateColor(SampleRecord* sample) {
-    const ShadingSample read = ReadShadingInputs(*this, sample);
-    return Shade(read.inputs, read.geometry);
+    if (shadingInUse_) {
+        // Reached again through one of its own inputs while it shades: the
+        // outer sample's record must stay as it is.
+        const ShadingSample read = ReadShadingInputs(*this, sample);
+        return Shade(read.inputs, read.geometry);
+    }
+    struct InUse {
+        bool& flag;
+        explicit InUse(bool& f) : flag(f) { flag = true; }
+        ~InUse() { flag = false; }
+        InUse(const InUse&) = delete;
+        InUse& operator=(const InUse&) = delete;
+    } inUse(shadingInUse_);
+    ReadShadingInputs(*this, sample, shading_);
+    return Shade(shading_.inputs, shading_.geometry);
 }

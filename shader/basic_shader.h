@@ -6,6 +6,7 @@
 #include "model/dataflow.h"
 #include "model/qm_texture.h"
 #include "model/sample_record.h"
+#include "shader/shading_inputs.h"
 #include "values/color_rgb.h"
 #include "values/vec3.h"
 
@@ -205,4 +206,11 @@ class Tc_BasicShader : public QMTexture {
 
     LightCache light1_;
     LightCache light2_;
+
+    // What EvaluateColor read at the last sample, read into again at the
+    // next: clearing a new record at every sample cost more than the
+    // reading of several inputs. Not used while in use (a shader reached
+    // again through one of its own inputs reads into a record of its own).
+    ShadingSample shading_;
+    bool shadingInUse_ = false;
 };

@@ -18,12 +18,17 @@ float MapThrough(DFpercent& function, SampleRecord& current, float value) {
 }  // namespace
 
 ShadingSample ReadShadingInputs(Tc_BasicShader& shader, SampleRecord* sample) {
+    ShadingSample read;
+    ReadShadingInputs(shader, sample, read);
+    return read;
+}
+
+void ReadShadingInputs(Tc_BasicShader& shader, SampleRecord* sample, ShadingSample& read) {
     SampleRecord& current = shader.CurrentSample();
     if (sample != nullptr) {
         current = *sample;
     }
     shader.UpdateTexturePoint();
-    ShadingSample read;
     ShadingGeometry& geometry = read.geometry;
     geometry.normal = current.normal;
     if (ZephNode* bump = shader.InputNode(&shader.surfaceBump)) {
@@ -71,15 +76,21 @@ ShadingSample ReadShadingInputs(Tc_BasicShader& shader, SampleRecord* sample) {
         in.backgroundA = shader.backgroundA.GetColor();
         in.backgroundB = shader.backgroundB.GetColor();
     }
+    // Shade tells a linked function by its being there: an unlinked one is
+    // emptied.
     if (shader.specularFunction.IsLinked()) {
         in.specularFunction = [&shader, &current](float value) {
             return MapThrough(shader.specularFunction, current, value);
         };
+    } else if (in.specularFunction) {
+        in.specularFunction = nullptr;
     }
     if (shader.diffuseFunction.IsLinked()) {
         in.diffuseFunction = [&shader, &current](float value) {
             return MapThrough(shader.diffuseFunction, current, value);
         };
+    } else if (in.diffuseFunction) {
+        in.diffuseFunction = nullptr;
     }
     if (in.reflectivity > 0.01f || in.transparency > 0.01f) {
         in.environment = [&shader, &current](const Vec3& direction) {
@@ -90,5 +101,4 @@ ShadingSample ReadShadingInputs(Tc_BasicShader& shader, SampleRecord* sample) {
             return seen;
         };
     }
-    return read;
 }

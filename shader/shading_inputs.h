@@ -22,3 +22,9 @@ struct ShadingSample {
 // the point; they refer to the shader, so they are for use while it lives
 // and before its current sample changes.
 ShadingSample ReadShadingInputs(Tc_BasicShader& shader, SampleRecord* sample);
+
+// The same into a record that an earlier sample filled: every input that
+// Shade can use with the values read now is written, and the others keep
+// what they held, which Shade does not look at. Spares clearing the whole
+// record at every sample.
+void ReadShadingInputs(Tc_BasicShader& shader, SampleRecord* sample, ShadingSample& read);

@@ -59,6 +59,32 @@ TEST(DFpercentTest, EmptyRangeReadsItsLowerEnd) {
     EXPECT_FLOAT_EQ(holder.GetPercent(), 0.0f);
 }
 
+// A read answers the stored value's fraction of the range as it is now,
+// to the bit, whichever of the two changed last.
+TEST(DFpercentTest, ReadFollowsEveryChangeOfValueOrRange) {
+    DFpercent holder(0.3f);
+    const auto expectRead = [&holder](const char* after) {
+        SCOPED_TRACE(after);
+        const float span = holder.Maximum() - holder.Minimum();
+        const float fraction = span != 0.0f ? (holder.Value() - holder.Minimum()) / span : 0.0f;
+        EXPECT_EQ(holder.GetPercent(), fraction);
+    };
+    expectRead("made");
+    holder.SetRange(0.1f, 0.7f);
+    expectRead("a new range keeps the value, so the fraction moves");
+    EXPECT_FLOAT_EQ(holder.GetPercent(), (0.3f - 0.1f) / 0.6f);
+    holder.SetPercent(0.35f);
+    expectRead("a new fraction");
+    holder.SetRange(2.0f, 2.0f);
+    expectRead("an empty range");
+    EXPECT_EQ(holder.GetPercent(), 0.0f);
+    holder.SetRange(-1.0f, 3.0f);
+    expectRead("a range again");
+    holder.SetPercent(5.0f);
+    expectRead("a fraction clamped to the top");
+    EXPECT_EQ(holder.GetPercent(), 1.0f);
+}
+
 TEST(DataFlowTest, UnlinkedHolderAnswersNoLink) {
     DFfloat holder(3.0f);
     EXPECT_EQ(holder.GetLinkId(), -1);

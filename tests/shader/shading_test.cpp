@@ -284,4 +284,106 @@ TEST(Shading, LinkedInputsAreReadAtTheSample) {
     EXPECT_EQ(scene.shader.CurrentSample().extraB, 7.0f) << "extra B restored";
 }
 
+// The shader reads each sample into the record of the sample before, where
+// the inputs of paths that do not run now keep older values: whatever ran
+// before, a sample shades as a new shader shades it.
+TEST(Shading, EachSampleShadesAsIfReadIntoANewRecord) {
+    PlainTexture specular(KVE_PERCENT, kSourceTexture);
+    specular.percent = 0.6f;
+    PlainTexture diffuse(KVE_PERCENT, kSourceTexture);
+    diffuse.percent = 0.3f;
+    // Every path that reads inputs of its own, and the plain diffuse and
+    // highlight.
+    const auto everything = [&](Scene& scene) {
+        Tc_BasicShader& shader = scene.shader;
+        shader.anisotropy.SetPercent(0.6f);
+        shader.clearCoatLevel.SetPercent(0.5f);
+        shader.clearCoatThickness.SetFloat(0.4f);
+        shader.cameraPoint.SetPoint({0.5f, -2, -3});
+        shader.reflectivity.SetPercent(0.3f);
+        shader.transparency.SetPercent(0.4f);
+        shader.refraction.SetFloat(1.3f);
+        shader.alpha.SetPercent(0.7f);
+        shader.worldPoint.SetPoint({0.3f, 0.1f, 0});
+        ASSERT_EQ(shader.specularFunction.Link(&specular, 1, shader.LinkContext()), 0);
+        ASSERT_EQ(shader.diffuseFunction.Link(&diffuse, 1, shader.LinkContext()), 0);
+    };
+    const auto plain = [](Scene& scene) {
+        Tc_BasicShader& shader = scene.shader;
+        shader.anisotropy.SetPercent(0);
+        shader.clearCoatLevel.SetPercent(0);
+        shader.reflectivity.SetPercent(0);
+        shader.transparency.SetPercent(0);
+        shader.alpha.SetPercent(1);
+        shader.specularFunction.Unlink();
+        shader.diffuseFunction.Unlink();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> before;
+        std::function<void(Scene&)> now;
+    };
+    const Case cases[] = {
+        {"plain after every path", everything, plain},
+        {"every path after plain", plain, everything},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene used;
+        c.before(used);
+        used.Shade();
+        c.now(used);
+        Scene fresh;
+        c.now(fresh);
+        EXPECT_EQ(used.Shade(), fresh.Shade());
+        EXPECT_EQ(used.Shade(), Shade(ReadShadingInputs(used.shader, &used.sample).inputs,
+                                      ReadShadingInputs(used.shader, &used.sample).geometry));
+    }
+}
+
+// Looked up as the environment, shades the shader it is linked to once more,
+// at a sample of its own, where the shader's alpha input (this node too)
+// reads differently.
+class ShadesItsConsumer : public PlainTexture {
+  public:
+    Tc_BasicShader* shader = nullptr;
+    float outerAlpha = 0.8f;
+    float innerAlpha = 0.2f;
+
+    ShadesItsConsumer() : PlainTexture(KVE_COLOR, kSourceTexture) {}
+    ColorRGB EvaluateColor(SampleRecord*) override {
+        if (inner_) {
+            return color;
+        }
+        inner_ = true;
+        SampleRecord other;
+        other.normal = {0, 0, -1};
+        const ColorRGB seen = shader->EvaluateColor(&other);
+        inner_ = false;
+        return seen;
+    }
+    float EvaluatePercent(SampleRecord*) override { return inner_ ? innerAlpha : outerAlpha; }
+
+  private:
+    bool inner_ = false;
+};
+
+// A shader reached again while it shades reads that sample apart: the
+// sample outside goes on with what it read itself.
+TEST(Shading, AShaderReachedThroughItsOwnInputsKeepsTheOuterSample) {
+    Scene scene;
+    ShadesItsConsumer node;
+    node.shader = &scene.shader;
+    scene.shader.reflectivity.SetPercent(0.5f);
+    ASSERT_EQ(scene.shader.environment.Link(&node, 0, scene.shader.LinkContext()), 0);
+    ASSERT_EQ(scene.shader.alpha.Link(&node, 1, scene.shader.LinkContext()), 0);
+
+    // The inputs read apart (the functions they hold still reach the node).
+    const ShadingSample read = ReadShadingInputs(scene.shader, &scene.sample);
+    ASSERT_EQ(read.inputs.alpha, node.outerAlpha);
+    const ColorRGB expected = Shade(read.inputs, read.geometry);
+    EXPECT_EQ(scene.Shade(), expected);
+    EXPECT_EQ(scene.Shade(), expected) << "and again, with the record read before";
+}
+
 }  // namespace
