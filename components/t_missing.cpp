@@ -102,14 +102,9 @@ int32_t CopyHolders(std::vector<std::unique_ptr<Holder>>* destination,
 // link reader scans it; false when the line is not in that form.
 bool FindLinkId(const char* line, size_t* begin, size_t* end, int32_t* id) {
     TextScan scan(line);
-    if (!scan.SkipWord()) {
+    if (!scan.Label()) {
         return false;
     }
-    scan.Space();
-    if (!scan.Literal(':')) {
-        return false;
-    }
-    scan.Space();
     char word[kLineBufferSize];
     if (!scan.Word(word, sizeof word) || std::strcmp(word, "Link_To") != 0) {
         return false;

@@ -163,6 +163,18 @@ bool TextScan::Literal(char c) {
     return true;
 }
 
+bool TextScan::Label() {
+    if (!SkipWord()) {
+        return false;
+    }
+    Space();
+    if (!Literal(':')) {
+        return false;
+    }
+    Space();
+    return true;
+}
+
 bool TextScan::Int(int32_t* value) {
     Space();
     bool negative = false;

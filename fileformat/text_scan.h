@@ -35,6 +35,9 @@ class TextScan {
     bool SkipWord();
     // A literal character of the pattern (no white space before it).
     bool Literal(char c);
+    // "%*s : ": a control's name and the colon; the scan then stands at the
+    // value.
+    bool Label();
     // "%d" into a 32-bit integer; false outside -2147483648..2147483647.
     bool Int(int32_t* value);
     // "%d" for a field without a message of its own: a number outside 32

@@ -99,20 +99,6 @@ float Clamp(float value, float low, float high) {
     return value < low ? low : (value > high ? high : value);
 }
 
-// "%*s : ": the control's name and the colon; the scan then stands at the
-// value.
-bool ScanLabel(TextScan& scan) {
-    if (!scan.SkipWord()) {
-        return false;
-    }
-    scan.Space();
-    if (!scan.Literal(':')) {
-        return false;
-    }
-    scan.Space();
-    return true;
-}
-
 // Up to count decimal numbers separated by "," and white space ("%f, %f").
 // Returns how many were read.
 int ScanDecimals(TextScan& scan, float* values, int count) {
@@ -133,14 +119,14 @@ int ScanDecimals(TextScan& scan, float* values, int count) {
 // The same after the label ("%*s : %f, %f, ...").
 int ScanDecimals(const char* line, float* values, int count) {
     TextScan scan(line);
-    return ScanLabel(scan) ? ScanDecimals(scan, values, count) : 0;
+    return scan.Label() ? ScanDecimals(scan, values, count) : 0;
 }
 
 // The same for the forms written with six digits: each number read is kept
 // as its written text reads back.
 int ScanWrittenDecimals(const char* line, float* values, int count) {
     TextScan scan(line);
-    if (!ScanLabel(scan)) {
+    if (!scan.Label()) {
         return 0;
     }
     for (int i = 0; i < count; ++i) {
@@ -166,7 +152,7 @@ int ScanWrittenDecimals(const char* line, float* values, int count) {
 void ScanWord(const char* line, char (&word)[kWordBufferSize]) {
     word[0] = '\0';
     TextScan scan(line);
-    if (!ScanLabel(scan) || !scan.Word(word, sizeof word)) {
+    if (!scan.Label() || !scan.Word(word, sizeof word)) {
         word[0] = '\0';
     }
 }
@@ -380,7 +366,7 @@ int32_t ReadWholeNumber(const char* line, const char* name, int32_t* dest) {
 int32_t matched::ReadWholeNumber(const char* line, const char* name, int32_t* dest) {
     TextScan scan(line);
     int32_t value = 0;
-    if (ScanLabel(scan) && scan.Int(&value)) {
+    if (scan.Label() && scan.Int(&value)) {
         *dest = value;
         return 0;
     }
@@ -496,7 +482,7 @@ int32_t ReadText(const char* line, const char* name, std::string* dest) {
 int32_t matched::ReadText(const char* line, const char*, std::string* dest) {
     char text[kLineBufferSize];
     TextScan scan(line);
-    if (!ScanLabel(scan) || !scan.TextRange(text, sizeof text)) {
+    if (!scan.Label() || !scan.TextRange(text, sizeof text)) {
         text[0] = '\0';
     }
     try {
@@ -557,7 +543,7 @@ int32_t ReadSplinePoint(const char* line, const char* name, SplinePointText* des
     char outWord[kWordBufferSize] = "";
     // "%*s : %f, %f, %[a-zA-Z], %[a-zA-Z]"
     TextScan scan(line);
-    int count = ScanLabel(scan) ? ScanDecimals(scan, xy, 2) : 0;
+    int count = scan.Label() ? ScanDecimals(scan, xy, 2) : 0;
     if (count == 2) {
         if (scan.Literal(',')) {
             scan.Space();

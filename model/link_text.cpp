@@ -69,14 +69,9 @@ std::string FindInterfaceName(DataFlow* holder, HookupServer* producer, int32_t 
 // them the copies of the full scan below.
 bool ValueIsLinkWord(const char* line) {
     TextScan scan(line);
-    if (!scan.SkipWord()) {
+    if (!scan.Label()) {
         return false;
     }
-    scan.Space();
-    if (!scan.Literal(':')) {
-        return false;
-    }
-    scan.Space();
     constexpr std::string_view kLinkWord = "Link_To";
     const char* value = scan.Position();
     return std::strncmp(value, kLinkWord.data(), kLinkWord.size()) == 0 &&
