@@ -366,8 +366,11 @@ ColorRGB T_DynamicTexture::Finite(const QMColor& result) {
 }
 
 ColorRGB T_DynamicTexture::EvaluateColor(SampleRecord* sample) {
-    const ColorRGB unit = EvaluateComponent(sample);
-    return ColorRGB{unit.red * kUnitToColor, unit.green * kUnitToColor, unit.blue * kUnitToColor};
+    return UnitToColor(EvaluateComponent(sample));
+}
+
+ColorRGB T_DynamicTexture::EvaluateUnitColor(SampleRecord* sample) {
+    return EvaluateComponent(sample);
 }
 
 float T_DynamicTexture::EvaluatePercent(SampleRecord* sample) {

@@ -57,6 +57,8 @@ class T_DynamicTexture : public QMTexture {
     int32_t CopyCommon(ZephNode* other, NodeMap* map, int32_t flag) override;
     int32_t RedirectLinks(HookupServer* newProducer, HookupServer* oldProducer) override;
     ColorRGB EvaluateColor(SampleRecord* sample) override;
+    // The plug-in's answer as it is: plug-ins answer on the 0 to 1 scale.
+    ColorRGB EvaluateUnitColor(SampleRecord* sample) override;
     float EvaluatePercent(SampleRecord* sample) override;
     float EvaluateBump(SampleRecord* sample) override;
     float EvaluateSamplePercent(SampleRecord* sample) override;

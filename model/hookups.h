@@ -99,6 +99,9 @@ class Hookup_Color : public Hookup_DF {
         : Hookup_DF(consumer, producer, id, InterfaceKind::Color) {}
     // Valid until the next read of the same hookup.
     virtual const ColorRGB* GetValue() = 0;
+    // The value on the 0 to 1 scale. By default GetValue's, converted; a
+    // producer that has the value on that scale answers without converting.
+    virtual ColorRGB GetUnitValue();
 };
 
 class Hookup_Percent : public Hookup_DF {
@@ -230,6 +233,9 @@ class Hookup_Color_Texture : public Hookup_Color {
   public:
     Hookup_Color_Texture(DataFlow* consumer, ZephNode* producer, int32_t id, Hookup_TexInp* source);
     const ColorRGB* GetValue() override;
+    // The producer's colour on the 0 to 1 scale, without the round trip
+    // through 0 to 255 (EvaluateUnitColor).
+    ColorRGB GetUnitValue() override;
     bool Attached() const { return link_.Attached(); }
 
   private:

@@ -401,13 +401,15 @@ TEST_F(NonFiniteTest, ANonFiniteValueReadsAsZeroAndIsReportedOncePerNode) {
     SampleRecord outside;
     outside.point = Vec3{1.0f, 0.0f, 0.0f};
 
+    // The set colour, crossed to the plug-in's scale and back.
+    const ColorRGB set = UnitToColor(ColorToUnit(ColorRGB{51.0f, 102.0f, 204.0f}));
     const ColorRGB finite = node->EvaluateColor(&inside);
     EXPECT_EQ((std::vector<float>{finite.red, finite.green, finite.blue}),
-              (std::vector<float>{51.0f, 102.0f, 204.0f}));
+              (std::vector<float>{set.red, set.green, set.blue}));
     EXPECT_EQ(capture_.Take(), std::vector<CapturedMessage>{});
     const ColorRGB bad = node->EvaluateColor(&outside);
     EXPECT_EQ((std::vector<float>{bad.red, bad.green, bad.blue}),
-              (std::vector<float>{0.0f, 102.0f, 0.0f}));
+              (std::vector<float>{0.0f, set.green, 0.0f}));
     EXPECT_EQ(capture_.Take(), std::vector<CapturedMessage>{report});
     node->EvaluateColor(&outside);
     EXPECT_EQ(capture_.Take(), std::vector<CapturedMessage>{});
