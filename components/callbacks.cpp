@@ -191,14 +191,37 @@ QMControl QM_CALL CB_QMControl_Attach_Spline(QMNode node, const char* name, int3
 
 // The storage holds both scales, so the plug-in's read is a load (or,
 // linked, the producer's value on the 0 to 1 scale).
+QMColor AsQMColor(const ColorRGB& unit) {
+    QMColor color;
+    color.r = unit.red;
+    color.g = unit.green;
+    color.b = unit.blue;
+    return color;
+}
+
+// The reads of linked holders stand apart, so that the reads of unlinked ones
+// need no stack frame, and are reached by tail calls, so that a chain of
+// component nodes stays one frame deep per node.
+[[gnu::noinline]] QMColor LinkedColor(const DFcolor& holder) {
+    return AsQMColor(T_DynamicTexture::ReadUnitColor(holder));
+}
+
+[[gnu::noinline]] float LinkedPercent(const DFpercent& holder) {
+    return T_DynamicTexture::ReadPercent(holder);
+}
+
 QMColor QM_CALL CB_QMControl_Get_Color(QMControl control, QMBool linkable) {
     if (control == nullptr) {
         return QMColor{0.0f, 0.0f, 0.0f};
     }
-    const ColorRGB unit =
-        linkable != 0 ? static_cast<DFcolor*>(HolderOfHandle(HandleOf(control)))->GetUnitColor()
-                      : static_cast<const HeldColor*>(HandleOf(control))->Unit();
-    return QMColor{unit.red, unit.green, unit.blue};
+    if (linkable == 0) {
+        return AsQMColor(static_cast<const HeldColor*>(HandleOf(control))->Unit());
+    }
+    const auto& holder = *static_cast<const DFcolor*>(HolderOfHandle(HandleOf(control)));
+    if (holder.LinkHookup() == nullptr) {
+        return AsQMColor(holder.GetUnitColor());
+    }
+    return LinkedColor(holder);
 }
 
 void QM_CALL CB_QMControl_Set_Color(QMControl control, QMBool linkable, const QMColor* value) {
@@ -217,8 +240,14 @@ float QM_CALL CB_QMControl_Get_Percent(QMControl control, QMBool linkable) {
     if (control == nullptr) {
         return 0.0f;
     }
-    return linkable != 0 ? static_cast<DFpercent*>(HolderOfHandle(HandleOf(control)))->GetPercent()
-                         : *static_cast<const float*>(HandleOf(control));
+    if (linkable == 0) {
+        return *static_cast<const float*>(HandleOf(control));
+    }
+    const auto& holder = *static_cast<const DFpercent*>(HolderOfHandle(HandleOf(control)));
+    if (holder.LinkHookup() == nullptr) {
+        return holder.GetPercent();
+    }
+    return LinkedPercent(holder);
 }
 
 void QM_CALL CB_QMControl_Set_Percent(QMControl control, QMBool linkable, const float* value) {
