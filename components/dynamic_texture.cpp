@@ -350,7 +350,7 @@ int32_t T_DynamicTexture::RedirectLinks(HookupServer* newProducer, HookupServer*
 
 // A NaN would spread through every node that reads this one and render as
 // black without a word, so it stops here.
-ColorRGB T_DynamicTexture::Finite(const QMColor& result) {
+ColorRGB T_DynamicTexture::Finite(QMColor result) {
     if (!nonFiniteReported_->exchange(true, std::memory_order_relaxed)) {
         PostMessage(QM_SEVERITY_WARNING,
                     "Evaluate returned a value that is not a finite number; it reads as 0");

@@ -133,7 +133,7 @@ class T_DynamicTexture : public QMTexture {
     // 0 to 1 scale and finite.
     ColorRGB EvaluateComponent(SampleRecord* sample);
     // Zero for each value that is not finite, reported once (see below).
-    ColorRGB Finite(const QMColor& result);
+    ColorRGB Finite(QMColor result);
     bool OffersOutput(int32_t type) const { return Type() == type; }
 
     // File text of the controls (dynamic_texture_text.cpp).

@@ -63,6 +63,11 @@ struct SplineControl {
 namespace control_detail {
 
 inline float Clamp(float v, float lo, float hi, float fallback) {
+    // Strictly inside the range (never so for a value that is not a number)
+    // the answer is the value itself: one pair of tests in the usual case.
+    if (v > lo && v < hi) {
+        return v;
+    }
     if (!std::isfinite(v)) {
         return fallback;
     }
