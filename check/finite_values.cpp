@@ -39,10 +39,10 @@ void EvaluateNodeAt(ZephNode& node, const float point[3], float frame, float out
     sample.cameraDistance = 0.0f;
     switch (node.Type()) {
         case KVE_COLOR: {
-            const ColorRGB color = node.EvaluateColor(&sample);
-            out[0] = color.red / 255.0f;
-            out[1] = color.green / 255.0f;
-            out[2] = color.blue / 255.0f;
+            const ColorRGB unit = node.EvaluateUnitColor(&sample);
+            out[0] = unit.red;
+            out[1] = unit.green;
+            out[2] = unit.blue;
             return;
         }
         case KVE_PERCENT:

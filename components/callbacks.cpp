@@ -12,8 +12,9 @@
 #include "model/interface_description.h"
 
 // The callbacks are thin: the linkable flag chooses between the holder and
-// the plain value behind a control handle, and colours change between the
-// plug-in's 0 to 1 scale and the engine's 0 to 255 scale. Handles and flags
+// the plain value behind a control handle, and colours are read and set on
+// the plug-in's 0 to 1 scale (the storage keeps the engine's 0 to 255 form
+// beside it). Handles and flags
 // come from the plug-in unchecked, as the interface says; only null is
 // refused.
 
@@ -188,25 +189,50 @@ QMControl QM_CALL CB_QMControl_Attach_Spline(QMNode node, const char* name, int3
 
 // ---- values --------------------------------------------------------------------
 
+// The storage holds both scales, so the plug-in's read is a load (or,
+// linked, the producer's value on the 0 to 1 scale).
+QMColor AsQMColor(const ColorRGB& unit) {
+    QMColor color;
+    color.r = unit.red;
+    color.g = unit.green;
+    color.b = unit.blue;
+    return color;
+}
+
+// The reads of linked holders stand apart, so that the reads of unlinked ones
+// need no stack frame, and are reached by tail calls, so that a chain of
+// component nodes stays one frame deep per node.
+[[gnu::noinline]] QMColor LinkedColor(const DFcolor& holder) {
+    return AsQMColor(T_DynamicTexture::ReadUnitColor(holder));
+}
+
+[[gnu::noinline]] float LinkedPercent(const DFpercent& holder) {
+    return T_DynamicTexture::ReadPercent(holder);
+}
+
 QMColor QM_CALL CB_QMControl_Get_Color(QMControl control, QMBool linkable) {
     if (control == nullptr) {
         return QMColor{0.0f, 0.0f, 0.0f};
     }
-    const ColorRGB color =
-        linkable != 0 ? static_cast<DFcolor*>(HolderOfHandle(HandleOf(control)))->GetColor()
-                      : *static_cast<const ColorRGB*>(HandleOf(control));
-    return QMColor{color.red / 255.0f, color.green / 255.0f, color.blue / 255.0f};
+    if (linkable == 0) {
+        return AsQMColor(static_cast<const HeldColor*>(HandleOf(control))->Unit());
+    }
+    const auto& holder = *static_cast<const DFcolor*>(HolderOfHandle(HandleOf(control)));
+    if (holder.LinkHookup() == nullptr) {
+        return AsQMColor(holder.GetUnitColor());
+    }
+    return LinkedColor(holder);
 }
 
 void QM_CALL CB_QMControl_Set_Color(QMControl control, QMBool linkable, const QMColor* value) {
     if (control == nullptr || value == nullptr) {
         return;
     }
-    const ColorRGB color{value->r * 255.0f, value->g * 255.0f, value->b * 255.0f};
+    const ColorRGB color = UnitToColor(ColorRGB{value->r, value->g, value->b});
     if (linkable != 0) {
         static_cast<DFcolor*>(HolderOfHandle(HandleOf(control)))->SetColor(color);
     } else {
-        *static_cast<ColorRGB*>(HandleOf(control)) = color;
+        *static_cast<HeldColor*>(HandleOf(control)) = HeldColor(color);
     }
 }
 
@@ -214,8 +240,14 @@ float QM_CALL CB_QMControl_Get_Percent(QMControl control, QMBool linkable) {
     if (control == nullptr) {
         return 0.0f;
     }
-    return linkable != 0 ? static_cast<DFpercent*>(HolderOfHandle(HandleOf(control)))->GetPercent()
-                         : *static_cast<const float*>(HandleOf(control));
+    if (linkable == 0) {
+        return *static_cast<const float*>(HandleOf(control));
+    }
+    const auto& holder = *static_cast<const DFpercent*>(HolderOfHandle(HandleOf(control)));
+    if (holder.LinkHookup() == nullptr) {
+        return holder.GetPercent();
+    }
+    return LinkedPercent(holder);
 }
 
 void QM_CALL CB_QMControl_Set_Percent(QMControl control, QMBool linkable, const float* value) {

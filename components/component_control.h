@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/dataflow.h"
-#include "values/color_rgb.h"
+#include "values/held_color.h"
 
 // Plain storage of a control that cannot be linked. Only the member of the
 // control's kind is used; the control handle points at that member.
@@ -14,7 +14,7 @@ struct PlainControlValue {
     int32_t integer = 0;  // integer, sampling, mapping
     float number = 0.0f;  // float, bump, percent (a fraction)
     uint8_t truth = 0;    // boolean
-    ColorRGB color;       // 0 to 255 scale
+    HeldColor color;      // both scales: the plug-in reads the 0 to 1 form
     std::string text;
 };
 

@@ -301,7 +301,13 @@ InterfaceList* T_DynamicTexture::ListInterfaces_Color(HookupServer* context) {
 
 Hookup_DF* T_DynamicTexture::MakeHookup_Color(DataFlow* consumer, int32_t id,
                                               HookupServer* context) {
-    return OffersOutput(KVE_COLOR) ? QMTexture::MakeHookup_Color(consumer, id, context) : nullptr;
+    Hookup_DF* made =
+        OffersOutput(KVE_COLOR) ? QMTexture::MakeHookup_Color(consumer, id, context) : nullptr;
+    if (made != nullptr) {
+        // QMTexture makes its colour output a Hookup_Color_Texture.
+        static_cast<Hookup_Color_Texture*>(made)->MarkDirect();
+    }
+    return made;
 }
 
 InterfaceList* T_DynamicTexture::ListInterfaces_Percent(HookupServer* context) {
@@ -310,8 +316,13 @@ InterfaceList* T_DynamicTexture::ListInterfaces_Percent(HookupServer* context) {
 
 Hookup_DF* T_DynamicTexture::MakeHookup_Percent(DataFlow* consumer, int32_t id,
                                                 HookupServer* context) {
-    return OffersOutput(KVE_PERCENT) ? QMTexture::MakeHookup_Percent(consumer, id, context)
-                                     : nullptr;
+    Hookup_DF* made =
+        OffersOutput(KVE_PERCENT) ? QMTexture::MakeHookup_Percent(consumer, id, context) : nullptr;
+    if (made != nullptr) {
+        // QMTexture makes its percent output a Hookup_Percent_Texture.
+        static_cast<Hookup_Percent_Texture*>(made)->MarkDirect();
+    }
+    return made;
 }
 
 InterfaceList* T_DynamicTexture::ListInterfaces_Point(HookupServer*) {
@@ -337,26 +348,9 @@ int32_t T_DynamicTexture::RedirectLinks(HookupServer* newProducer, HookupServer*
     return 0;
 }
 
-// Inline in each output: a chain of nodes nests one evaluation per node, and
-// every frame less keeps deep chains within the processor's return
-// prediction.
-inline ColorRGB T_DynamicTexture::EvaluateComponent(SampleRecord* sample) {
-    if (sample != nullptr) {
-        EnterSample(*sample);
-    } else {
-        UpdateTexturePoint();
-    }
-    const QMColor result =
-        evaluate_(instance_, reinterpret_cast<QMSampleRecord*>(&CurrentSample()));
-    if (std::isfinite(result.r) && std::isfinite(result.g) && std::isfinite(result.b)) {
-        return ColorRGB{result.r, result.g, result.b};
-    }
-    return Finite(result);
-}
-
 // A NaN would spread through every node that reads this one and render as
 // black without a word, so it stops here.
-ColorRGB T_DynamicTexture::Finite(const QMColor& result) {
+ColorRGB T_DynamicTexture::Finite(QMColor result) {
     if (!nonFiniteReported_->exchange(true, std::memory_order_relaxed)) {
         PostMessage(QM_SEVERITY_WARNING,
                     "Evaluate returned a value that is not a finite number; it reads as 0");
@@ -366,8 +360,11 @@ ColorRGB T_DynamicTexture::Finite(const QMColor& result) {
 }
 
 ColorRGB T_DynamicTexture::EvaluateColor(SampleRecord* sample) {
-    const ColorRGB unit = EvaluateComponent(sample);
-    return ColorRGB{unit.red * kUnitToColor, unit.green * kUnitToColor, unit.blue * kUnitToColor};
+    return UnitToColor(EvaluateComponent(sample));
+}
+
+ColorRGB T_DynamicTexture::EvaluateUnitColor(SampleRecord* sample) {
+    return EvaluateComponent(sample);
 }
 
 float T_DynamicTexture::EvaluatePercent(SampleRecord* sample) {

@@ -41,6 +41,7 @@ class T_DynamicTexture : public QMTexture {
     InterfaceList* ListInterfaces_Float(HookupServer* context) override;
     Hookup_DF* MakeHookup_Float(DataFlow* consumer, int32_t id, HookupServer* context) override;
     InterfaceList* ListInterfaces_Color(HookupServer* context) override;
+    // The colour and percent outputs are marked direct (ReadUnitColor).
     Hookup_DF* MakeHookup_Color(DataFlow* consumer, int32_t id, HookupServer* context) override;
     InterfaceList* ListInterfaces_Percent(HookupServer* context) override;
     Hookup_DF* MakeHookup_Percent(DataFlow* consumer, int32_t id, HookupServer* context) override;
@@ -56,6 +57,17 @@ class T_DynamicTexture : public QMTexture {
     int32_t CopyCommon(ZephNode* other, NodeMap* map, int32_t flag) override;
     int32_t RedirectLinks(HookupServer* newProducer, HookupServer* oldProducer) override;
     ColorRGB EvaluateColor(SampleRecord* sample) override;
+    // The plug-in's answer as it is: plug-ins answer on the 0 to 1 scale.
+    ColorRGB EvaluateUnitColor(SampleRecord* sample) override;
+
+    // A linked control's value as the plug-in reads it. A control linked to
+    // another component node's output evaluates that node here, inline,
+    // rather than through the hookup's and the node's virtual calls: each
+    // node of a chain is then one frame deep (the callback) instead of
+    // three, which keeps deep chains within the processor's return
+    // prediction.
+    static ColorRGB ReadUnitColor(const DFcolor& holder);
+    static float ReadPercent(const DFpercent& holder);
     float EvaluatePercent(SampleRecord* sample) override;
     float EvaluateBump(SampleRecord* sample) override;
     float EvaluateSamplePercent(SampleRecord* sample) override;
@@ -113,9 +125,11 @@ class T_DynamicTexture : public QMTexture {
     T_DynamicTexture(ComponentLibrary* library, int32_t pluginClassIndex,
                      int32_t pluginComponentIndex, int32_t type);
     bool Construct(int32_t fresh);
+    // The plug-in's answer at the sample (none: the current one), on the
+    // 0 to 1 scale and finite.
     ColorRGB EvaluateComponent(SampleRecord* sample);
     // Zero for each value that is not finite, reported once (see below).
-    ColorRGB Finite(const QMColor& result);
+    ColorRGB Finite(QMColor result);
     bool OffersOutput(int32_t type) const { return Type() == type; }
 
     // File text of the controls (dynamic_texture_text.cpp).
@@ -139,3 +153,49 @@ class T_DynamicTexture : public QMTexture {
     std::shared_ptr<std::atomic<bool>> nonFiniteReported_ =
         std::make_shared<std::atomic<bool>>(false);
 };
+
+// Inline: a chain of nodes nests one evaluation per node, and every frame less
+// keeps deep chains within the processor's return prediction.
+inline ColorRGB T_DynamicTexture::EvaluateComponent(SampleRecord* sample) {
+    if (sample != nullptr) {
+        EnterSample(*sample);
+    } else {
+        UpdateTexturePoint();
+    }
+    const QMColor result =
+        evaluate_(instance_, reinterpret_cast<QMSampleRecord*>(&CurrentSample()));
+    // x - x is 0 for a finite x and not a number otherwise: one test for all
+    // three channels.
+    if ((result.r - result.r) + (result.g - result.g) + (result.b - result.b) == 0.0f) {
+        return ColorRGB{result.r, result.g, result.b};
+    }
+    return Finite(result);
+}
+
+inline ColorRGB T_DynamicTexture::ReadUnitColor(const DFcolor& holder) {
+    Hookup_DF* link = holder.LinkHookup();
+    Hookup_Color_Texture* output =
+        link != nullptr ? static_cast<Hookup_Color*>(link)->DirectOutput() : nullptr;
+    if (output == nullptr) {
+        return holder.GetUnitColor();
+    }
+    const TextureSourceLink::Read read(output->SourceLink());
+    SampleRecord* sample = read.Sample();
+    return sample != nullptr
+               ? static_cast<T_DynamicTexture*>(output->Node())->EvaluateComponent(sample)
+               : ColorRGB{};
+}
+
+inline float T_DynamicTexture::ReadPercent(const DFpercent& holder) {
+    Hookup_DF* link = holder.LinkHookup();
+    Hookup_Percent_Texture* output =
+        link != nullptr ? static_cast<Hookup_Percent*>(link)->DirectOutput() : nullptr;
+    if (output == nullptr) {
+        return holder.GetPercent();
+    }
+    const TextureSourceLink::Read read(output->SourceLink());
+    SampleRecord* sample = read.Sample();
+    return sample != nullptr
+               ? static_cast<T_DynamicTexture*>(output->Node())->EvaluateComponent(sample).red
+               : 0.0f;
+}

@@ -2,7 +2,6 @@
 // fills it with CopyCommon, which converts colour, percent and bump controls
 // when the output type changes.
 
-#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -32,10 +31,6 @@ int32_t KindOfType(int32_t type) {
     }
 }
 
-float Brightest(const ColorRGB& color) {
-    return std::max({color.red, color.green, color.blue}) / 255.0f;
-}
-
 ComponentControl* FindMatch(T_DynamicTexture* node, const std::string& name, int32_t kind,
                             bool linkable) {
     for (const auto& control : node->Controls()) {
@@ -54,15 +49,14 @@ int32_t CopyPlain(ComponentControl& to, const ComponentControl& from) {
             if (from.kind == kValueColor) {
                 d.color = s.color;
             } else if (from.kind == kValuePercent) {
-                const float grey = s.number * 255.0f;
-                d.color = ColorRGB{grey, grey, grey};
+                d.color = HeldColor(GreyOfUnit(s.number));
             } else if (from.kind != kValueBump) {
                 return 1;
             }
             return 0;
         case kValuePercent:
             if (from.kind == kValueColor) {
-                d.number = Brightest(s.color);
+                d.number = BrightestAsUnit(s.color.Color());
             } else if (from.kind == kValuePercent) {
                 d.number = s.number;
             } else if (from.kind != kValueBump) {
@@ -71,7 +65,7 @@ int32_t CopyPlain(ComponentControl& to, const ComponentControl& from) {
             return 0;
         case kValueBump:
             if (from.kind == kValueColor) {
-                d.number = Brightest(s.color);
+                d.number = BrightestAsUnit(s.color.Color());
             } else if (from.kind == kValuePercent || from.kind == kValueBump) {
                 d.number = s.number;
             } else {
@@ -128,7 +122,7 @@ int32_t CopyLinked(ComponentControl& to, const ComponentControl& from, NodeMap* 
                     // A bump takes the brightest channel, as a plain one does.
                     if (!s->IsLinked()) {
                         static_cast<DFfloat*>(d)->SetFloat(
-                            Brightest(static_cast<DFcolor*>(s)->GetColor()));
+                            BrightestAsUnit(static_cast<DFcolor*>(s)->GetColor()));
                         return 0;
                     }
                     return CopyFloatFromColor(static_cast<DFfloat*>(d), static_cast<DFcolor*>(s),

@@ -40,8 +40,13 @@ int32_t ReadPlain(const char* line, ComponentControl& control) {
             value.truth = truth ? 1 : 0;
             return status;
         }
-        case kValueColor:
-            return ReadColor(line, name, &value.color);
+        case kValueColor: {
+            // A short line keeps the channels it does not give.
+            ColorRGB color = value.color.Color();
+            const int32_t status = ReadColor(line, name, &color);
+            value.color = HeldColor(color);
+            return status;
+        }
         case kValueString:
             return ReadText(line, name, &value.text);
         case kValueSampling:
@@ -94,7 +99,7 @@ int32_t WritePlain(std::ostream& stream, ComponentControl& control) {
         case kValueBoolean:
             return WriteTruth(stream, name, value.truth != 0);
         case kValueColor:
-            return WriteColor(stream, name, value.color);
+            return WriteColor(stream, name, value.color.Color());
         case kValueString:
             return WriteText(stream, name, value.text);
         case kValueSampling:

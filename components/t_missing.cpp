@@ -387,7 +387,11 @@ int32_t T_Missing::CopyCommon(ZephNode* other, NodeMap* map, int32_t flag) {
 }
 
 ColorRGB T_Missing::EvaluateColor(SampleRecord* sample) {
-    return ColorRGB{PlaceholderPattern(sample) * 255.0f, 0.0f, 0.0f};
+    return UnitToColor(EvaluateUnitColor(sample));
+}
+
+ColorRGB T_Missing::EvaluateUnitColor(SampleRecord* sample) {
+    return ColorRGB{PlaceholderPattern(sample), 0.0f, 0.0f};
 }
 
 float T_Missing::EvaluatePercent(SampleRecord* sample) {

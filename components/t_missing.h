@@ -66,9 +66,10 @@ class T_Missing : public QMTexture {
     // nodes have.
     int32_t CopyCommon(ZephNode* other, NodeMap* map, int32_t flag) override;
 
-    // The placeholder pattern v at the sample's point: red (v * 255, 0, 0)
-    // for colour, v for percent and bump.
+    // The placeholder pattern v at the sample's point: red (v, 0, 0) on the
+    // 0 to 1 scale for colour, v for percent and bump.
     ColorRGB EvaluateColor(SampleRecord* sample) override;
+    ColorRGB EvaluateUnitColor(SampleRecord* sample) override;
     float EvaluatePercent(SampleRecord* sample) override;
     float EvaluateBump(SampleRecord* sample) override;
 

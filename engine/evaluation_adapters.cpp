@@ -10,11 +10,16 @@
 
 namespace {
 
+void SetUnit(EvalResult* result, const ColorRGB& unit) {
+    result->v[0] = unit.red;
+    result->v[1] = unit.green;
+    result->v[2] = unit.blue;
+}
+
+// Colours leave the engine on the 0 to 1 scale; a root that has its colour
+// on that scale (a component node) answers without a conversion.
 void AdaptColor(EvalResult* result, ZephNode* root, SampleRecord* record, float, float) {
-    const ColorRGB color = root->EvaluateColor(record);
-    result->v[0] = color.red * kColorToUnit;
-    result->v[1] = color.green * kColorToUnit;
-    result->v[2] = color.blue * kColorToUnit;
+    SetUnit(result, root->EvaluateUnitColor(record));
 }
 
 void AdaptPercent(EvalResult* result, ZephNode* root, SampleRecord* record, float, float) {
@@ -66,7 +71,7 @@ void SetColor(QM_Tweak* tweak, const void* value) {
     if (auto* target = TweakAs<QM_Tweak_Color>(tweak)) {
         float rgb[3];
         std::memcpy(rgb, value, sizeof rgb);
-        target->SetValue({rgb[0] * kUnitToColor, rgb[1] * kUnitToColor, rgb[2] * kUnitToColor});
+        target->SetValue(UnitToColor({rgb[0], rgb[1], rgb[2]}));
     }
 }
 
@@ -120,10 +125,7 @@ void AdaptShaderColor(EvalResult* result, ZephNode* root, SampleRecord* record, 
     if (shader == nullptr) {
         return AdaptNotShader(result);
     }
-    const ColorRGB color = (shader->*Getter)(record);
-    result->v[0] = color.red * kColorToUnit;
-    result->v[1] = color.green * kColorToUnit;
-    result->v[2] = color.blue * kColorToUnit;
+    SetUnit(result, ColorToUnit((shader->*Getter)(record)));
 }
 
 template <ScalarGetter Getter>
@@ -180,7 +182,7 @@ constexpr TweakSetterTable kTweakSetters = {{
     SetWord<QM_Tweak_Int, int32_t>,       // 0
     SetWord<QM_Tweak_Float, float>,       // 1
     SetBool,                              // 2 one byte
-    SetColor,                             // 3 times 255
+    SetColor,                             // 3 on the 0 to 1 scale
     SetWord<QM_Tweak_Percent, float>,     // 4 not clamped
     SetWord<QM_Tweak_Bump, float>,        // 5
     SetString,                            // 6

@@ -197,9 +197,10 @@ void kve::Tweak_Get_Color(KVE_Instance* instance, int32_t index, float rgb[3]) {
     AskClone<int>(instance, "KVE_Instance::Tweak_Get_Color()", 0,
                   [index, &value](const LockedTextureNode& node) {
                       if (auto* t = TweakAs<QM_Tweak_Color>(TweakAt(node, index))) {
-                          value[0] = t->Value().red * kColorToUnit;
-                          value[1] = t->Value().green * kColorToUnit;
-                          value[2] = t->Value().blue * kColorToUnit;
+                          const ColorRGB& unit = t->UnitValue();
+                          value[0] = unit.red;
+                          value[1] = unit.green;
+                          value[2] = unit.blue;
                       }
                       return 0;
                   });

@@ -1,6 +1,5 @@
 #include "model/control_copy.h"
 
-#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -110,8 +109,7 @@ int32_t CopyColorFromPercent(DFcolor* destination, DFpercent* source, NodeMap* m
     if (source->IsLinked()) {
         return CloneLink(destination, source, map, list, context, CloneTarget::Color);
     }
-    const float grey = source->GetPercent() * 255.0f;
-    destination->SetColor(ColorRGB{grey, grey, grey});
+    destination->SetColor(GreyOfUnit(source->GetPercent()));
     return 0;
 }
 
@@ -128,8 +126,7 @@ int32_t CopyPercentFromColor(DFpercent* destination, DFcolor* source, NodeMap* m
     if (source->IsLinked()) {
         return CloneLink(destination, source, map, list, context, CloneTarget::Percent);
     }
-    const ColorRGB color = source->GetColor();
-    destination->SetPercent(std::max({color.red, color.green, color.blue}) / 255.0f);
+    destination->SetPercent(BrightestAsUnit(source->GetColor()));
     return 0;
 }
 

@@ -97,13 +97,13 @@ void DFstring::SetString(const std::string& value) {
 
 void DFcolor::SetColor(const ColorRGB& value) {
     if (link_ == nullptr) {
-        value_ = value;
+        value_ = HeldColor(value);
     }
 }
 
 DFpercent::DFpercent(float fraction) : DataFlow(InterfaceKind::Percent) {
     value_ = fraction < 0.0f ? 0.0f : (fraction > 1.0f ? 1.0f : fraction);
-    fraction_ = FractionOf(value_, minimum_, maximum_);
+    UpdateFraction();
 }
 
 void DFpercent::SetPercent(float fraction) {
@@ -117,13 +117,19 @@ void DFpercent::SetPercent(float fraction) {
     } else {
         value_ = minimum_ + (maximum_ - minimum_) * fraction;
     }
-    fraction_ = FractionOf(value_, minimum_, maximum_);
+    UpdateFraction();
 }
 
 void DFpercent::SetRange(float minimum, float maximum) {
     minimum_ = minimum;
     maximum_ = maximum;
-    fraction_ = FractionOf(value_, minimum_, maximum_);
+    UpdateFraction();
+}
+
+void DFpercent::UpdateFraction() {
+    const float span = maximum_ - minimum_;
+    // An empty range has no fractions; it reads as its lower end.
+    fraction_ = span != 0.0f ? (value_ - minimum_) / span : 0.0f;
 }
 
 void DFpoint::SetPoint(const Vec3& value) {

@@ -6,6 +6,7 @@
 #include "model/hookups.h"
 #include "model/interface_description.h"
 #include "values/color_rgb.h"
+#include "values/held_color.h"
 #include "values/vec3.h"
 
 class HookupServer;
@@ -110,35 +111,39 @@ class DFstring : public DataFlow {
     std::string value_;
 };
 
+// Keeps its own value on both scales (see HeldColor), so that a plug-in's
+// read of an unlinked colour is a load.
 class DFcolor : public DataFlow {
   public:
     DFcolor() : DataFlow(InterfaceKind::Color) {}
     explicit DFcolor(const ColorRGB& value) : DataFlow(InterfaceKind::Color), value_(value) {}
+    // 0 to 255.
     ColorRGB GetColor() const {
         if (link_ == nullptr) {
-            return value_;
+            return value_.Color();
         }
         const ColorRGB* color = static_cast<Hookup_Color*>(link_)->GetValue();
         return color != nullptr ? *color : ColorRGB{};
     }
+    // 0 to 1: what GetColor reads, converted at most once on the way.
+    ColorRGB GetUnitColor() const {
+        return link_ == nullptr ? value_.Unit() : static_cast<Hookup_Color*>(link_)->GetUnitValue();
+    }
     void SetColor(const ColorRGB& value);
 
   private:
-    ColorRGB value_;
+    HeldColor value_;
 };
 
 // Stores its value in the units of its range; readers and writers see a
-// fraction of the range.
+// fraction of the range, which is kept ready so that a read is a load.
 class DFpercent : public DataFlow {
   public:
     DFpercent() : DataFlow(InterfaceKind::Percent) {}
     // The fraction is clamped to 0..1; the range is 0..1.
     explicit DFpercent(float fraction);
     float GetPercent() const {
-        if (link_ != nullptr) {
-            return static_cast<Hookup_Percent*>(link_)->GetValue();
-        }
-        return fraction_;
+        return link_ != nullptr ? static_cast<Hookup_Percent*>(link_)->GetValue() : fraction_;
     }
     void SetPercent(float fraction);
 
@@ -149,19 +154,12 @@ class DFpercent : public DataFlow {
     void SetRange(float minimum, float maximum);
 
   private:
-    // The fraction that the value is of its range. An empty range has no
-    // fractions; it reads as its lower end.
-    static float FractionOf(float value, float minimum, float maximum) {
-        const float span = maximum - minimum;
-        return span != 0.0f ? (value - minimum) / span : 0.0f;
-    }
+    // The fraction of the range that value_ is.
+    void UpdateFraction();
 
     float value_ = 0.5f;
     float minimum_ = 0.0f;
     float maximum_ = 1.0f;
-    // What an unlinked read answers, worked out whenever one of the three
-    // above changes: a read is then a load, where the division cost the
-    // shader a few nanoseconds a sample for its dozen percents.
     float fraction_ = 0.5f;
 };
 

@@ -48,6 +48,11 @@ Hookup_TexInp* ConsumerTextureInput(HookupServer* context) {
     return dynamic_cast<Hookup_TexInp*>(context->GetTextureInputHookup(nullptr, 0, nullptr));
 }
 
+ColorRGB Hookup_Color::GetUnitValue() {
+    const ColorRGB* color = GetValue();
+    return color != nullptr ? ColorToUnit(*color) : ColorRGB{};
+}
+
 Hookup_TexInp::~Hookup_TexInp() {
     // Output hookups that evaluate at this sample cannot outlive it: their
     // producers remove them, which unlinks their consumers.
@@ -94,6 +99,12 @@ const ColorRGB* Hookup_Color_Texture::GetValue() {
     SampleRecord* sample = read.Sample();
     result_ = sample != nullptr ? node_->EvaluateColor(sample) : ColorRGB{};
     return &result_;
+}
+
+ColorRGB Hookup_Color_Texture::GetUnitValue() {
+    const TextureSourceLink::Read read(link_);
+    SampleRecord* sample = read.Sample();
+    return sample != nullptr ? node_->EvaluateUnitColor(sample) : ColorRGB{};
 }
 
 Hookup_Percent_Texture::Hookup_Percent_Texture(DataFlow* consumer, ZephNode* producer, int32_t id,

@@ -15,6 +15,8 @@ class HookupServer;
 class ZephNode;
 class QMTexture;
 class TextureSourceLink;
+class Hookup_Color_Texture;
+class Hookup_Percent_Texture;
 
 // The link between a producer's output interface and a consumer holder. The
 // producer makes it, keeps it in its hookup list and is the only one that
@@ -99,6 +101,16 @@ class Hookup_Color : public Hookup_DF {
         : Hookup_DF(consumer, producer, id, InterfaceKind::Color) {}
     // Valid until the next read of the same hookup.
     virtual const ColorRGB* GetValue() = 0;
+    // The value on the 0 to 1 scale. By default GetValue's, converted; a
+    // producer that has the value on that scale answers without converting.
+    virtual ColorRGB GetUnitValue();
+    // This hookup when it is the texture output of a producer that its own
+    // layer reads without the virtual calls (Hookup_Color_Texture::
+    // MarkDirect), else none.
+    Hookup_Color_Texture* DirectOutput();
+
+  protected:
+    bool direct_ = false;
 };
 
 class Hookup_Percent : public Hookup_DF {
@@ -107,6 +119,11 @@ class Hookup_Percent : public Hookup_DF {
         : Hookup_DF(consumer, producer, id, InterfaceKind::Percent) {}
     // A fraction.
     virtual float GetValue() = 0;
+    // As Hookup_Color::DirectOutput.
+    Hookup_Percent_Texture* DirectOutput();
+
+  protected:
+    bool direct_ = false;
 };
 
 class Hookup_Point : public Hookup_DF {
@@ -234,13 +251,27 @@ class Hookup_Color_Texture : public Hookup_Color {
   public:
     Hookup_Color_Texture(DataFlow* consumer, ZephNode* producer, int32_t id, Hookup_TexInp* source);
     const ColorRGB* GetValue() override;
+    // The producer's colour on the 0 to 1 scale, without the round trip
+    // through 0 to 255 (EvaluateUnitColor).
+    ColorRGB GetUnitValue() override;
     bool Attached() const { return link_.Attached(); }
+
+    // For a producer whose own layer reads its outputs without the virtual
+    // calls (the component node): it marks the outputs it makes, and that
+    // layer's read evaluates Node() at SourceLink()'s sample itself.
+    void MarkDirect() { direct_ = true; }
+    ZephNode* Node() const { return node_; }
+    TextureSourceLink& SourceLink() { return link_; }
 
   private:
     ZephNode* const node_;
     TextureSourceLink link_;
     ColorRGB result_;
 };
+
+inline Hookup_Color_Texture* Hookup_Color::DirectOutput() {
+    return direct_ ? static_cast<Hookup_Color_Texture*>(this) : nullptr;
+}
 
 class Hookup_Percent_Texture : public Hookup_Percent {
   public:
@@ -249,11 +280,20 @@ class Hookup_Percent_Texture : public Hookup_Percent {
     float GetValue() override;
     bool Attached() const { return link_.Attached(); }
 
+    // As Hookup_Color_Texture's.
+    void MarkDirect() { direct_ = true; }
+    ZephNode* Node() const { return node_; }
+    TextureSourceLink& SourceLink() { return link_; }
+
   private:
     ZephNode* const node_;
     TextureSourceLink link_;
     float result_ = 0.0f;
 };
+
+inline Hookup_Percent_Texture* Hookup_Percent::DirectOutput() {
+    return direct_ ? static_cast<Hookup_Percent_Texture*>(this) : nullptr;
+}
 
 class Hookup_Float_Texture : public Hookup_DFfloat {
   public:

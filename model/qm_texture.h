@@ -87,10 +87,14 @@ class QMTexture : public ZephNode {
         CopySampleHeader(incoming);
         // Equal stamps mean equal matrices: when the current transform
         // already carries the cache's stamp it holds the cache's matrices.
+        // The rare path reads the point again rather than keep it across
+        // the call, which would cost the usual path saved registers.
         if (currentSample_.transform.stamp != combined_.stamp) {
             TakeCombined();
+            currentSample_.texturePoint = combinedColumns_.Apply(incoming.point);
+        } else {
+            currentSample_.texturePoint = combinedColumns_.Apply(point);
         }
-        currentSample_.texturePoint = combinedColumns_.Apply(point);
         return &currentSample_.texturePoint;
     }
 

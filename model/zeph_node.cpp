@@ -62,6 +62,10 @@ ColorRGB ZephNode::EvaluateColor(SampleRecord*) {
     return ColorRGB{};
 }
 
+ColorRGB ZephNode::EvaluateUnitColor(SampleRecord* sample) {
+    return ColorToUnit(EvaluateColor(sample));
+}
+
 float ZephNode::EvaluatePercent(SampleRecord*) {
     return 0.0f;
 }

@@ -62,6 +62,9 @@ class ZephNode : public HookupServer, public StreamServer, public InterfaceServe
     virtual Transform GetTransform();
     // Colour on the 0 to 255 scale.
     virtual ColorRGB EvaluateColor(SampleRecord* sample);
+    // The same colour on the 0 to 1 scale: EvaluateColor converted, unless
+    // the node has it on that scale already (a component node does).
+    virtual ColorRGB EvaluateUnitColor(SampleRecord* sample);
     virtual float EvaluatePercent(SampleRecord* sample);
     // The bump height (elevation).
     virtual float EvaluateBump(SampleRecord* sample);

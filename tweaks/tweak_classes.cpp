@@ -15,6 +15,26 @@ void ReadTweakValueLine(std::istream& stream, char* buffer) {
     }
 }
 
+int32_t QM_Tweak_Color::Read(std::istream& stream, StreamContext) {
+    char line[kLineBufferSize];
+    ReadTweakValueLine(stream, line);
+    // A short line keeps the channels it does not give.
+    ColorRGB color = value_.Color();
+    const int32_t status = ReadColor(line, kTweakLabel, &color);
+    value_ = HeldColor(color);
+    return status;
+}
+
+int32_t QM_Tweak_Color::Write(std::ostream& stream, StreamContext) {
+    return WriteColor(stream, kTweakLabel, value_.Color(), kTweakIndent);
+}
+
+void QM_Tweak_Color::CopyValue(const QM_Tweak& from) {
+    if (const auto* source = TweakAs<QM_Tweak_Color>(&from)) {
+        value_ = source->value_;
+    }
+}
+
 bool QM_Tweak_String::SetText(const char* text) {
     if (text == nullptr || *text == '\0') {
         return false;

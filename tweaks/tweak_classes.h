@@ -9,6 +9,7 @@
 #include "fileformat/value_text.h"
 #include "tweaks/tweak.h"
 #include "values/color_rgb.h"
+#include "values/held_color.h"
 
 // The nine tweak classes, one per tweak kind. Each reads and writes its value
 // as one value line labelled "Tweak" (indent of four spaces when written).
@@ -69,11 +70,28 @@ class QM_Tweak_Bool : public QM_TweakOf<bool, kValueBoolean, &ReadTruth, &WriteT
     using QM_TweakOf::QM_TweakOf;
 };
 
-// On the 0 to 255 scale; a new colour tweak is white.
-class QM_Tweak_Color : public QM_TweakOf<ColorRGB, kValueColor, &ReadColor, &WriteColor> {
+// Held on both scales (see HeldColor): the file and the engine read 0 to
+// 255, the plug-ins and the engine interface 0 to 1. A new colour tweak is
+// white.
+class QM_Tweak_Color : public QM_Tweak {
   public:
+    static constexpr int32_t kKind = kValueColor;
     explicit QM_Tweak_Color(const char* name)
-        : QM_TweakOf(name, ColorRGB{255.0f, 255.0f, 255.0f}) {}
+        : QM_Tweak(kKind, name), value_(ColorRGB{255.0f, 255.0f, 255.0f}) {}
+
+    int32_t Read(std::istream& stream, StreamContext context) override;
+    int32_t Write(std::ostream& stream, StreamContext context) override;
+    // 0 to 255.
+    const ColorRGB& Value() const { return value_.Color(); }
+    void SetValue(const ColorRGB& value) { value_ = HeldColor(value); }
+    // 0 to 1.
+    const ColorRGB& UnitValue() const { return value_.Unit(); }
+
+  protected:
+    void CopyValue(const QM_Tweak& from) override;
+
+  private:
+    HeldColor value_;
 };
 
 // Read as a fraction (clamped to 0..1); a value set from outside may lie

@@ -34,6 +34,9 @@ class Hookup_TweakValue : public Base {
         }
     }
 
+  protected:
+    const Tweak* Source() const { return source_; }
+
   private:
     const Tweak* const source_;
 };
@@ -45,7 +48,12 @@ using Hookup_Tweak_Float = Hookup_TweakValue<Hookup_DFfloat, QM_Tweak_Float>;
 using Hookup_Tweak_Bump = Hookup_TweakValue<Hookup_DFfloat, QM_Tweak_Bump>;
 using Hookup_Tweak_Bool = Hookup_TweakValue<Hookup_DFbool, QM_Tweak_Bool>;
 using Hookup_Tweak_String = Hookup_TweakValue<Hookup_DFstring, QM_Tweak_String>;
-using Hookup_Tweak_Color = Hookup_TweakValue<Hookup_Color, QM_Tweak_Color>;
+// A colour tweak answers a plug-in's read with the 0 to 1 form it holds.
+class Hookup_Tweak_Color : public Hookup_TweakValue<Hookup_Color, QM_Tweak_Color> {
+  public:
+    using Hookup_TweakValue::Hookup_TweakValue;
+    ColorRGB GetUnitValue() override { return Source()->UnitValue(); }
+};
 using Hookup_Tweak_Percent = Hookup_TweakValue<Hookup_Percent, QM_Tweak_Percent>;
 
 // True when the interface kind carries tweaks of that value kind: integer

@@ -65,6 +65,11 @@ namespace control_detail {
 // std::min(hi, std::max(lo, v)) on values: the standard ones return
 // references, which kept the control's fields on the stack.
 inline float Clamp(float v, float lo, float hi, float fallback) {
+    // Strictly inside the range (never so for a value that is not a number)
+    // the answer is the value itself: one pair of tests in the usual case.
+    if (v > lo && v < hi) {
+        return v;
+    }
     if (!std::isfinite(v)) {
         return fallback;
     }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "components/component_control.h"
 #include "components/dynamic_texture.h"
@@ -106,12 +107,16 @@ TEST_F(CallbacksTest, ColoursCrossAtTheirScale) {
         ComponentControl* control = everything_->FindControl(std::string(c.control));
         const ColorRGB stored = c.linkable != 0
                                     ? static_cast<DFcolor*>(control->holder.get())->GetColor()
-                                    : control->plain->color;
+                                    : control->plain->color.Color();
         EXPECT_EQ(stored, (ColorRGB{255.0f, 51.0f, 0.0f}));
         const QMColor back = get(Handle(c.control), c.linkable);
         EXPECT_FLOAT_EQ(back.r, 1.0f);
         EXPECT_FLOAT_EQ(back.g, 0.2f);
         EXPECT_FLOAT_EQ(back.b, 0.0f);
+        // What the plug-in reads is the stored colour crossed once.
+        const ColorRGB unit = ColorToUnit(stored);
+        EXPECT_EQ((std::vector<float>{back.r, back.g, back.b}),
+                  (std::vector<float>{unit.red, unit.green, unit.blue}));
     }
 }
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "components/callbacks.h"
 #include "components/component_control.h"
 #include "components/spline_value.h"
 #include "fileformat/message_list.h"
@@ -361,6 +363,161 @@ TEST_F(DynamicTextureTest, AFloatLinkedToABumpNodeKeepsItsProducerInACopy) {
     EXPECT_EQ(copyInputs->Count(), 1);
 }
 
+// What the plug-in reads from a colour control through its callback, beside
+// the 0 to 255 value the node holds.
+struct ColourRead {
+    ColorRGB held;
+    std::vector<float> read;
+};
+
+ColourRead ReadThroughCallback(ComponentControl& control) {
+    void* found = KVE_CallbackLookup("CB_QMControl_Get_Color", QM_INTERFACE_VERSION);
+    CB_QMControl_Get_Color_Fn get = nullptr;
+    std::memcpy(&get, &found, sizeof found);
+    const QMColor read = get(static_cast<QMControl>(control.handle), control.linkable ? 1 : 0);
+    const ColorRGB held = control.linkable ? static_cast<DFcolor*>(control.holder.get())->GetColor()
+                                           : control.plain->color.Color();
+    return {held, {read.r, read.g, read.b}};
+}
+
+std::vector<float> Channels(const ColorRGB& color) {
+    return {color.red, color.green, color.blue};
+}
+
+// The 0 to 1 form a plug-in reads is kept beside the 0 to 255 value, so it
+// must follow the value however it is set: it is always the value crossed
+// once.
+TEST_F(DynamicTextureTest, ThePlugInsFormOfAColourFollowsEveryWayTheValueIsSet) {
+    const std::string fixture = ReadFixture("everything_color.tdf");
+    T_DynamicTexture* producer = Make("Constant", KVE_PERCENT);
+    auto fromFile = [&] {
+        T_DynamicTexture* node = Make("Everything", KVE_COLOR);
+        NodeTable table;
+        table.Append(node, 1, 0);
+        table.Append(producer, 2, 1);
+        std::istringstream in(fixture.substr(fixture.find('\n') + 1));
+        EXPECT_EQ(node->Read(in, &table), 0);
+        return node;
+    };
+    auto cloned = [this](T_DynamicTexture* node, int32_t type) {
+        NodeMap map;
+        const int32_t list = type == node->Type() ? NodeMap::kSameKind : NodeMap::kConverted;
+        EXPECT_EQ(node->Clone(&map, type, type == node->Type() ? 0 : 1, 1), 0);
+        nodes_.emplace_back(dynamic_cast<ZephNode*>(map.Peek(list, node)));
+        return dynamic_cast<T_DynamicTexture*>(nodes_.back().get());
+    };
+    auto appliedByThePlugIn = [this] {
+        T_DynamicTexture* node = Make("Everything", KVE_COLOR);
+        std::unique_ptr<ControlDescription> description(node->DescribeControls(nullptr));
+        Control(node, "Apply").plain->truth = 1;
+        for (int32_t i = 0; i < description->EntryCount(); ++i) {
+            if (description->Entry(i)->name == "Apply") {
+                node->ControlsChanged(description.get(), i);
+            }
+        }
+        return node;
+    };
+    auto percentTint = [this](float fraction) {
+        T_DynamicTexture* node = Make("Everything", KVE_PERCENT);
+        static_cast<DFpercent*>(Control(node, "Tint").holder.get())->SetPercent(fraction);
+        return node;
+    };
+
+    struct Case {
+        const char* way;
+        T_DynamicTexture* node;
+        const char* control;
+        ColorRGB held;
+    };
+    T_DynamicTexture* read = fromFile();
+    T_DynamicTexture* applied = appliedByThePlugIn();
+    const Case cases[] = {
+        {"read from a file, linkable", read, "Base_Color", {255, 128, 0}},
+        {"read from a file, plain", read, "Plain_Color", {10, 20, 30}},
+        {"copied into a clone, linkable", cloned(read, KVE_COLOR), "Base_Color", {255, 128, 0}},
+        {"copied into a clone, plain", cloned(read, KVE_COLOR), "Plain_Color", {10, 20, 30}},
+        {"converted from a percent", cloned(percentTint(0.4f), KVE_COLOR), "Tint",
+         GreyOfUnit(0.4f)},
+        {"set by the plug-in, linkable", applied, "Base_Color", {255, 51, 0}},
+        {"set by the plug-in, plain", applied, "Plain_Color", {255, 51, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        ASSERT_NE(c.node, nullptr);
+        const ColourRead colour = ReadThroughCallback(Control(c.node, c.control));
+        EXPECT_EQ(Channels(colour.held), Channels(c.held));
+        EXPECT_EQ(colour.read, Channels(ColorToUnit(c.held)));
+    }
+}
+
+// A colour from one component node into another goes through on the
+// plug-ins' scale: the consumer reads the producer's answer as it is, not
+// the answer taken to 0 to 255 and back.
+TEST_F(DynamicTextureTest, AColourLinkedBetweenComponentNodesCrossesNoScale) {
+    T_DynamicTexture* producer = Make("Constant", KVE_COLOR);
+    T_DynamicTexture* consumer = Make("Constant", KVE_COLOR);
+    // Each channel one whose round trip between the scales moves its last bit.
+    static_cast<DFcolor*>(Control(producer, "Color").holder.get())
+        ->SetColor(ColorRGB{51.0f, 102.0f, 204.0f});
+    DataFlow* color = Control(consumer, "Color").holder.get();
+    ASSERT_GE(quintrel_test::LinkByName(*color, *consumer, *producer, "Color"), 0);
+
+    const ColorRGB answered = producer->EvaluateUnitColor(&sample_);
+    EXPECT_EQ(Channels(answered), Channels(ColorToUnit(ColorRGB{51.0f, 102.0f, 204.0f})));
+    const ColorRGB roundTrip = ColorToUnit(UnitToColor(answered));
+    ASSERT_NE(Channels(roundTrip), Channels(answered)) << "the case tells the paths apart";
+    EXPECT_EQ(Channels(consumer->EvaluateUnitColor(&sample_)), Channels(answered));
+    EXPECT_EQ(Channels(consumer->EvaluateColor(&sample_)), Channels(UnitToColor(answered)));
+}
+
+// A linked input is evaluated at the consumer's own record: its producer's
+// texture point carries the consumer's transform and then its own.
+TEST_F(DynamicTextureTest, ALinkedPercentIsEvaluatedAtTheConsumersRecord) {
+    T_DynamicTexture* consumer = Make("Everything", KVE_COLOR);
+    T_DynamicTexture* producer = Make("Everything", KVE_PERCENT);
+    SetProbe(consumer, kProbeInput);
+    SetProbe(producer, kProbeSpline);
+    for (float x : {0.0f, 10.0f}) {
+        SplinePoint point;
+        point.x = x;
+        point.y = x / 10.0f;
+        ASSERT_TRUE(producer->Spline()->AddPoint(&point));
+    }
+    Transform consumerShift;
+    QMTexture::ApplyTranslation(&consumerShift, 4.0f, 0.0f, 0.0f);
+    consumer->SetTransform(consumerShift);
+    Transform producerShift;
+    QMTexture::ApplyTranslation(&producerShift, 2.0f, 0.0f, 0.0f);
+    producer->SetTransform(producerShift);
+    DataFlow* input = Control(consumer, "Input").holder.get();
+    ASSERT_GE(quintrel_test::LinkByName(*input, *consumer, *producer, "Percent"), 0);
+
+    sample_.point = Vec3{1.0f, 0.0f, 0.0f};
+    const float read = consumer->EvaluateUnitColor(&sample_).red;
+    // The spline at 1 + 4 + 2.
+    EXPECT_NEAR(read, 0.7f, 1e-4f);
+    SampleRecord consumers = consumer->CurrentSample();
+    EXPECT_EQ(read, producer->EvaluatePercent(&consumers));
+    // The same again once the transforms are cached.
+    EXPECT_EQ(consumer->EvaluateUnitColor(&sample_).red, read);
+}
+
+// A file may link a node to its own output; the read that comes back to the
+// same link while it is under way gives the neutral value instead of
+// recursing without end.
+TEST_F(DynamicTextureTest, ANodeLinkedToItselfReadsTheNeutralValue) {
+    T_DynamicTexture* color = Make("Constant", KVE_COLOR);
+    DataFlow* input = Control(color, "Color").holder.get();
+    ASSERT_GE(quintrel_test::LinkByName(*input, *color, *color, "Color"), 0);
+    EXPECT_EQ(Channels(color->EvaluateUnitColor(&sample_)), Channels(ColorRGB{}));
+
+    T_DynamicTexture* percent = Make("Everything", KVE_PERCENT);
+    SetProbe(percent, kProbeInput);
+    DataFlow* fraction = Control(percent, "Input").holder.get();
+    ASSERT_GE(quintrel_test::LinkByName(*fraction, *percent, *percent, "Percent"), 0);
+    EXPECT_EQ(percent->EvaluatePercent(&sample_), 0.0f);
+}
+
 // A component that answers NaN and -infinity (red and blue) where the
 // texture point's x is above 0, and its "Color" elsewhere.
 class NonFiniteTest : public RegistryTest {
@@ -401,13 +558,15 @@ TEST_F(NonFiniteTest, ANonFiniteValueReadsAsZeroAndIsReportedOncePerNode) {
     SampleRecord outside;
     outside.point = Vec3{1.0f, 0.0f, 0.0f};
 
+    // The set colour, crossed to the plug-in's scale and back.
+    const ColorRGB set = UnitToColor(ColorToUnit(ColorRGB{51.0f, 102.0f, 204.0f}));
     const ColorRGB finite = node->EvaluateColor(&inside);
     EXPECT_EQ((std::vector<float>{finite.red, finite.green, finite.blue}),
-              (std::vector<float>{51.0f, 102.0f, 204.0f}));
+              (std::vector<float>{set.red, set.green, set.blue}));
     EXPECT_EQ(capture_.Take(), std::vector<CapturedMessage>{});
     const ColorRGB bad = node->EvaluateColor(&outside);
     EXPECT_EQ((std::vector<float>{bad.red, bad.green, bad.blue}),
-              (std::vector<float>{0.0f, 102.0f, 0.0f}));
+              (std::vector<float>{0.0f, set.green, 0.0f}));
     EXPECT_EQ(capture_.Take(), std::vector<CapturedMessage>{report});
     node->EvaluateColor(&outside);
     EXPECT_EQ(capture_.Take(), std::vector<CapturedMessage>{});

@@ -53,6 +53,18 @@ TEST(DFpercentTest, NewAndInitialFraction) {
     }
 }
 
+// The fraction a read answers is kept ready; a new range keeps the stored
+// value, so the fraction read moves with it.
+TEST(DFpercentTest, ANewRangeKeepsTheValueAndMovesTheFraction) {
+    DFpercent holder;
+    holder.SetPercent(0.25f);
+    holder.SetRange(0.0f, 0.5f);
+    EXPECT_FLOAT_EQ(holder.Value(), 0.25f);
+    EXPECT_FLOAT_EQ(holder.GetPercent(), 0.5f);
+    holder.SetRange(0.25f, 0.25f);
+    EXPECT_FLOAT_EQ(holder.GetPercent(), 0.0f);
+}
+
 TEST(DFpercentTest, EmptyRangeReadsItsLowerEnd) {
     DFpercent holder;
     holder.SetRange(5.0f, 5.0f);

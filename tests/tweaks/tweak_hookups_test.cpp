@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,41 @@ TEST(TweakHookups, HoldersReadTheCurrentValue) {
     EXPECT_EQ(labelIn.GetString(), "hello");
     EXPECT_EQ(tintIn.GetColor(), (ColorRGB{10, 20, 30}));
     EXPECT_FLOAT_EQ(mixIn.GetPercent(), 0.75f);
+}
+
+// A colour tweak keeps the 0 to 1 form beside its value, so a plug-in's read
+// through the hookup converts nothing; it follows every way the tweak is set.
+TEST(TweakHookups, AColourTweakAnswersOnBothScales) {
+    TweakDocument doc;
+    auto* tint = doc.Add<QM_Tweak_Color>("Tint");
+    DFcolor tintIn;
+    ASSERT_EQ(tintIn.Link(&doc, tint->Id(), nullptr), 0);
+    auto expectBoth = [&](const ColorRGB& color) {
+        EXPECT_EQ(tintIn.GetColor(), color);
+        EXPECT_EQ(tintIn.GetUnitColor(), ColorToUnit(color));
+        EXPECT_EQ(tint->UnitValue(), ColorToUnit(color));
+    };
+    {
+        SCOPED_TRACE("new");
+        expectBoth(ColorRGB{255, 255, 255});
+    }
+    {
+        SCOPED_TRACE("set");
+        tint->SetValue({51, 102, 204});
+        expectBoth(ColorRGB{51, 102, 204});
+    }
+    {
+        SCOPED_TRACE("read");
+        std::istringstream line("    Tweak                : 12, 24, 48\n");
+        EXPECT_EQ(tint->Read(line, StreamContext{}), 0);
+        expectBoth(ColorRGB{12, 24, 48});
+    }
+    {
+        SCOPED_TRACE("copied");
+        auto copy = QM_Tweak::CopyTweak(*tint);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(TweakAs<QM_Tweak_Color>(copy.get())->UnitValue(), ColorToUnit({12, 24, 48}));
+    }
 }
 
 TEST(TweakHookups, RemovingATweakUnlinksItsControls) {
