@@ -1,7 +1,8 @@
 #include "fileformat/block_report.h"
 
-#include <new>
-#include <string>
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
 #include <string_view>
 
 #include "fileformat/message_list.h"
@@ -20,27 +21,30 @@ int32_t BlockReport::Open(int32_t operation, int32_t* statusWord, const char* la
     group_ = 0;
     sequence_ = 0;
 
-    const char* prefix = kOpenings[operation == kRead ? 0 : operation == kWrite ? 1 : 2];
-    int32_t status = kStatusFatal;
-    try {
-        std::string detail(prefix);
-        detail.append(label != nullptr ? label : "");
-        if (index >= 0) {
-            detail.append(std::to_string(index));
-        }
-        if (detail.size() > static_cast<size_t>(kOpeningLength)) {
-            detail.resize(kOpeningLength);
-        }
-        status = PostMessageAt(operation == kWrite ? kCodeWrite : kCodeRead, kLevelWarning, detail,
-                               detail);
-    } catch (const std::bad_alloc&) {
-        status = kStatusFatal;
+    // Built in place: a scope opens for every block, and its opening is
+    // held back, so a clean block allocates nothing.
+    static_assert(kOpeningLength <= static_cast<int>(MessageList::kHeldBackLength));
+    char detail[kOpeningLength];
+    size_t length = 0;
+    const auto append = [&](std::string_view part) {
+        const size_t taken = std::min(part.size(), sizeof detail - length);
+        part.copy(detail + length, taken);
+        length += taken;
+    };
+    append(kOpenings[operation == kRead ? 0 : operation == kWrite ? 1 : 2]);
+    append(label != nullptr ? label : "");
+    if (index >= 0) {
+        char digits[16];
+        const auto written = std::to_chars(digits, digits + sizeof digits, index);
+        append(std::string_view(digits, static_cast<size_t>(written.ptr - digits)));
     }
-    const MessageList* list = MessageList::Shared();
-    if (status != kStatusFatal && list != nullptr) {
-        if (const MessageRecord* record = list->Last()) {
-            group_ = record->group;
-            sequence_ = record->sequence;
+    MessageList* list = MessageList::Shared();
+    int32_t status = kStatusFatal;
+    if (list != nullptr) {
+        status = list->PostHeldBack(operation == kWrite ? kCodeWrite : kCodeRead, kLevelWarning,
+                                    std::string_view(detail, length), &sequence_);
+        if (status != kStatusFatal) {
+            group_ = list->CurrentGroup();
             opened_ = true;
         }
     }

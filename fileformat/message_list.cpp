@@ -1,5 +1,7 @@
 #include "fileformat/message_list.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -61,9 +63,12 @@ uint32_t MessageList::BeginGroup() {
     currentGroup_ = nextGroup_;
     // Group numbers travel as positive read statuses; start over rather
     // than wrap into the negative range or onto 0 and 2.
-    nextGroup_ = nextGroup_ >= static_cast<uint32_t>(std::numeric_limits<int32_t>::max())
-                     ? kFirstGroup
-                     : nextGroup_ + 1;
+    if (nextGroup_ >= static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+        nextGroup_ = kFirstGroup;
+        wrapped_ = true;
+    } else {
+        ++nextGroup_;
+    }
     currentSequence_ = 0;
     return currentGroup_;
 }
@@ -76,6 +81,9 @@ int32_t MessageList::PostAt(int32_t code, int32_t level, std::string_view text,
                             std::string_view detail) {
     if (currentGroup_ == 0) {
         BeginGroup();
+    }
+    if (!MakeHeldBack()) {
+        return kStatusFatal;
     }
     try {
         MessageRecord record;
@@ -96,8 +104,71 @@ int32_t MessageList::PostAt(int32_t code, int32_t level, std::string_view text,
     return static_cast<int32_t>(currentGroup_);
 }
 
+int32_t MessageList::PostHeldBack(int32_t code, int32_t level, std::string_view text,
+                                  uint32_t* sequence) {
+    if (currentGroup_ == 0) {
+        BeginGroup();
+    }
+    try {
+        HeldBack& held = heldBack_.emplace_back();
+        held.group = currentGroup_;
+        held.sequence = currentSequence_ + 1;
+        held.code = code;
+        held.level = level;
+        held.time = std::time(nullptr);
+        held.line = level == kLevelError ? CurrentLine() : 0;
+        held.length = std::min(text.size(), kHeldBackLength);
+        text.copy(held.text, held.length);
+    } catch (const std::bad_alloc&) {
+        return kStatusFatal;
+    }
+    ++currentSequence_;
+    ++postedCount_;
+    if (sequence != nullptr) {
+        *sequence = currentSequence_;
+    }
+    return static_cast<int32_t>(currentGroup_);
+}
+
+bool MessageList::MakeHeldBack() const {
+    size_t made = 0;
+    try {
+        for (; made < heldBack_.size(); ++made) {
+            const HeldBack& held = heldBack_[made];
+            MessageRecord record;
+            record.group = held.group;
+            record.sequence = held.sequence;
+            record.code = held.code;
+            record.level = held.level;
+            record.text.assign(held.text, held.length);
+            record.detail = record.text;
+            record.time = held.time;
+            record.line = held.line;
+            records_.push_back(std::move(record));
+        }
+    } catch (const std::bad_alloc&) {
+        heldBack_.erase(heldBack_.begin(), heldBack_.begin() + static_cast<std::ptrdiff_t>(made));
+        return false;
+    }
+    heldBack_.clear();
+    return true;
+}
+
 int32_t MessageList::Remove(uint32_t group, uint32_t sequence) {
     int32_t removed = 0;
+    // Held-back records go without being made: they follow every record
+    // made, so the order of what stays is the same.
+    for (auto it = heldBack_.begin(); it != heldBack_.end();) {
+        if (it->group == group && (sequence == 0 || it->sequence == sequence)) {
+            it = heldBack_.erase(it);
+            ++removed;
+        } else {
+            ++it;
+        }
+    }
+    if (removed != 0 && sequence != 0 && !wrapped_) {
+        return removed;  // (group, sequence) names one record until groups wrap
+    }
     for (auto it = records_.begin(); it != records_.end();) {
         if (it->group == group && (sequence == 0 || it->sequence == sequence)) {
             it = records_.erase(it);
@@ -110,6 +181,7 @@ int32_t MessageList::Remove(uint32_t group, uint32_t sequence) {
 }
 
 std::vector<MessageRecord> MessageList::Select(uint32_t group) const {
+    MakeHeldBack();
     std::vector<MessageRecord> selected;
     for (const MessageRecord& record : records_) {
         if (record.group == group) {
@@ -120,6 +192,7 @@ std::vector<MessageRecord> MessageList::Select(uint32_t group) const {
 }
 
 const MessageRecord* MessageList::Last() const {
+    MakeHeldBack();
     return records_.empty() ? nullptr : &records_.back();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <list>
@@ -51,6 +52,13 @@ class MessageList {
     int32_t Post(int32_t code, std::string_view detail);
     // Posts with a caller's level and text.
     int32_t PostAt(int32_t code, int32_t level, std::string_view text, std::string_view detail);
+    // Posts a record whose text and detail are both text (cut to
+    // kHeldBackLength), but makes it only when another record is posted or
+    // the list is looked at: a report scope's opening is removed again at
+    // once when its block is clean, which is nearly always. Group, sequence,
+    // time and order are those of an ordinary post made now; *sequence
+    // receives the record's. Returns what PostAt would.
+    int32_t PostHeldBack(int32_t code, int32_t level, std::string_view text, uint32_t* sequence);
 
     // Removes the record (group, sequence), or the whole group when sequence
     // is 0. Returns how many records went.
@@ -64,7 +72,12 @@ class MessageList {
     uint32_t NextGroup() const { return nextGroup_; }
     uint32_t CurrentSequence() const { return currentSequence_; }
     uint64_t PostedCount() const { return postedCount_; }
-    uint64_t HeldCount() const { return records_.size(); }
+    uint64_t HeldCount() const {
+        MakeHeldBack();
+        return records_.size();
+    }
+
+    static constexpr size_t kHeldBackLength = 64;
 
     // The text and default level of a code; codes other than 6 and 7 get a
     // generic text at level 2.
@@ -72,11 +85,30 @@ class MessageList {
     static int32_t CodeLevel(int32_t code);
 
   private:
-    std::list<MessageRecord> records_;
+    struct HeldBack {
+        uint32_t group = 0;
+        uint32_t sequence = 0;
+        int32_t code = 0;
+        int32_t level = 0;
+        std::time_t time = 0;
+        int64_t line = 0;
+        size_t length = 0;
+        char text[kHeldBackLength] = {};
+    };
+
+    // Makes the held-back records, in posting order, ahead of anything that
+    // reads the list or posts after them. False when memory ran out (those
+    // not made stay held back).
+    bool MakeHeldBack() const;
+
+    // Mutable so that the readers can make the held-back records first.
+    mutable std::list<MessageRecord> records_;
+    mutable std::vector<HeldBack> heldBack_;
     uint32_t currentGroup_ = 0;  // 0 until the first group is begun
     uint32_t nextGroup_ = kFirstGroup;
     uint32_t currentSequence_ = 0;
     uint64_t postedCount_ = 0;
+    bool wrapped_ = false;  // group numbers have started over
 };
 
 // Free functions over the shared list. A post returns the current group

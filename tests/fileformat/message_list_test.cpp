@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <string>
 
 #include "tests/support/message_fixture.h"
 
@@ -99,6 +100,60 @@ TEST_F(SharedMessageListTest, FreeFunctionsWorkOnTheSharedList) {
     const uint32_t next = BeginGroup();
     EXPECT_EQ(next, group_ + 1);
     RemoveMessages(next, 0);
+}
+
+// A held-back record must be indistinguishable from one posted at once:
+// same place, group, sequence and counts, whether it is made by a later
+// post, by a look at the list, or withdrawn unseen.
+TEST(MessageListTest, HeldBackRecordIsAnOrdinaryPostMadeLate) {
+    MessageList list;
+    list.BeginGroup();
+    list.Post(kCodeRead, "a");
+    uint32_t outer = 0;
+    uint32_t inner = 0;
+    EXPECT_EQ(list.PostHeldBack(kCodeRead, kLevelWarning, "Starting Read: Tree", &outer), 3);
+    EXPECT_EQ(list.PostHeldBack(kCodeWrite, kLevelWarning, "Starting Write: X", &inner), 3);
+    EXPECT_EQ(outer, 2u);
+    EXPECT_EQ(inner, 3u);
+    EXPECT_EQ(list.PostedCount(), 3u);
+    EXPECT_EQ(list.CurrentSequence(), 3u);
+
+    // Withdrawn unseen: it takes its sequence with it, as a removal does.
+    EXPECT_EQ(list.Remove(3, inner), 1);
+    // A group begun meanwhile does not move the held record into it.
+    list.BeginGroup();
+    list.Post(kCodeRead, "b");
+
+    const auto three = list.Select(3);
+    ASSERT_EQ(three.size(), 2u);
+    EXPECT_EQ(three[1].sequence, 2u);
+    EXPECT_EQ(three[1].code, kCodeRead);
+    EXPECT_EQ(three[1].level, kLevelWarning);
+    EXPECT_EQ(three[1].text, "Starting Read: Tree");
+    EXPECT_EQ(three[1].detail, "Starting Read: Tree");
+    EXPECT_NE(three[1].time, 0);
+    EXPECT_EQ(three[1].line, 0);
+    EXPECT_EQ(list.Last()->detail, "b");
+    EXPECT_EQ(list.HeldCount(), 3u);
+    EXPECT_EQ(list.Remove(3, outer), 1);
+    EXPECT_EQ(list.HeldCount(), 2u);
+}
+
+TEST(MessageListTest, HeldBackRecordsAreMadeWhenLookedAt) {
+    MessageList list;
+    uint32_t sequence = 0;
+    // Before any group, as for a post.
+    EXPECT_EQ(list.PostHeldBack(kCodeRead, kLevelWarning, "first", &sequence), 3);
+    EXPECT_EQ(list.HeldCount(), 1u);
+    ASSERT_NE(list.Last(), nullptr);
+    EXPECT_EQ(list.Last()->detail, "first");
+    // Made once: a second look adds nothing, and the group goes whole.
+    EXPECT_EQ(list.Select(3).size(), 1u);
+    list.PostHeldBack(kCodeRead, kLevelWarning, std::string(100, 'x'), nullptr);
+    EXPECT_EQ(list.Remove(3, 0), 2);
+    EXPECT_EQ(list.HeldCount(), 0u);
+    list.PostHeldBack(kCodeRead, kLevelWarning, std::string(100, 'y'), nullptr);
+    EXPECT_EQ(list.Last()->detail.size(), MessageList::kHeldBackLength);
 }
 
 }  // namespace
