@@ -1,16 +1,13 @@
 #include "engine/texture_cache.h"
 
 #include <atomic>
-#include <mutex>
 #include <new>
-#include <thread>
-#include <vector>
 
 #include "components/component_abi.h"
 #include "engine/global_lock.h"
 #include "engine/kve_log.h"
 #include "model/qm_texture.h"
-#include "platform/memory_barrier.h"
+#include "platform/wait_word.h"
 
 namespace {
 
@@ -19,112 +16,47 @@ constexpr const char* kCloneSource = "TextureCache::CloneTorvelle()";
 constexpr const char* kSetSource = "TextureCache::SetTorvelle()";
 constexpr const char* kRefreshSource = "TextureCache::RefreshCopyBuffer()";
 
-// The slot this thread took last (or, where slots are parked, the slot it
-// parks), and in which cache. Trying it first keeps each rendering thread on
-// a slot of its own: scanning from slot 0 on every sample made all threads
-// fight over slot 0's lock word, which cost more than the sample itself.
-// Every slot holds a clone of the same texture. Caches are told apart by a
-// number that is never reused, so a new cache at the address of a destroyed
-// one does not inherit its hints.
+// The slot a thread took last in each of the few caches it used last.
+// Trying it first keeps each rendering thread on a slot of its own:
+// scanning from slot 0 on every sample made all threads fight over slot 0's
+// lock word, which cost more than the sample itself. More than one cache,
+// because a host shades several instances with the same threads in turn.
+// Caches are told apart by a number that is never reused, so a new cache at
+// the address of a destroyed one does not inherit its hints. Nothing here
+// outlives its use: a thread that ends leaves no slot behind.
 struct SlotHint {
     uint64_t cache = 0;
     uint32_t slot = 0;
 };
+constexpr size_t kHints = 4;
+struct ThreadHints {
+    SlotHint hints[kHints];
+    uint32_t next = 0;  // the entry a cache new to this thread replaces
+
+    SlotHint* Find(uint64_t cache) {
+        for (SlotHint& hint : hints) {
+            if (hint.cache == cache) {
+                return &hint;
+            }
+        }
+        return nullptr;
+    }
+    void Remember(uint64_t cache, uint32_t slot) {
+        SlotHint* hint = Find(cache);
+        if (hint == nullptr) {
+            hint = &hints[next];
+            next = (next + 1) % kHints;
+        }
+        *hint = {cache, slot};
+    }
+};
+thread_local ThreadHints tHints;
 std::atomic<uint64_t> gNextCacheNumber{1};
 
-// Parker records outlive their threads: a slot may still name the record of
-// a thread that has ended, and its revoker then reads the record's busy
-// flag. A record given back at a thread's end goes to the next new thread; a
-// revoker that reads the new thread's flag at most waits out one of its
-// samples.
-class ParkerPool {
-  public:
-    SlotParker* Take();
-    void Give(SlotParker* parker);
-
-  private:
-    std::mutex mutex_;
-    std::vector<SlotParker*> free_;
-};
-
-ParkerPool& Pool() {
-    // Never destroyed: threads may end after the statics.
-    static ParkerPool* pool = new ParkerPool;
-    return *pool;
-}
-
-// Gives this thread's record back when the thread ends. Kept apart from
-// ThreadSlots so that the per-sample accesses of that one need no check of
-// whether a destructor has been registered.
-struct ParkerReturn {
-    SlotParker* parker = nullptr;
-    ~ParkerReturn() {
-        if (parker != nullptr) {
-            Pool().Give(parker);
-        }
-    }
-};
-thread_local ParkerReturn tParkerReturn;
-
-struct ThreadSlots {
-    SlotHint hint;
-    SlotParker* parker = nullptr;
-
-    // None when memory runs out: the slot is then unlocked, not parked.
-    SlotParker* Parker() {
-        if (parker == nullptr) {
-            try {
-                parker = Pool().Take();
-            } catch (...) {
-                parker = nullptr;
-            }
-            tParkerReturn.parker = parker;
-        }
-        return parker;
-    }
-};
-thread_local ThreadSlots tThread;
-
 }  // namespace
-
-// A thread's busy flag: 1 while it evaluates on the slot it parks.
-struct alignas(64) SlotParker {
-    std::atomic<uint32_t> busy{0};
-};
-
-namespace {
-
-SlotParker* ParkerPool::Take() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!free_.empty()) {
-            SlotParker* parker = free_.back();
-            free_.pop_back();
-            return parker;
-        }
-    }
-    return new SlotParker;
-}
-
-void ParkerPool::Give(SlotParker* parker) {
-    try {
-        std::lock_guard<std::mutex> lock(mutex_);
-        free_.push_back(parker);
-    } catch (...) {
-        // Kept by no one: a record is small and threads end rarely.
-    }
-}
-
-}  // namespace
-
-bool TextureCache::Parking() {
-    static const bool parking = platform::HeavyBarrierAvailable();
-    return parking;
-}
 
 TextureCache::TextureCache(KVE_Instance* owner, uint32_t slotCount)
     : lockWords_(std::make_unique<LockWord[]>(slotCount)),
-      parked_(std::make_unique<ParkedBy[]>(slotCount)),
       number_(gNextCacheNumber.fetch_add(1, std::memory_order_relaxed)),
       owner_(owner),
       slotCount_(slotCount),
@@ -137,75 +69,93 @@ TextureCache::~TextureCache() {
     Clear(true);
 }
 
-bool TextureCache::TakeParkedSlot(int32_t* slot) {
-    ThreadSlots& t = tThread;
-    SlotParker* me = t.parker;
-    // A thread already busy on a parked slot (a second handle) takes
-    // another one.
-    if (t.hint.cache != number_ || t.hint.slot >= slotCount_ || me == nullptr ||
-        me->busy.load(std::memory_order_relaxed) != 0) {
-        return false;
-    }
-    // Busy first, then the check: a revoker marks first, then looks at busy,
-    // with the heavy barrier between. One of the two sees the other.
-    me->busy.store(1, std::memory_order_relaxed);
-    platform::LightBarrier();
-    if (parked_[t.hint.slot].parker.load(std::memory_order_relaxed) == me &&
-        clones_[t.hint.slot] != nullptr) {
-        *slot = static_cast<int32_t>(t.hint.slot);
-        return true;
-    }
-    me->busy.store(0, std::memory_order_release);
-    return false;
-}
-
-bool TextureCache::RevokeParking(uint32_t slot) {
-    SlotParker* parker = parked_[slot].parker.load(std::memory_order_acquire);
-    if (parker == nullptr ||
-        !parked_[slot].parker.compare_exchange_strong(parker, nullptr, std::memory_order_acq_rel)) {
-        return false;
-    }
-    platform::HeavyBarrier();
-    while (parker->busy.load(std::memory_order_acquire) != 0) {
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-void TextureCache::WaitForSlot(uint32_t slot) {
-    while (!lockWords_[slot].TryLock()) {
-        if (Parking() && RevokeParking(slot)) {
-            return;
+int32_t TextureCache::TryFreeSlot() {
+    for (uint32_t slot = 0; slot < slotCount_; ++slot) {
+        if (lockWords_[slot].TryLock()) {
+            return static_cast<int32_t>(slot);
         }
-        std::this_thread::yield();
+    }
+    return -1;
+}
+
+int32_t TextureCache::WaitForSlot(int32_t only) {
+    Waiters& w = waiters_;
+    w.sleepers.fetch_add(1);
+    if (only >= 0) {
+        w.only.fetch_add(1);
+    }
+    int32_t slot = -1;
+    for (;;) {
+        const uint32_t seen = w.wake.load();
+        w.pending.store(0);
+        // Counted, then look: a slot given back from here on sees this
+        // thread counted and wakes it (the giver's word store and its read
+        // of the count are both sequentially consistent).
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (only >= 0) {
+            slot = lockWords_[only].TryLock() ? only : -1;
+        } else {
+            slot = TryFreeSlot();
+        }
+        if (slot >= 0) {
+            break;
+        }
+        platform::WaitWhile(w.wake, seen);
+    }
+    if (only >= 0) {
+        w.only.fetch_sub(1);
+    }
+    // Several slots may have come free while one wake-up was on its way:
+    // the next sleeper looks too.
+    if (w.sleepers.fetch_sub(1) > 1) {
+        WakeSleeper(false);
+    }
+    return slot;
+}
+
+void TextureCache::WakeSleeper(bool all) {
+    Waiters& w = waiters_;
+    if (all || w.only.load() != 0) {
+        w.wake.fetch_add(1);
+        platform::WakeAll(w.wake);
+        return;
+    }
+    // One wake-up at a time: every giver until the woken one has looked
+    // would otherwise pay a system call for nothing.
+    if (w.pending.load() != 0 || w.pending.exchange(1) != 0) {
+        return;
+    }
+    w.wake.fetch_add(1);
+    platform::WakeOne(w.wake);
+}
+
+void TextureCache::GiveBack(uint32_t slot) {
+    lockWords_[slot].Release();
+    if (waiters_.sleepers.load() != 0) {
+        WakeSleeper(false);
     }
 }
 
 int32_t TextureCache::LockFirstFreeSlot() {
-    const bool parking = Parking();
-    SlotHint& hint = tThread.hint;
-    if (hint.cache == number_ && hint.slot < slotCount_ && lockWords_[hint.slot].TryLock()) {
+    if (slotCount_ == 0) {
+        return -1;
+    }
+    ThreadHints& hints = tHints;
+    if (const SlotHint* hint = hints.Find(number_);
+        hint != nullptr && hint->slot < slotCount_ && lockWords_[hint->slot].TryLock()) {
         // A slot emptied by a new texture is not worth a clone of its own
         // while a lower one may be free: then the usual order decides.
-        if (clones_[hint.slot] != nullptr) {
-            return static_cast<int32_t>(hint.slot);
+        if (clones_[hint->slot] != nullptr) {
+            return static_cast<int32_t>(hint->slot);
         }
-        lockWords_[hint.slot].Release();
+        GiveBack(hint->slot);
     }
-    // Where slots are parked, the hint names the parked one and changes only
-    // when a slot is parked.
-    for (uint32_t slot = 0; slot < slotCount_; ++slot) {
-        if (slot + 1 == slotCount_) {
-            WaitForSlot(slot);
-        } else if (!lockWords_[slot].TryLock()) {
-            continue;
-        }
-        if (!parking) {
-            hint = {number_, slot};
-        }
-        return static_cast<int32_t>(slot);
+    int32_t slot = TryFreeSlot();
+    if (slot < 0) {
+        slot = WaitForSlot(-1);
     }
-    return -1;
+    hints.Remember(number_, static_cast<uint32_t>(slot));
+    return slot;
 }
 
 LockedTextureNode TextureCache::GetLockedTextureNode() {
@@ -214,12 +164,7 @@ LockedTextureNode TextureCache::GetLockedTextureNode() {
                          "Unloaded cache, returning invalid node");
         return {};
     }
-    int32_t slot = -1;
-    if (Parking() && TakeParkedSlot(&slot)) {
-        return {slot,         &sampleRecords_[slot].record, clones_[slot].get(),
-                roots_[slot], LockedTextureNode::kParked,   tThread.parker};
-    }
-    slot = LockFirstFreeSlot();
+    const int32_t slot = LockFirstFreeSlot();
     if (slot < 0) {
         KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kLockedNodeSource,
                          "Unable to acquire a locked texture node");
@@ -229,7 +174,7 @@ LockedTextureNode TextureCache::GetLockedTextureNode() {
         // The cache may have been cleared between the check above and taking
         // the slot; now that the slot is held, the master copy cannot change.
         if (masterCopy_->root == nullptr) {
-            lockWords_[slot].Unlock();
+            GiveBack(static_cast<uint32_t>(slot));
             KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kLockedNodeSource,
                              "Unloaded cache, returning invalid node");
             return {};
@@ -238,53 +183,20 @@ LockedTextureNode TextureCache::GetLockedTextureNode() {
         const bool cloned = CloneTorvelle(static_cast<uint32_t>(slot));
         GlobalLock().Unlock();
         if (!cloned) {
-            lockWords_[slot].Unlock();
+            GiveBack(static_cast<uint32_t>(slot));
             KVE_ReportDirect(owner_, QM_SEVERITY_ERROR, kLockedNodeSource,
                              "CloneTorvelle() failed, returning invalid node");
             return {};
         }
     }
-    if (!Parking()) {
-        return {slot, &sampleRecords_[slot].record, clones_[slot].get(), roots_[slot]};
-    }
-    return {slot,         &sampleRecords_[slot].record, clones_[slot].get(),
-            roots_[slot], LockedTextureNode::kTaken,    tThread.Parker()};
+    return {slot, &sampleRecords_[slot].record, clones_[slot].get(), roots_[slot]};
 }
 
 void TextureCache::Release(const LockedTextureNode& handle) {
     if (handle.slot < 0 || static_cast<uint32_t>(handle.slot) >= slotCount_) {
         return;
     }
-    ThreadSlots& t = tThread;
-    if (handle.hold == LockedTextureNode::kParked) {
-        handle.taker->busy.store(0, std::memory_order_release);
-        return;
-    }
-    std::atomic<SlotParker*>& parkedBy = parked_[handle.slot].parker;
-    if (handle.hold == LockedTextureNode::kTaken && handle.taker != nullptr &&
-        handle.taker == t.parker) {
-        const bool parksOne =
-            t.hint.cache == number_ && t.hint.slot < slotCount_ &&
-            parked_[t.hint.slot].parker.load(std::memory_order_relaxed) == t.parker;
-        if (!parksOne) {
-            // Release order: whoever revokes sees the sample's writes.
-            parkedBy.store(t.parker, std::memory_order_release);
-            t.hint = {number_, static_cast<uint32_t>(handle.slot)};
-            return;
-        }
-    }
-    // A plain handle may name this thread's parked slot (one from GetSlot):
-    // then the parking ends with the word, unless a revoker has just taken
-    // the slot, word and all.
-    SlotParker* mine = t.parker;
-    if (mine != nullptr && parkedBy.load(std::memory_order_relaxed) == mine) {
-        const bool ended = parkedBy.compare_exchange_strong(mine, nullptr);
-        t.parker->busy.store(0, std::memory_order_release);
-        if (!ended) {
-            return;
-        }
-    }
-    lockWords_[handle.slot].Release();
+    GiveBack(static_cast<uint32_t>(handle.slot));
 }
 
 LockedTextureNode TextureCache::GetSlot(int32_t index) {
@@ -296,7 +208,9 @@ LockedTextureNode TextureCache::GetSlot(int32_t index) {
 
 void TextureCache::LockAll() {
     for (uint32_t slot = slotCount_; slot-- > 0;) {
-        WaitForSlot(slot);
+        if (!lockWords_[slot].TryLock()) {
+            WaitForSlot(static_cast<int32_t>(slot));
+        }
     }
     GlobalLock().SpinLock();
 }
@@ -304,7 +218,10 @@ void TextureCache::LockAll() {
 void TextureCache::UnlockAll() {
     GlobalLock().Unlock();
     for (uint32_t slot = 0; slot < slotCount_; ++slot) {
-        lockWords_[slot].Unlock();
+        lockWords_[slot].Release();
+    }
+    if (waiters_.sleepers.load() != 0) {
+        WakeSleeper(true);
     }
 }
 
@@ -468,9 +385,5 @@ uint32_t TextureCache::SlotLockValue(uint32_t slot) const {
 }
 
 bool TextureCache::SlotInUse(uint32_t slot) const {
-    if (slot >= slotCount_ || lockWords_[slot].Value() == LockWord::kFree) {
-        return false;
-    }
-    const SlotParker* parker = parked_[slot].parker.load();
-    return parker == nullptr || parker->busy.load() != 0;
+    return slot < slotCount_ && lockWords_[slot].Value() != LockWord::kFree;
 }

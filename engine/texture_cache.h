@@ -13,7 +13,6 @@
 
 struct KVE_Instance;
 class QMTexture;
-struct SlotParker;
 
 // What taking a slot yields. The invalid handle is (-1, none, none, none).
 struct LockedTextureNode {
@@ -21,14 +20,6 @@ struct LockedTextureNode {
     SampleRecord* record = nullptr;
     Torvelle* clone = nullptr;
     QMTexture* root = nullptr;
-    // How the slot was taken, which says how Release gives it back.
-    enum Hold : uint8_t {
-        kPlain,   // by its lock word; released, the word is free
-        kTaken,   // by its lock word for a thread that may keep it (parked)
-        kParked,  // the thread's own parked slot, with no lock word changed
-    };
-    Hold hold = kPlain;
-    SlotParker* taker = nullptr;  // kTaken, kParked: the taking thread's record
 
     bool IsValid() const { return slot >= 0; }
 };
@@ -43,16 +34,10 @@ struct LockedTextureNode {
 // every slot and the GlobalLock are held, so holding any one slot is enough
 // to read them.
 //
-// Parking: a thread that gives back a slot it took with GetLockedTextureNode
-// keeps its lock word held and the slot marked as parked by it, so that its
-// next GetLockedTextureNode takes the slot again without an atomic
-// read-modify-write (which would make the processor wait for every earlier
-// store, at every sample). Anyone who needs a parked slot (a thread waiting
-// on the last slot, LockAll) revokes it: the parker's busy flag and the
-// revoker's mark are ordered by an asymmetric barrier, and the revoker waits
-// until the parker is out of its sample. A thread parks one slot per cache.
-// Without the kernel's barrier (or under ThreadSanitizer) slots are never
-// parked.
+// A thread tries the slot it took last in this cache first, so that
+// rendering threads each keep to a slot of their own. When every slot is
+// held, a taker sleeps until one is given back and then takes whichever is
+// free: it never waits on a slot that nobody uses, and never spins.
 class TextureCache {
   public:
     // owner is passed as the object of every message.
@@ -66,9 +51,8 @@ class TextureCache {
     // while holding a slot of this cache.
     LockedTextureNode GetLockedTextureNode();
 
-    // Gives the handle's slot back: unlocks it, or, released by the thread
-    // that took it, parks it for that thread (see above); the invalid handle
-    // is ignored.
+    // Gives the handle's slot back and wakes a taker that sleeps for one;
+    // the invalid handle is ignored.
     void Release(const LockedTextureNode& handle);
 
     // The slot's parts without locking (the caller holds all locks), or the
@@ -76,7 +60,7 @@ class TextureCache {
     LockedTextureNode GetSlot(int32_t index);
 
     // Takes a slot: the one this thread took last when that is free, else
-    // each slot once in order, waiting only on the last.
+    // the lowest free one, else (every slot held) the first given back.
     // Returns the slot index, or -1 when there are no slots.
     int32_t LockFirstFreeSlot();
 
@@ -114,22 +98,22 @@ class TextureCache {
 
     uint32_t SlotCount() const { return slotCount_; }
     uint32_t SlotLockValue(uint32_t slot) const;
-    // Whether someone uses the slot: its word is held and it is not parked
-    // by a thread that is out of its sample.
+    // Whether someone holds the slot's word.
     bool SlotInUse(uint32_t slot) const;
-    // Whether slots are parked at all on this system.
-    static bool Parking();
+    // How many takers sleep until a slot is given back.
+    uint32_t Sleepers() const { return waiters_.sleepers.load(); }
 
   private:
-    // This thread's parked slot when it is its own still, marked busy.
-    bool TakeParkedSlot(int32_t* slot);
-    // Revokes slot's parking and waits until its parker is out of its
-    // sample; true when slot was parked (its word, still held, is now the
-    // caller's).
-    bool RevokeParking(uint32_t slot);
-    // Takes slot's word, waiting (and revoking a parking) as long as it
-    // takes.
-    void WaitForSlot(uint32_t slot);
+    // The lowest free slot, taken; -1 when every slot is held.
+    int32_t TryFreeSlot();
+    // Sleeps until a slot is given back and takes it: any slot (-1), or
+    // only that one.
+    int32_t WaitForSlot(int32_t only);
+    // Frees the slot's word and wakes a sleeper.
+    void GiveBack(uint32_t slot);
+    // Has a sleeper look at the slots again (every sleeper when all is
+    // true), unless one is already on its way.
+    void WakeSleeper(bool all);
 
     // A new clone of buffer with copies of bank and info, its root in *root;
     // none (reported with the CloneTorvelle messages) on failure.
@@ -140,11 +124,17 @@ class TextureCache {
     void DropClones();
 
     std::unique_ptr<LockWord[]> lockWords_;
-    // Each slot's parker, or none; on cache lines of their own.
-    struct alignas(64) ParkedBy {
-        std::atomic<SlotParker*> parker{nullptr};
+    // Takers that found every slot held. A waker bumps wake and wakes one
+    // sleeper, unless pending says that a woken one has yet to look at the
+    // slots (it will see the slot given back too). Sleepers for one slot
+    // alone (LockAll) are counted in only and woken all at once.
+    struct alignas(64) Waiters {
+        std::atomic<uint32_t> sleepers{0};
+        std::atomic<uint32_t> only{0};
+        std::atomic<uint32_t> pending{0};
+        std::atomic<uint32_t> wake{0};
     };
-    std::unique_ptr<ParkedBy[]> parked_;
+    Waiters waiters_;
     const uint64_t number_;  // this cache's own, for the threads' slot hints
     KVE_Instance* owner_;
     uint32_t slotCount_;

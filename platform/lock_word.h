@@ -25,9 +25,11 @@ class alignas(64) LockWord {
 
     // One exchange of held for free; true when the word was held.
     bool Unlock();
-    // For the holder only: frees the word with a plain release store, which
-    // costs a fraction of the exchange on the per-sample path.
-    void Release() { word_.store(kFree, std::memory_order_release); }
+    // For the holder only: frees the word with a store, cheaper than the
+    // exchange on the per-sample path. Sequentially consistent, so that a
+    // load the caller makes afterwards (of a count of waiters, say) is not
+    // answered before the word is seen free.
+    void Release() { word_.store(kFree, std::memory_order_seq_cst); }
 
     uint32_t Value() const { return word_.load(); }
 

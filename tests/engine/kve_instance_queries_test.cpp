@@ -190,19 +190,12 @@ TEST(KveInstanceLoaded, OverridesStayInTheirSlotAndSetsReachEveryClone) {
     EXPECT_EQ(result.v[0], overridden);
     EXPECT_EQ(result.v[1], 0.0f);
     instance->cache.Release(held);
-    // A thread that has taken no slot yet starts from the lowest free slot:
-    // slot 0, unless this thread parks it (it gave slot 0 back first).
+    // A thread that has taken no slot yet starts from the lowest free slot.
     float fresh = -1.0f;
     std::thread([&] { fresh = kve::Evaluate(instance, &percent, nullptr, 0).v[0]; }).join();
-    if (TextureCache::Parking()) {
-        EXPECT_EQ(fresh, overridden) << "on slot 1, whose clone keeps the override";
-        EXPECT_EQ(kve::Evaluate(instance, &percent, nullptr, 0).v[0], base)
-            << "this thread is back on its parked slot 0, which kept its value";
-    } else {
-        EXPECT_EQ(fresh, base) << "slot 0 kept its value";
-        EXPECT_EQ(kve::Evaluate(instance, &percent, nullptr, 0).v[0], overridden)
-            << "this thread is back on slot 1, whose clone keeps the override";
-    }
+    EXPECT_EQ(fresh, base) << "slot 0 kept its value";
+    EXPECT_EQ(kve::Evaluate(instance, &percent, nullptr, 0).v[0], overridden)
+        << "this thread is back on slot 1, whose clone keeps the override";
 
     const float set = 0.625f;
     kve::Tweak_Set(instance, diffuse, std::bit_cast<uint32_t>(set));

@@ -157,4 +157,84 @@ TEST(KveInstanceThreaded, SamplesSeeWholeTexturesWhileTheyAreConverted) {
     KVE_DestroyInstance(instance);
 }
 
+// The thread patterns of renderers and scripts (threads that end after
+// their samples, fresh threads for each call, more threads than slots, two
+// instances shaded in turn): every sample equals the one-thread answer, and
+// no slot is left held.
+TEST(KveInstanceThreaded, EverySampleIsTheOneThreadAnswerWhateverTheThreads) {
+    setenv("QUINTREL_DRIVE_C", QUINTREL_DRIVE_C_DIR, 1);
+    ASSERT_EQ(KVE_LoadComponents("C:/KVE/components/windows/"), 1);
+    KVE_RebuildCatalogue();
+    const std::string file = std::string(QUINTREL_EXAMPLES_DIR) + "/marble.tdf";
+    // Three slots each, as the renderer's default set-up makes them; the
+    // second instance sees the texture at another scale.
+    KVE_Instance* instances[2] = {KVE_CreateInstance(2, 2), KVE_CreateInstance(2, 2)};
+    for (KVE_Instance* instance : instances) {
+        ASSERT_NE(instance, nullptr);
+        ASSERT_EQ(kve::Load(instance, file.c_str()), 1);
+    }
+    const float scale[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    kve::SetTransform(instances[1], scale);
+
+    constexpr int kPoints = 96;
+    const auto request = [](int i) {
+        EvalRequest r{};
+        r.point[0] = static_cast<float>(i % 7) * 0.37f - 1.0f;
+        r.point[1] = static_cast<float>(i % 11) * 0.21f - 1.0f;
+        r.point[2] = static_cast<float>(i) * 0.013f;
+        r.normal[2] = 1.0f;
+        r.incident[2] = -1.0f;
+        r.frame = 1.0f;
+        r.attribute = KVE_ATTR_COLOR;
+        return r;
+    };
+    std::vector<EvalResult> expected[2];
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < kPoints; ++i) {
+            const EvalRequest r = request(i);
+            expected[k].push_back(kve::Evaluate(instances[k], &r, nullptr, 0));
+        }
+    }
+    ASSERT_NE(expected[0][5].v[0], expected[1][5].v[0]) << "the instances must differ";
+
+    std::atomic<int> bad{0};
+    // One thread's share: every point of both instances in turn, from a
+    // starting point of its own.
+    const auto share = [&](int offset) {
+        for (int n = 0; n < kPoints * 2; ++n) {
+            const int i = (n / 2 + offset) % kPoints;
+            const int k = n % 2;
+            const EvalRequest r = request(i);
+            const EvalResult got = kve::Evaluate(instances[k], &r, nullptr, 0);
+            const EvalResult& want = expected[k][static_cast<size_t>(i)];
+            if ((got.v[0] != want.v[0] || got.v[1] != want.v[1] || got.v[2] != want.v[2]) &&
+                bad++ == 0) {
+                ADD_FAILURE() << "instance " << k << " point " << i << ": " << got.v[0];
+            }
+        }
+    };
+    for (const int threads : {2, 3, 8}) {
+        for (int call = 0; call < 4; ++call) {  // fresh threads for each call
+            std::vector<std::thread> pool;
+            for (int t = 0; t < threads; ++t) {
+                pool.emplace_back(share, t * 13 + call);
+            }
+            for (std::thread& thread : pool) {
+                thread.join();
+            }
+            for (KVE_Instance* instance : instances) {
+                for (uint32_t slot = 0; slot < instance->cache.SlotCount(); ++slot) {
+                    EXPECT_FALSE(instance->cache.SlotInUse(slot))
+                        << threads << " threads, call " << call << ", slot " << slot;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(bad.load(), 0);
+    for (KVE_Instance* instance : instances) {
+        EXPECT_EQ(instance->cache.Sleepers(), 0u);
+        KVE_DestroyInstance(instance);
+    }
+}
+
 }  // namespace

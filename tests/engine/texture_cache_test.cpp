@@ -20,17 +20,19 @@ KVE_Instance* FakeOwner() {
     return reinterpret_cast<KVE_Instance*>(&owner);
 }
 
-// Held: every lock word held; free: no slot in use (a slot parked by an
-// idle thread is not).
 void ExpectLocks(const TextureCache& cache, uint32_t slotValue, uint32_t globalValue) {
     for (uint32_t slot = 0; slot < cache.SlotCount(); ++slot) {
-        if (slotValue == LockWord::kFree) {
-            EXPECT_FALSE(cache.SlotInUse(slot)) << "slot " << slot;
-        } else {
-            EXPECT_EQ(cache.SlotLockValue(slot), slotValue) << "slot " << slot;
-        }
+        EXPECT_EQ(cache.SlotLockValue(slot), slotValue) << "slot " << slot;
     }
     EXPECT_EQ(GlobalLock().Value(), globalValue);
+}
+
+// Until a taker sleeps for a slot (a test that must not pass by luck of
+// timing waits for the state itself).
+void AwaitSleepers(const TextureCache& cache, uint32_t count) {
+    while (cache.Sleepers() != count) {
+        std::this_thread::yield();
+    }
 }
 
 TEST(TextureCache, EmptyCacheGivesTheInvalidHandle) {
@@ -111,9 +113,9 @@ TEST(TextureCache, TransformGoesToEverySlotAndClearResetsIt) {
     }
 }
 
-// With every slot held, a further taker waits on the last slot only: a lower
-// slot freed meanwhile does not let it in.
-TEST(TextureCache, SurplusTakerWaitsOnTheLastSlot) {
+// With every slot held, a further taker sleeps until a slot is given back,
+// and takes that one, whichever it is.
+TEST(TextureCache, SurplusTakerTakesTheFirstSlotGivenBack) {
     TextureCache cache(FakeOwner(), 3);
     ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
     LockedTextureNode held[3];
@@ -130,22 +132,16 @@ TEST(TextureCache, SurplusTakerWaitsOnTheLastSlot) {
         fourthNode = cache.GetLockedTextureNode();
         taken.store(fourthNode.slot);
     });
-    while (!started.load()) {
-        std::this_thread::yield();
-    }
-    // Time for it to pass slots 0 and 1 and settle on slot 2.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    AwaitSleepers(cache, 1);
+    EXPECT_EQ(taken.load(), -2);
     cache.Release(held[0]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(taken.load(), -2) << "it must still be waiting on slot 2";
-    EXPECT_FALSE(cache.SlotInUse(0));
-
-    cache.Release(held[2]);
     fourth.join();
-    EXPECT_EQ(taken.load(), 2);
-    EXPECT_EQ(fourthNode.clone, held[2].clone) << "a slot keeps its clone";
+    EXPECT_EQ(taken.load(), 0);
+    EXPECT_EQ(fourthNode.clone, held[0].clone) << "a slot keeps its clone";
+    EXPECT_EQ(cache.Sleepers(), 0u);
     cache.Release(fourthNode);
     cache.Release(held[1]);
+    cache.Release(held[2]);
     ExpectLocks(cache, 0, 0);
 }
 
@@ -184,10 +180,9 @@ TEST(TextureCache, SlotsAreClonedOnFirstUse) {
     ExpectLocks(cache, 0, 0);
 }
 
-// A thread goes back to the slot it took last while that is free (where
-// slots are parked: the slot it parks), so that rendering threads do not all
-// fight over slot 0; otherwise it takes the lowest free slot, as a thread
-// that has taken none does.
+// A thread goes back to the slot it took last while that is free, so that
+// rendering threads do not all fight over slot 0; otherwise it takes the
+// lowest free slot, as a thread that has taken none does.
 TEST(TextureCache, AThreadKeepsToItsLastSlotWhileItIsFree) {
     TextureCache cache(FakeOwner(), 3);
     ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
@@ -211,16 +206,12 @@ TEST(TextureCache, AThreadKeepsToItsLastSlotWhileItIsFree) {
     EXPECT_EQ(back.slot, 1) << "this thread's last slot, though slot 0 is free";
     cache.Release(back);
 
-    // Its last slot held by another thread: the lowest free one. Where
-    // slots are parked, this thread's slot 1 is parked for it (the handles
-    // of the other threads, released here, are not), and no one else takes
-    // it while another is free.
-    const bool parking = TextureCache::Parking();
-    const int32_t mySlot = parking ? 1 : 2;
+    // Its last slot held by another thread: the lowest free one.
+    const int32_t mySlot = 2;
     const LockedTextureNode taken = takeOnNewThread(false);
     ASSERT_EQ(taken.slot, 0);
     const LockedTextureNode second = takeOnNewThread(false);
-    ASSERT_EQ(second.slot, parking ? 2 : 1);
+    ASSERT_EQ(second.slot, 1);
     const LockedTextureNode last = cache.GetLockedTextureNode();
     EXPECT_EQ(last.slot, mySlot);
     for (const LockedTextureNode& node : {taken, second, last}) {
@@ -376,10 +367,8 @@ TEST(TextureCache, LockAllWaitsForHeldSlots) {
     ExpectLocks(cache, 0, 0);
 }
 
-// A thread that gives a slot back keeps it parked and takes it again next
-// time without an atomic exchange; whoever needs that slot takes it from
-// the parker once the parker is out of its sample. These hold with parking
-// off too, where giving back frees the slot.
+// Taking turns, sleeping for a slot and LockAll, with threads that come and
+// go as a script's or a thread pool's do.
 
 // One slot, two threads taking turns: each takes the slot from the other.
 TEST(TextureCache, ThreadsTakingTurnsTakeTheSlotFromEachOther) {
@@ -409,44 +398,105 @@ TEST(TextureCache, ThreadsTakingTurnsTakeTheSlotFromEachOther) {
     ExpectLocks(cache, 0, 0);
 }
 
-// A taker waiting on the last slot, parked by a thread that is inside its
-// sample, gets it only when that sample ends.
-TEST(TextureCache, ParkedSlotIsTakenOnlyAfterItsSample) {
-    TextureCache cache(FakeOwner(), 1);
-    ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
-    std::atomic<int> step{0};
-    std::thread parker([&] {
-        cache.Release(cache.GetLockedTextureNode());  // parks slot 0 (or frees it)
-        const LockedTextureNode again = cache.GetLockedTextureNode();
-        EXPECT_EQ(again.slot, 0);
-        step.store(1);
-        while (step.load() != 2) {
-            std::this_thread::yield();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        step.store(3);
-        cache.Release(again);
-    });
-    while (step.load() != 1) {
-        std::this_thread::yield();
-    }
-    step.store(2);
-    const LockedTextureNode mine = cache.GetLockedTextureNode();
-    EXPECT_EQ(step.load(), 3) << "taken while its parker was still inside its sample";
-    EXPECT_EQ(mine.slot, 0);
-    cache.Release(mine);
-    parker.join();
-    ExpectLocks(cache, 0, 0);
-}
-
-// LockAll takes slots parked by threads that are idle (or gone).
-TEST(TextureCache, LockAllTakesParkedSlots) {
+// A thread that has ended leaves every slot it used free, whether it gave
+// its handles back on the way out or long before: nobody ever has to take a
+// slot from a thread that is gone.
+TEST(TextureCache, EndedThreadsLeaveNoSlotHeld) {
     TextureCache cache(FakeOwner(), 3);
     ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
-    std::atomic<bool> parked{false}, done{false};
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 3; ++t) {
+            threads.emplace_back([&] {
+                for (int sample = 0; sample < 50; ++sample) {
+                    cache.Release(cache.GetLockedTextureNode());
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        ExpectLocks(cache, LockWord::kFree, 0);
+    }
+    // A fresh thread then takes slot 0 at once, as from a new cache.
+    int32_t slot = -1;
+    std::thread([&] {
+        const LockedTextureNode node = cache.GetLockedTextureNode();
+        slot = node.slot;
+        cache.Release(node);
+    }).join();
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(cache.Sleepers(), 0u);
+}
+
+// Several sleepers and several slots given back at once (UnlockAll, or
+// releases close together): every sleeper gets a slot, none is left asleep
+// beside a free one.
+TEST(TextureCache, EverySleeperWakesWhenSlotsComeFree) {
+    TextureCache cache(FakeOwner(), 3);
+    ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "UnlockAll" : "three releases");
+        LockedTextureNode held[3];
+        if (all) {
+            cache.LockAll();
+        } else {
+            for (LockedTextureNode& node : held) {
+                node = cache.GetLockedTextureNode();
+                ASSERT_TRUE(node.IsValid());
+            }
+        }
+        std::atomic<int> got{0};
+        std::atomic<bool> giveUp{false};
+        std::vector<std::thread> sleepers;
+        for (int t = 0; t < 3; ++t) {
+            sleepers.emplace_back([&] {
+                const LockedTextureNode node = cache.GetLockedTextureNode();
+                if (node.IsValid()) {
+                    ++got;
+                }
+                // Held until all three have one: each needs a slot of its own.
+                while (got.load() < 3 && !giveUp.load()) {
+                    std::this_thread::yield();
+                }
+                cache.Release(node);
+            });
+        }
+        AwaitSleepers(cache, 3);
+        // Counted is not yet asleep: give them the time to get there, where
+        // only a wake-up brings them back.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (all) {
+            cache.UnlockAll();
+        } else {
+            for (const LockedTextureNode& node : held) {
+                cache.Release(node);
+            }
+        }
+        // A sleeper left asleep beside a free slot fails here rather than
+        // hanging the run: giving up frees the slots that were taken.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (got.load() < 3 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(got.load(), 3) << "a sleeper was not woken though a slot was free";
+        giveUp.store(true);
+        for (std::thread& thread : sleepers) {
+            thread.join();
+        }
+        ExpectLocks(cache, 0, 0);
+    }
+}
+
+// LockAll waits for slots in use and takes those of threads that are idle
+// (or gone) at once.
+TEST(TextureCache, LockAllTakesTheSlotsOfIdleAndEndedThreads) {
+    TextureCache cache(FakeOwner(), 3);
+    ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
+    std::atomic<bool> used{false}, done{false};
     std::thread idle([&] {
         cache.Release(cache.GetLockedTextureNode());
-        parked.store(true);
+        used.store(true);
         while (!done.load()) {
             std::this_thread::yield();
         }
@@ -455,7 +505,7 @@ TEST(TextureCache, LockAllTakesParkedSlots) {
         cache.Release(node);
     });
     std::thread([&] { cache.Release(cache.GetLockedTextureNode()); }).join();  // gone
-    while (!parked.load()) {
+    while (!used.load()) {
         std::this_thread::yield();
     }
     cache.LockAll();
@@ -466,8 +516,8 @@ TEST(TextureCache, LockAllTakesParkedSlots) {
     idle.join();
 }
 
-// A thread inside a sample on its parked slot that takes a second handle
-// gets another slot, and both go back.
+// A thread that takes a second handle while holding one gets another slot,
+// and both go back.
 TEST(TextureCache, SecondHandleOfAThreadIsAnotherSlot) {
     TextureCache cache(FakeOwner(), 3);
     ASSERT_TRUE(cache.SetTorvelle(test_documents::ShaderDocument()));
@@ -479,12 +529,45 @@ TEST(TextureCache, SecondHandleOfAThreadIsAnotherSlot) {
         EXPECT_EQ(second.slot, 1);
         cache.Release(second);
         cache.Release(first);
-        // Parked: back on its own slot; otherwise on the slot it took last.
+        // Back on the slot it took last.
         const LockedTextureNode again = cache.GetLockedTextureNode();
-        EXPECT_EQ(again.slot, TextureCache::Parking() ? 0 : 1);
+        EXPECT_EQ(again.slot, 1);
         cache.Release(again);
     }).join();
     ExpectLocks(cache, 0, 0);
+}
+
+// A thread shading two caches in turn keeps its own slot in each.
+TEST(TextureCache, AThreadKeepsItsSlotInEachOfSeveralCaches) {
+    TextureCache a(FakeOwner(), 3), b(FakeOwner(), 3);
+    ASSERT_TRUE(a.SetTorvelle(test_documents::ShaderDocument()));
+    ASSERT_TRUE(b.SetTorvelle(test_documents::ShaderDocument()));
+    LockedTextureNode heldA = a.GetLockedTextureNode();
+    LockedTextureNode heldB = b.GetLockedTextureNode();
+    std::atomic<int> step{0};
+    std::thread shader([&] {
+        // Slot 1 in both, slot 0 being held.
+        a.Release(a.GetLockedTextureNode());
+        b.Release(b.GetLockedTextureNode());
+        step.store(1);
+        while (step.load() != 2) {
+            std::this_thread::yield();
+        }
+        // Slot 0 is free now, but this thread keeps to slot 1 of each.
+        for (int turn = 0; turn < 4; ++turn) {
+            TextureCache& cache = turn % 2 == 0 ? a : b;
+            const LockedTextureNode node = cache.GetLockedTextureNode();
+            EXPECT_EQ(node.slot, 1) << "turn " << turn;
+            cache.Release(node);
+        }
+    });
+    while (step.load() != 1) {
+        std::this_thread::yield();
+    }
+    a.Release(heldA);
+    b.Release(heldB);
+    step.store(2);
+    shader.join();
 }
 
 }  // namespace
