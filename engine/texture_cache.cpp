@@ -69,9 +69,9 @@ TextureCache::~TextureCache() {
     Clear(true);
 }
 
-int32_t TextureCache::TryFreeSlot() {
+int32_t TextureCache::TryFreeSlot(bool ordered) {
     for (uint32_t slot = 0; slot < slotCount_; ++slot) {
-        if (lockWords_[slot].TryLock()) {
+        if (ordered ? lockWords_[slot].TryLockOrdered() : lockWords_[slot].TryLock()) {
             return static_cast<int32_t>(slot);
         }
     }
@@ -88,14 +88,13 @@ int32_t TextureCache::WaitForSlot(int32_t only) {
     for (;;) {
         const uint32_t seen = w.wake.load();
         w.pending.store(0);
-        // Counted, then look: a slot given back from here on sees this
-        // thread counted and wakes it (the giver's word store and its read
-        // of the count are both sequentially consistent).
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // Counted, then look, each step sequentially consistent: a slot
+        // given back after the look sees this thread counted and wakes it
+        // (the giver's word store and its read of the count are too).
         if (only >= 0) {
-            slot = lockWords_[only].TryLock() ? only : -1;
+            slot = lockWords_[only].TryLockOrdered() ? only : -1;
         } else {
-            slot = TryFreeSlot();
+            slot = TryFreeSlot(true);
         }
         if (slot >= 0) {
             break;
@@ -150,7 +149,7 @@ int32_t TextureCache::LockFirstFreeSlot() {
         }
         GiveBack(hint->slot);
     }
-    int32_t slot = TryFreeSlot();
+    int32_t slot = TryFreeSlot(false);
     if (slot < 0) {
         slot = WaitForSlot(-1);
     }

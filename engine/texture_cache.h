@@ -104,8 +104,9 @@ class TextureCache {
     uint32_t Sleepers() const { return waiters_.sleepers.load(); }
 
   private:
-    // The lowest free slot, taken; -1 when every slot is held.
-    int32_t TryFreeSlot();
+    // The lowest free slot, taken; -1 when every slot is held. Ordered:
+    // by exchanges alone (LockWord::TryLockOrdered).
+    int32_t TryFreeSlot(bool ordered);
     // Sleeps until a slot is given back and takes it: any slot (-1), or
     // only that one.
     int32_t WaitForSlot(int32_t only);

@@ -2,6 +2,11 @@
 
 #include <thread>
 
+bool LockWord::TryLockOrdered() {
+    uint32_t expected = kFree;
+    return word_.compare_exchange_strong(expected, kHeld);
+}
+
 bool LockWord::TryLock() {
     // A word seen held is a failed try without the exchange, which would
     // take the word's cache line away from its holder for nothing.
