@@ -78,12 +78,9 @@ int32_t TextureCache::TryFreeSlot(bool ordered) {
     return -1;
 }
 
-int32_t TextureCache::WaitForSlot(int32_t only) {
+int32_t TextureCache::WaitForSlot() {
     Waiters& w = waiters_;
     w.sleepers.fetch_add(1);
-    if (only >= 0) {
-        w.only.fetch_add(1);
-    }
     int32_t slot = -1;
     for (;;) {
         const uint32_t seen = w.wake.load();
@@ -91,18 +88,11 @@ int32_t TextureCache::WaitForSlot(int32_t only) {
         // Counted, then look, each step sequentially consistent: a slot
         // given back after the look sees this thread counted and wakes it
         // (the giver's word store and its read of the count are too).
-        if (only >= 0) {
-            slot = lockWords_[only].TryLockOrdered() ? only : -1;
-        } else {
-            slot = TryFreeSlot(true);
-        }
+        slot = TryFreeSlot(true);
         if (slot >= 0) {
             break;
         }
         platform::WaitWhile(w.wake, seen);
-    }
-    if (only >= 0) {
-        w.only.fetch_sub(1);
     }
     // Several slots may have come free while one wake-up was on its way:
     // the next sleeper looks too.
@@ -112,9 +102,22 @@ int32_t TextureCache::WaitForSlot(int32_t only) {
     return slot;
 }
 
+void TextureCache::WaitForOneSlot(uint32_t slot) {
+    Waiters& w = waiters_;
+    w.lockers.fetch_add(1);
+    for (;;) {
+        const uint32_t seen = w.lockerWake.load();
+        if (lockWords_[slot].TryLockOrdered()) {
+            break;
+        }
+        platform::WaitWhile(w.lockerWake, seen);
+    }
+    w.lockers.fetch_sub(1);
+}
+
 void TextureCache::WakeSleeper(bool all) {
     Waiters& w = waiters_;
-    if (all || w.only.load() != 0) {
+    if (all) {
         w.wake.fetch_add(1);
         platform::WakeAll(w.wake);
         return;
@@ -128,11 +131,21 @@ void TextureCache::WakeSleeper(bool all) {
     platform::WakeOne(w.wake);
 }
 
+void TextureCache::WakeWaiters(bool all) {
+    Waiters& w = waiters_;
+    if (w.sleepers.load() != 0) {
+        WakeSleeper(all);
+    }
+    // Each LockAll waits for a slot of its own choosing: all of them look.
+    if (w.lockers.load() != 0) {
+        w.lockerWake.fetch_add(1);
+        platform::WakeAll(w.lockerWake);
+    }
+}
+
 void TextureCache::GiveBack(uint32_t slot) {
     lockWords_[slot].Release();
-    if (waiters_.sleepers.load() != 0) {
-        WakeSleeper(false);
-    }
+    WakeWaiters(false);
 }
 
 int32_t TextureCache::LockFirstFreeSlot() {
@@ -151,7 +164,7 @@ int32_t TextureCache::LockFirstFreeSlot() {
     }
     int32_t slot = TryFreeSlot(false);
     if (slot < 0) {
-        slot = WaitForSlot(-1);
+        slot = WaitForSlot();
     }
     hints.Remember(number_, static_cast<uint32_t>(slot));
     return slot;
@@ -208,7 +221,7 @@ LockedTextureNode TextureCache::GetSlot(int32_t index) {
 void TextureCache::LockAll() {
     for (uint32_t slot = slotCount_; slot-- > 0;) {
         if (!lockWords_[slot].TryLock()) {
-            WaitForSlot(static_cast<int32_t>(slot));
+            WaitForOneSlot(slot);
         }
     }
     GlobalLock().SpinLock();
@@ -219,9 +232,7 @@ void TextureCache::UnlockAll() {
     for (uint32_t slot = 0; slot < slotCount_; ++slot) {
         lockWords_[slot].Release();
     }
-    if (waiters_.sleepers.load() != 0) {
-        WakeSleeper(true);
-    }
+    WakeWaiters(true);
 }
 
 std::unique_ptr<Torvelle> TextureCache::MakeClone(CopyBuffer& buffer, const QM_TriggerBank& bank,

@@ -107,14 +107,17 @@ class TextureCache {
     // The lowest free slot, taken; -1 when every slot is held. Ordered:
     // by exchanges alone (LockWord::TryLockOrdered).
     int32_t TryFreeSlot(bool ordered);
-    // Sleeps until a slot is given back and takes it: any slot (-1), or
-    // only that one.
-    int32_t WaitForSlot(int32_t only);
-    // Frees the slot's word and wakes a sleeper.
+    // Sleeps until a slot is given back and takes whichever is free.
+    int32_t WaitForSlot();
+    // Sleeps until that slot is given back and takes it (LockAll).
+    void WaitForOneSlot(uint32_t slot);
+    // Frees the slot's word and wakes whoever waits.
     void GiveBack(uint32_t slot);
     // Has a sleeper look at the slots again (every sleeper when all is
     // true), unless one is already on its way.
     void WakeSleeper(bool all);
+    // WakeSleeper when someone sleeps, and every LockAll that waits.
+    void WakeWaiters(bool all);
 
     // A new clone of buffer with copies of bank and info, its root in *root;
     // none (reported with the CloneTorvelle messages) on failure.
@@ -125,15 +128,17 @@ class TextureCache {
     void DropClones();
 
     std::unique_ptr<LockWord[]> lockWords_;
-    // Takers that found every slot held. A waker bumps wake and wakes one
-    // sleeper, unless pending says that a woken one has yet to look at the
-    // slots (it will see the slot given back too). Sleepers for one slot
-    // alone (LockAll) are counted in only and woken all at once.
+    // Takers that found every slot held (sleepers) and LockAlls waiting for
+    // a slot (lockers), each on a word of its own. A giver bumps wake and
+    // wakes one sleeper, unless pending says that a woken one has yet to
+    // look at the slots (it will see this slot free too); it wakes every
+    // locker.
     struct alignas(64) Waiters {
         std::atomic<uint32_t> sleepers{0};
-        std::atomic<uint32_t> only{0};
         std::atomic<uint32_t> pending{0};
         std::atomic<uint32_t> wake{0};
+        std::atomic<uint32_t> lockers{0};
+        std::atomic<uint32_t> lockerWake{0};
     };
     Waiters waiters_;
     const uint64_t number_;  // this cache's own, for the threads' slot hints
