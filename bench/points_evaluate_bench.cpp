@@ -12,21 +12,11 @@
 #include <vector>
 
 #include "engine/kve_interface.h"
+#include "scatter_points.h"
 
 namespace {
 
 constexpr size_t kPoints = 1000000;
-
-// The points the Python side makes too: a fixed scatter over [-2, 2)^3.
-std::vector<float> Points() {
-    std::vector<float> points(kPoints * 3);
-    for (size_t i = 0; i < kPoints; ++i) {
-        points[i * 3 + 0] = static_cast<float>((i * 7919) % 10007) / 10007.0f * 4.0f - 2.0f;
-        points[i * 3 + 1] = static_cast<float>((i * 104729) % 10009) / 10009.0f * 4.0f - 2.0f;
-        points[i * 3 + 2] = static_cast<float>((i * 1299709) % 10037) / 10037.0f * 4.0f - 2.0f;
-    }
-    return points;
-}
 
 KVE_Instance* Marble() {
     static KVE_Instance* instance = [] {
@@ -66,7 +56,7 @@ void EvaluateShare(KVE_Instance* instance, const float* points, size_t begin, si
 
 void BM_EvaluateMillionPoints(benchmark::State& state) {
     KVE_Instance* instance = Marble();
-    const std::vector<float> points = Points();
+    const std::vector<float> points = ScatterPoints(kPoints);
     std::vector<float> out(kPoints * 4);
     const auto threads = static_cast<size_t>(state.range(0));
     for (auto _ : state) {

@@ -16,7 +16,7 @@
 // threads of a call. Each figure is the best of REPEAT runs.
 //
 //   thread_patterns [--texture FILE] [--points N] [--calls N] [--repeat N]
-//                   [--threads N,N,...]
+//                   [--threads N,N,...] [--patterns NAME,NAME,...]
 
 #include <sys/resource.h>
 
@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "engine/kve_interface.h"
+#include "scatter_points.h"
 
 namespace {
 
@@ -42,17 +43,8 @@ struct Options {
     int calls = 20;
     int repeat = 3;
     std::vector<int> threads;
+    std::string patterns = "same,fresh,few-slots,two,replaced";
 };
-
-std::vector<float> Points(size_t count) {
-    std::vector<float> points(count * 3);
-    for (size_t i = 0; i < count; ++i) {
-        points[i * 3 + 0] = static_cast<float>((i * 7919) % 10007) / 10007.0f * 4.0f - 2.0f;
-        points[i * 3 + 1] = static_cast<float>((i * 104729) % 10009) / 10009.0f * 4.0f - 2.0f;
-        points[i * 3 + 2] = static_cast<float>((i * 1299709) % 10037) / 10037.0f * 4.0f - 2.0f;
-    }
-    return points;
-}
 
 KVE_Instance* Loaded(const std::string& path, int32_t workers) {
     KVE_Instance* instance = KVE_CreateInstance(workers, 2);
@@ -179,6 +171,8 @@ Options Parse(int argc, char** argv) {
             options.calls = std::atoi(value);
         } else if (flag == "--repeat") {
             options.repeat = std::atoi(value);
+        } else if (flag == "--patterns") {
+            options.patterns = value;
         } else if (flag == "--threads") {
             options.threads = ThreadCounts(value);
         } else {
@@ -189,7 +183,7 @@ Options Parse(int argc, char** argv) {
     if (argc % 2 == 0 || options.points == 0 || options.calls < 2 || options.repeat < 1) {
         std::fprintf(stderr,
                      "usage: thread_patterns [--texture FILE] [--points N] [--calls N>=2] "
-                     "[--repeat N] [--threads N,N,...]\n");
+                     "[--repeat N] [--threads N,N,...] [--patterns NAME,...]\n");
         std::exit(2);
     }
     if (options.threads.empty()) {
@@ -219,7 +213,7 @@ int main(int argc, char** argv) {
     ChangeScale(other);
     KVE_Instance* narrow = Loaded(options.texture, 2);
 
-    const std::vector<float> points = Points(options.points);
+    const std::vector<float> points = ScatterPoints(options.points);
     std::vector<float> out(options.points);
     const Work work{points.data(), options.points, &out};
     const int calls = options.calls;
@@ -248,6 +242,10 @@ int main(int argc, char** argv) {
                 "user s", "system s", "vs same");
     std::vector<double> same(options.threads.size(), 0.0);
     for (const Pattern& pattern : patterns) {
+        if (("," + options.patterns + ",").find(std::string(",") + pattern.name + ",") ==
+            std::string::npos) {
+            continue;
+        }
         // An instance of 3 slots is also measured on 3 threads, the count
         // every other one is held against.
         std::vector<int> counts = options.threads;
