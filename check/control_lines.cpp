@@ -1,5 +1,6 @@
 #include "check/control_lines.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,9 +112,19 @@ void CheckControlLines(Torvelle& document, const TextureText& text, Problems* pr
             if (component->Spline() != nullptr && word.rfind("B-Spline", 0) == 0) {
                 continue;
             }
-            problems->push_back({n, Severity::kWarning,
-                                 ComponentLabel(*component) + " has no control \"" + word +
-                                     "\"; the line is skipped" + DidYouMean(word, names)});
+            // "Scale: 9" reads as the word "Scale:": the colon needs its blank.
+            const std::string bare =
+                word.size() > 1 && word.back() == ':' ? word.substr(0, word.size() - 1) : "";
+            const bool named = std::find(names.begin(), names.end(), bare) != names.end();
+            std::string value(line.substr(std::min(line.find(':') + 1, line.size())));
+            value.erase(0, value.find_first_not_of(" \t"));
+            value.erase(value.find_last_not_of(" \t\r") + 1);
+            problems->push_back(
+                {n, Severity::kWarning,
+                 ComponentLabel(*component) + " has no control \"" + word +
+                     "\"; the line is skipped" +
+                     (named ? "; a blank goes before the colon (\"" + bare + " : " + value + "\")"
+                            : DidYouMean(word, names))});
         }
     }
 }

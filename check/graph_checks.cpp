@@ -44,7 +44,12 @@ void CheckMissing(const NodeTable& table, const TextureText& text, const NodeEnt
                           DidYouMean(component, installed) + "; " + NodeLabel(*entry.node, table) +
                           " renders as a placeholder and is written back as read; ";
     if (installed.empty()) {
-        message += "no installed component has the class " + className;
+        std::vector<std::string> classes;
+        for (const ComponentClass& candidate : registry->Classes()) {
+            classes.push_back(FileClassName(candidate.name));
+        }
+        message +=
+            "no installed component has the class " + className + DidYouMean(className, classes);
     } else {
         std::string list;
         for (const std::string& name : installed) {
