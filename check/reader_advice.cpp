@@ -163,20 +163,21 @@ void AdviseShaderControls(Torvelle& document, const TextureText& text, Problems*
         if (range.entry == nullptr) {
             continue;
         }
-        // The shader reads one line past its controls: the "}" it expects.
+        int64_t block = 0;
+        for (int64_t n = range.nodeLine + 1; n < range.last && block == 0; ++n) {
+            block = FirstWordOf(text.Line(n)) == "Color:" ? n : 0;
+        }
+        // The records of its control lines; the shader reads one line past
+        // them, the "}" it expects.
         const auto cascade = [&](const Problem& problem) {
-            return problem.line > range.nodeLine && problem.line <= range.last + 1 &&
+            return block != 0 && problem.line > block && problem.line <= range.last + 1 &&
                    StartsWith(problem.message, "Expecting: \"");
         };
         if (std::none_of(problems->begin(), problems->end(), cascade)) {
             continue;
         }
-        int64_t block = 0;
-        for (int64_t n = range.nodeLine + 1; n < range.last && block == 0; ++n) {
-            block = FirstWordOf(text.Line(n)) == "Color:" ? n : 0;
-        }
         const std::vector<std::string> order = ControlNames(*entry.node);
-        if (block == 0 || order.empty()) {
+        if (order.empty()) {
             continue;
         }
         std::vector<ControlLine> lines;
