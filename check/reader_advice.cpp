@@ -364,7 +364,25 @@ void AdviseKindWord(Problems* problems) {
 // Where a tree that was never closed ends: the reader reports the braces
 // without a line.
 void AdviseTruncation(const TextureText& text, Problems* problems) {
+    const int64_t lastLine = static_cast<int64_t>(text.LineCount());
     for (Problem& problem : *problems) {
+        // A block that found the end of the file where it expected a line.
+        const std::string ended = "\", Found: \"\"";
+        if (problem.line == 0 && lastLine > 0 && StartsWith(problem.message, "Expecting: \"") &&
+            problem.message.size() > ended.size() &&
+            problem.message.compare(problem.message.size() - ended.size(), ended.size(), ended) ==
+                0) {
+            problem.line = lastLine;
+            problem.message += ": the file ends here";
+            continue;
+        }
+        if (problem.line == 0 && lastLine > 0 && problem.message == "Could not find: {") {
+            problem.line = lastLine;
+            problem.message +=
+                ": the file ends here without its tree, the { line that opens "
+                "the nodes";
+            continue;
+        }
         if (problem.message != "Mismatched braces around Torvelle definition" ||
             problem.line != 0) {
             continue;
