@@ -1,7 +1,6 @@
 #include "check/reader_advice.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -226,14 +225,21 @@ const char* KindName(int32_t valueKind) {
 // "NAME, cannot create 'WORD' link to specified link target": the node the
 // line links to does not give what the control takes.
 void AdviseLinkKinds(Torvelle& document, const TextureText& text, Problems* problems) {
+    const std::string head = ", cannot create '";
     const std::string tail = "' link to specified link target";
     for (Problem& problem : *problems) {
-        const size_t mark = problem.message.find(", cannot create '");
+        const size_t mark = problem.message.find(head);
         if (mark == std::string::npos || problem.message.size() < tail.size() ||
             problem.message.compare(problem.message.size() - tail.size(), tail.size(), tail) != 0) {
             continue;
         }
+        const size_t wordStart = mark + head.size();
+        const size_t wordEnd = problem.message.size() - tail.size();
+        if (wordStart > wordEnd) {
+            continue;
+        }
         const std::string name = problem.message.substr(0, mark);
+        const std::string word = problem.message.substr(wordStart, wordEnd - wordStart);
         const EntryLines consumer = EntryHolding(document, text, problem.line);
         int id = 0;
         if (consumer.entry == nullptr ||
@@ -261,8 +267,6 @@ void AdviseLinkKinds(Torvelle& document, const TextureText& text, Problems* prob
             continue;
         }
         const std::string gives(nodeLine.substr(start + 1, end - start));
-        const std::string word =
-            problem.message.substr(mark + 17, problem.message.size() - tail.size() - mark - 17);
         const std::string label = NodeLabel(*producer->node, document.Nodes());
         if (gives == takes) {
             problem.message = name + " takes a " + takes + " and " + label +
