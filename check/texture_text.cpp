@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "fileformat/line_reader.h"
 #include "platform/windows_path.h"
@@ -98,26 +99,25 @@ std::optional<TextureText> TextureText::Read(const std::string& path) {
         return std::nullopt;
     }
     TextureText result;
-    result.Take(text);
+    result.Take(std::move(text));
     result.Map();
     return result;
 }
 
 TextureText TextureText::FromString(std::string_view text) {
     TextureText result;
-    result.Take(text.substr(0, std::min<size_t>(text.size(), kMaxTextureFileSize)));
+    result.Take(std::string(text.substr(0, std::min<size_t>(text.size(), kMaxTextureFileSize))));
     result.Map();
     return result;
 }
 
-void TextureText::Take(std::string_view text) {
+void TextureText::Take(std::string text) {
     size_t from = 0;
     const size_t overlong = FirstOverlong(text, &from);
     if (overlong != std::string::npos) {
-        text = text.substr(0, overlong);
+        text.resize(overlong);
     }
-    text_.reserve(text.size() + 1);
-    text_.assign(text);
+    text_ = std::move(text);
     size_t start = 0;
     while (start < text_.size()) {
         starts_.push_back(static_cast<uint32_t>(start));

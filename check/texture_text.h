@@ -56,8 +56,8 @@ class TextureText {
   private:
     void Map();
 
-    // Takes text up to its first over-long line, each line feed made a zero.
-    void Take(std::string_view text);
+    // Keeps text up to its first over-long line, each line feed made a zero.
+    void Take(std::string text);
 
     std::string text_;
     std::vector<uint32_t> starts_;
