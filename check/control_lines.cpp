@@ -1,5 +1,6 @@
 #include "check/control_lines.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +21,9 @@ struct ControlLine {
     std::string name;
 };
 
-bool IsLinkLine(const std::string& line) {
+bool IsLinkLine(std::string_view line) {
     const size_t colon = line.find(':');
-    return colon != std::string::npos &&
-           FirstWordOf(std::string_view(line).substr(colon + 1)) == "Link_To";
+    return colon != std::string::npos && FirstWordOf(line.substr(colon + 1)) == "Link_To";
 }
 
 std::string Number(float value) {
@@ -31,14 +31,14 @@ std::string Number(float value) {
 }
 
 // The reader's clamps: a fraction to 0..1, each colour channel to 0..255.
-void CheckRange(const std::string& line, int64_t number, const ControlDescriptionEntry& entry,
+void CheckRange(std::string_view line, int64_t number, const ControlDescriptionEntry& entry,
                 Problems* problems) {
     if (IsLinkLine(line)) {
         return;
     }
     if (entry.kind == kValuePercent) {
         float value = 0.0f;
-        if (ScanText(line.c_str(), "%*s : %f", &value) == 1 && (value < 0.0f || value > 1.0f)) {
+        if (ScanText(line.data(), "%*s : %f", &value) == 1 && (value < 0.0f || value > 1.0f)) {
             const float clamped = value < 0.0f ? 0.0f : 1.0f;
             problems->push_back({number, Severity::kWarning,
                                  entry.name + ": " + Number(value) +
@@ -46,7 +46,7 @@ void CheckRange(const std::string& line, int64_t number, const ControlDescriptio
         }
     } else if (entry.kind == kValueColor) {
         float rgb[3] = {0.0f, 0.0f, 0.0f};
-        if (ScanText(line.c_str(), "%*s : %f, %f, %f", &rgb[0], &rgb[1], &rgb[2]) == 3) {
+        if (ScanText(line.data(), "%*s : %f, %f, %f", &rgb[0], &rgb[1], &rgb[2]) == 3) {
             for (const float value : rgb) {
                 if (value < 0.0f || value > 255.0f) {
                     problems->push_back({number, Severity::kWarning,
@@ -86,7 +86,7 @@ void CheckControlLines(Torvelle& document, const TextureText& text, Problems* pr
         // A component node's control lines follow its "Common:" line.
         bool inControls = component == nullptr;
         for (int64_t n = node->nodeLine + 1; n < node->closeLine; ++n) {
-            const std::string& line = text.Line(n);
+            const std::string_view line = text.Line(n);
             const std::string word(FirstWordOf(line));
             if (!inControls) {
                 inControls = word == "Common:";
@@ -112,9 +112,19 @@ void CheckControlLines(Torvelle& document, const TextureText& text, Problems* pr
             if (component->Spline() != nullptr && word.rfind("B-Spline", 0) == 0) {
                 continue;
             }
-            problems->push_back({n, Severity::kWarning,
-                                 ComponentLabel(*component) + " has no control \"" + word +
-                                     "\"; the line is skipped" + DidYouMean(word, names)});
+            // "Scale: 9" reads as the word "Scale:": the colon needs its blank.
+            const std::string bare =
+                word.size() > 1 && word.back() == ':' ? word.substr(0, word.size() - 1) : "";
+            const bool named = std::find(names.begin(), names.end(), bare) != names.end();
+            std::string value(line.substr(std::min(line.find(':') + 1, line.size())));
+            value.erase(0, value.find_first_not_of(" \t"));
+            value.erase(value.find_last_not_of(" \t\r") + 1);
+            problems->push_back(
+                {n, Severity::kWarning,
+                 ComponentLabel(*component) + " has no control \"" + word +
+                     "\"; the line is skipped" +
+                     (named ? "; a blank goes before the colon (\"" + bare + " : " + value + "\")"
+                            : DidYouMean(word, names))});
         }
     }
 }

@@ -44,7 +44,12 @@ void CheckMissing(const NodeTable& table, const TextureText& text, const NodeEnt
                           DidYouMean(component, installed) + "; " + NodeLabel(*entry.node, table) +
                           " renders as a placeholder and is written back as read; ";
     if (installed.empty()) {
-        message += "no installed component has the class " + className;
+        std::vector<std::string> classes;
+        for (const ComponentClass& candidate : registry->Classes()) {
+            classes.push_back(FileClassName(candidate.name));
+        }
+        message +=
+            "no installed component has the class " + className + DidYouMean(className, classes);
     } else {
         std::string list;
         for (const std::string& name : installed) {
@@ -93,13 +98,13 @@ int64_t TweakNameLine(const TextureText& text, int32_t index) {
     }
     int32_t seen = 0;
     for (int64_t n = text.TweakerOpenLine() + 1; n <= static_cast<int64_t>(text.LineCount()); ++n) {
-        const std::string& line = text.Line(n);
+        const std::string_view line = text.Line(n);
         if (FirstWordOf(line) == "}") {
             break;
         }
         const size_t colon = line.find(':');
         if (colon != std::string::npos &&
-            FirstWordOf(std::string_view(line).substr(colon + 1)).rfind("IF_", 0) == 0) {
+            FirstWordOf(line.substr(colon + 1)).rfind("IF_", 0) == 0) {
             if (seen == index) {
                 return n + 1;
             }

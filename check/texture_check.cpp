@@ -7,6 +7,7 @@
 #include "check/finite_values.h"
 #include "check/graph_checks.h"
 #include "check/info_keywords.h"
+#include "check/reader_advice.h"
 #include "check/texture_text.h"
 
 namespace check {
@@ -21,6 +22,7 @@ TextureCheck CheckTexture(const std::string& path, LoadedTexture* texture) {
             if (const std::optional<TextureText> text = TextureText::Read(path)) {
                 CheckInformationKeywords(*text, &result.problems);
                 PlaceLinkRefusals(*loaded.document, *text, &result.problems);
+                AdviseReaderProblems(*loaded.document, *text, &result.problems);
                 CheckControlLines(*loaded.document, *text, &result.problems);
                 CheckGraph(*loaded.document, *text, &result.problems);
                 // Evaluating a loop would not end: only a graph the reader

@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
+#include <utility>
 
+#include "check/texture_text.h"
 #include "engine/global_lock.h"
 #include "fileformat/message_list.h"
 #include "fileformat/read_records.h"
@@ -13,6 +16,10 @@ namespace check {
 
 LoadedTexture LoadTexture(const std::string& path) {
     LoadedTexture result;
+    if (std::optional<std::string> refusal = RefusedTextureFile(path)) {
+        result.problems.push_back({0, Severity::kError, std::move(*refusal)});
+        return result;
+    }
     const std::string hostPath = platform::ToHostPath(path);
     std::error_code error;
     std::ifstream stream;

@@ -21,7 +21,8 @@ struct LoadedTexture {
     Problems problems;
 };
 
-// Reads the file with the components the registry holds. Takes the global
+// Reads the file with the components the registry holds; a file that is not
+// regular or is too large (RefusedTextureFile) is one error, unopened. Takes the global
 // lock for the read, as Load does; call it from one thread at a time, never
 // while the same registry is being loaded.
 LoadedTexture LoadTexture(const std::string& path);

@@ -74,8 +74,10 @@ void Forward(KVE_Instance* instance, const ReadRecords& records) {
 bool OpenTextFile(const char* fileName, std::ifstream* stream) {
     const std::string hostPath = platform::ToHostPath(fileName);
     std::error_code error;
-    // A directory opens as a stream here but not on Windows.
-    if (!std::filesystem::is_directory(hostPath, error)) {
+    // Only a regular file: a directory opens as a stream here but not on
+    // Windows, opening a pipe waits for a writer, and a device such as
+    // /dev/zero never ends.
+    if (std::filesystem::is_regular_file(hostPath, error)) {
         stream->open(hostPath, std::ios::in);
     }
     return stream->is_open();

@@ -1,6 +1,7 @@
 #include "engine/kve_instance.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -201,6 +202,7 @@ TEST(KveInstance, LoadReportsWithTheWindowsName) {
     fs::remove_all(drive);
     fs::create_directories(drive / "textures");
     std::ofstream(drive / "textures" / "wood.tdf") << "text\n";
+    ASSERT_EQ(mkfifo((drive / "textures" / "pipe.tdf").c_str(), 0600), 0);
     setenv("QUINTREL_DRIVE_C", drive.c_str(), 1);
 
     struct Case {
@@ -213,6 +215,8 @@ TEST(KveInstance, LoadReportsWithTheWindowsName) {
         {"empty", "", "Empty filename"},
         {"missing", "C:\\textures\\missing.tdf", "Unable to open file: C:\\textures\\missing.tdf"},
         {"a directory", "C:\\textures", "Unable to open file: C:\\textures"},
+        {"a device", "/dev/zero", "Unable to open file: /dev/zero"},
+        {"a pipe", "C:\\textures\\pipe.tdf", "Unable to open file: C:\\textures\\pipe.tdf"},
         // Found through the drive mapping, so it opens, but it is no texture.
         {"opens", "C:\\textures\\wood.tdf", "Invalid Torvelle file: C:\\textures\\wood.tdf"},
     };

@@ -29,8 +29,9 @@ TEST(RenderTextureLoad, ExitsOneWhenTheTextureDidNotLoad) {
              "quintrel-render: " + data + "bad_value_with_search.tdf: not loaded\n"},
         {data + "links_in_a_loop.tdf", 1,
          data + "links_in_a_loop.tdf:22: error: Unable to create Torvelle : the links of its " +
-             "nodes form a loop through node 1\nquintrel-render: " + data +
-             "links_in_a_loop.tdf: not loaded\n"},
+             "nodes form a loop through node 1; the cycle, each node linking to the next: " +
+             "node 1 (Color Mix) -> node 2 (Noise fBm) -> node 1 (Color Mix); one of these links " +
+             "must go\nquintrel-render: " + data + "links_in_a_loop.tdf: not loaded\n"},
         // Warnings alone load: nothing is added.
         {data + "unknown_control_name.tdf", 0, ""},
         {data + "clean.tdf", 0, ""},

@@ -63,7 +63,7 @@ std::string FirstWord(const std::string& line) {
 // when one is an error; with --werror also when one is a warning.
 TEST(QuintrelCheck, EachCaseGivesItsProblems) {
     const std::vector<std::string> cases = CheckCases();
-    ASSERT_GE(cases.size(), 12u);
+    ASSERT_GE(cases.size(), 24u);
     for (const std::string& name : cases) {
         SCOPED_TRACE(name);
         const std::string file = kData + "check/" + name + ".tdf";
@@ -99,7 +99,14 @@ TEST(QuintrelCheck, LinesAreTheLinesOfTheFile) {
             const std::string& text = file[number - 1];
             const std::string message = match[3];
             std::smatch part;
-            if (message.rfind("component \"", 0) == 0 || std::regex_search(message, part, node)) {
+            const std::string ends = "the file ends here";
+            if (message.size() >= ends.size() &&
+                message.compare(message.size() - ends.size(), ends.size(), ends) == 0) {
+                EXPECT_EQ(number, file.size());
+            } else if (message.rfind("component \"", 0) == 0 ||
+                       std::regex_search(message, part, node) ||
+                       message.rfind("Unable to create - ", 0) == 0 ||
+                       message.rfind("Mismatched braces", 0) == 0) {
                 // A node: its node line, with its id.
                 EXPECT_EQ(text.rfind("    ", 0), 0u);
                 EXPECT_NE(text.find(" : "), std::string::npos);
@@ -109,8 +116,9 @@ TEST(QuintrelCheck, LinesAreTheLinesOfTheFile) {
             } else if (std::regex_search(message, part, quoted)) {
                 EXPECT_EQ(FirstWord(text), part[1].str());
             } else {
-                // "Name, Expecting ..." and "Name: value ...": the control's line.
-                EXPECT_EQ(FirstWord(text), message.substr(0, message.find_first_of(",:")));
+                // "Name, Expecting ...", "Name: value ..." and "Name takes a ...":
+                // the control's line.
+                EXPECT_EQ(FirstWord(text), message.substr(0, message.find_first_of(",: ")));
             }
             ++placed;
         }

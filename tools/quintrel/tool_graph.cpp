@@ -48,15 +48,15 @@ struct Link {
 std::vector<Link> LinksOf(const check::TextureText& text, const check::NodeText& node) {
     std::vector<Link> links;
     for (int64_t n = node.nodeLine + 1; n < node.closeLine; ++n) {
-        const std::string& line = text.Line(n);
+        const std::string_view line = text.Line(n);
         const size_t colon = line.find(':');
-        if (colon == std::string::npos ||
-            check::FirstWordOf(std::string_view(line).substr(colon + 1)) != "Link_To") {
+        if (colon == std::string_view::npos ||
+            check::FirstWordOf(line.substr(colon + 1)) != "Link_To") {
             continue;
         }
         int id = 0;
         char name[2048] = "";
-        if (ScanText(line.c_str(), "%*s : %*s %d | %2047[ -\xfe]", &id, name) < 1) {
+        if (ScanText(line.data(), "%*s : %*s %d | %2047[ -\xfe]", &id, name) < 1) {
             continue;
         }
         std::string interface = name;
