@@ -3,6 +3,8 @@
 // lines `check` gives against the files themselves.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -298,6 +300,66 @@ TEST(QuintrelFmt, KeepsTheEntryOfAComponentThatIsNotInstalled) {
     const ProcessResult after = RunProgram(kTool, {"check", file});
     EXPECT_EQ(after.exitCode, before.exitCode);
     EXPECT_EQ(WithFile(after.out, file, "FILE"), WithFile(before.out, original, "FILE"));
+}
+
+// What --in-place rewrites: the file a symbolic link leads to (the link
+// stays), every hard link of it alike, and only a regular file.
+TEST(QuintrelFmt, InPlaceFollowsLinksAndRefusesWhatIsNoFile) {
+    ScratchDirectory scratch;
+    const std::string expected = ReadTextFile(kData + "fmt/comment_and_spacing.expected");
+    const std::string file = scratch.File("texture.tdf");
+    fs::copy_file(kData + "fmt/comment_and_spacing.tdf", file);
+    const std::string symbolic = scratch.File("symbolic.tdf");
+    const std::string hard = scratch.File("hard.tdf");
+    fs::create_symlink("texture.tdf", symbolic);
+    fs::create_hard_link(file, hard);
+
+    ProcessResult run = RunProgram(kTool, {"fmt", "--in-place", symbolic});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(symbolic));
+    EXPECT_EQ(ReadTextFile(file), expected);
+    EXPECT_EQ(fs::hard_link_count(file), 2u);
+    EXPECT_TRUE(fs::equivalent(file, hard));
+    EXPECT_EQ(ReadTextFile(hard), expected);
+    // Nothing is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path()), fs::directory_iterator()), 3);
+
+    const std::string fifo = scratch.File("fifo.tdf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"fmt", fifo},
+                                                      {"fmt", "--check", fifo},
+                                                      {"fmt", "--in-place", fifo},
+                                                      {"fmt", "--in-place", scratch.Path()}}) {
+        run = RunProgram(kTool, arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(WithFile(run.err, arguments.back(), "FILE"),
+                  std::string("quintrel fmt: FILE: not a regular file (") +
+                      (arguments.back() == fifo ? "a FIFO" : "a directory") + "); left as it is\n");
+    }
+}
+
+// A file its user may not write is left alone, though the directory would
+// let a new file be renamed over it. Run as another user when the test runs
+// as root, who may write anything.
+TEST(QuintrelFmt, InPlaceRefusesAFileTheUserMayNotWrite) {
+    ScratchDirectory scratch;
+    fs::permissions(scratch.Path(), fs::perms::all);
+    const std::string file = scratch.File("texture.tdf");
+    fs::copy_file(kData + "fmt/comment_and_spacing.tdf", file);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::vector<std::string> arguments = {"fmt", "--in-place", file};
+    std::string program = kTool;
+    if (geteuid() == 0) {
+        arguments.insert(arguments.begin(),
+                         {"--reuid=65534", "--regid=65534", "--clear-groups", kTool});
+        program = "/usr/bin/setpriv";
+    }
+    const ProcessResult run = RunProgram(program, arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(WithFile(run.err, file, "FILE"),
+              "quintrel fmt: FILE: you may not write it; left as it is\n");
+    EXPECT_EQ(ReadTextFile(file), ReadTextFile(kData + "fmt/comment_and_spacing.tdf"));
 }
 
 TEST(QuintrelInfo, DescribesTheTexture) {
