@@ -245,6 +245,30 @@ TEST(QuintrelFmt, FormattingAFormattedFileChangesNothing) {
     EXPECT_GE(refused, 8u);
 }
 
+// The examples are kept as fmt writes them, so that a change of the writer
+// or of an example that leaves them otherwise shows here.
+TEST(QuintrelFmt, TheExamplesAreCanonical) {
+    std::vector<std::string> arguments = {"fmt", "--check"};
+    for (const auto& entry : fs::directory_iterator(kExamples)) {
+        if (entry.path().extension() == ".tdf") {
+            arguments.push_back(entry.path().string());
+        }
+    }
+    ASSERT_GE(arguments.size(), 17u);
+    const ProcessResult run = RunProgram(kTool, arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+// A transform given in parts is written back in parts, with the digits it
+// was given; one given as rows gets the fewest digits that read back as
+// the same matrix.
+TEST(QuintrelFmt, KeepsTheFormOfATransform) {
+    const ProcessResult run = RunProgram(kTool, {"fmt", kData + "fmt/transform_forms.tdf"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, ReadTextFile(kData + "fmt/transform_forms.expected"));
+}
+
 TEST(QuintrelFmt, WritesTheDocumentsOwnText) {
     const std::string file = kData + "fmt/comment_and_spacing.tdf";
     const ProcessResult run = RunProgram(kTool, {"fmt", file});
