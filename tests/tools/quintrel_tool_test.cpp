@@ -386,6 +386,84 @@ TEST(QuintrelFmt, InPlaceRefusesAFileTheUserMayNotWrite) {
     EXPECT_EQ(ReadTextFile(file), ReadTextFile(kData + "fmt/comment_and_spacing.tdf"));
 }
 
+// new, for each kind with and without a component: a texture that check
+// finds nothing to say about, in canonical form, with the component linked
+// where the kind wants it.
+TEST(QuintrelNew, EachKindMakesACleanCanonicalTexture) {
+    struct Case {
+        std::string kind;       // empty: the default
+        std::string component;  // empty: none
+        std::string nodes;      // the node lines, in order
+        std::string type;
+    };
+    const std::vector<Case> cases = {
+        {"", "", "Shader 1 : Torvelle_Shader Color|", "Shaded"},
+        {"shaded", "Patterns/Checker",
+         "Shader 1 : Torvelle_Shader Color|Patterns 2 : Checker Color|", "Shaded"},
+        {"color", "", "Noise 1 : fBm Color|", "Color"},
+        {"color", "Patterns/Bricks", "Patterns 1 : Bricks Color|", "Color"},
+        {"percent", "", "Noise 1 : fBm Percent|", "Percent"},
+        {"percent", "Color/Gradient", "Color 1 : Gradient Percent|", "Percent"},
+        {"bump", "", "Noise 1 : fBm Bump|", "Bump"},
+        {"bump", "Patterns/Wood", "Patterns 1 : Wood Bump|", "Bump"},
+    };
+    ScratchDirectory scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind + " " + c.component);
+        const std::string file = scratch.File("new_" + c.kind + "_" +
+                                              fs::path(c.component).filename().string() + ".tdf");
+        std::vector<std::string> arguments = {"new", file};
+        if (!c.kind.empty()) {
+            arguments.insert(arguments.end(), {"--kind", c.kind});
+        }
+        if (!c.component.empty()) {
+            arguments.insert(arguments.end(), {"--component", c.component});
+        }
+        const ProcessResult made = RunProgram(kTool, arguments);
+        EXPECT_EQ(made.exitCode, 0) << made.err;
+        EXPECT_EQ(made.out + made.err, "");
+        const ProcessResult checked = RunProgram(kTool, {"check", "--werror", file});
+        EXPECT_EQ(checked.exitCode, 0);
+        EXPECT_EQ(checked.out, "");
+        const ProcessResult formatted = RunProgram(kTool, {"fmt", "--check", file});
+        EXPECT_EQ(formatted.exitCode, 0) << formatted.out << formatted.err;
+
+        const std::string text = ReadTextFile(file);
+        std::string nodes;
+        for (const std::string& line : Lines(text)) {
+            if (line.rfind("    ", 0) == 0 && line.size() > 4 && line[4] != ' ' &&
+                line.find(" : ") != std::string::npos) {
+                nodes += line.substr(4) + "|";
+            }
+        }
+        EXPECT_EQ(nodes, c.nodes);
+        EXPECT_NE(text.find("\nType: " + c.type + "\n"), std::string::npos) << text;
+        const bool linked =
+            text.find("Surface_Color        : Link_To 2 | Color\n") != std::string::npos;
+        EXPECT_EQ(linked, c.kind == "shaded");
+    }
+}
+
+// new never replaces a file unless told, and then keeps its mode.
+TEST(QuintrelNew, ReplacesAFileOnlyWithForce) {
+    ScratchDirectory scratch;
+    const std::string file = scratch.File("texture.tdf");
+    std::ofstream(file) << "mine\n";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    ProcessResult run = RunProgram(kTool, {"new", file});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(WithFile(run.err, file, "FILE"),
+              "quintrel new: FILE: exists; give --force to replace it\n");
+    EXPECT_EQ(ReadTextFile(file), "mine\n");
+
+    run = RunProgram(kTool, {"new", "--force", file});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadTextFile(file).rfind("Torvelle texture\n", 0), 0u);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path()), fs::directory_iterator()), 1);
+}
+
 TEST(QuintrelInfo, DescribesTheTexture) {
     struct Case {
         std::string file;
@@ -528,7 +606,7 @@ TEST(QuintrelComponents, ListsTheComponentsPath) {
 }
 
 TEST(QuintrelCommandLine, EverySubcommandHasHelp) {
-    for (const char* sub : {"check", "fmt", "info", "graph", "components", "plugin-check"}) {
+    for (const char* sub : {"check", "fmt", "new", "info", "graph", "components", "plugin-check"}) {
         SCOPED_TRACE(sub);
         const ProcessResult run = RunProgram(kTool, {sub, "--help"});
         EXPECT_EQ(run.exitCode, 0);
