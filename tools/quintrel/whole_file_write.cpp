@@ -37,7 +37,7 @@ bool WriteBeside(const std::string& path, const std::string& text, mode_t mode, 
                  ("." + place.filename().string() + ".quintrel-XXXXXX");
     const int fd = mkstemp(temporary->data());
     if (fd < 0) {
-        *error = "cannot create a file beside it";
+        *error = std::string("cannot create a file beside it (") + std::strerror(errno) + ")";
         return false;
     }
     bool complete = fchmod(fd, mode & 07777) == 0;
