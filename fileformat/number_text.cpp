@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -70,6 +71,27 @@ std::string NumberText(double value, int significantDigits) {
     char buffer[kNumberTextSize];
     const size_t length = FormatNumber(buffer, value, significantDigits);
     return std::string(buffer, length);
+}
+
+size_t FormatExact(char* buffer, float value) {
+    if (std::isfinite(value)) {
+        for (int digits = 1; digits <= 9; ++digits) {
+            const std::to_chars_result written = std::to_chars(
+                buffer, buffer + kNumberTextSize - 1, value, std::chars_format::general, digits);
+            if (written.ec != std::errc()) {
+                break;
+            }
+            float read = 0.0f;
+            const std::from_chars_result result = std::from_chars(buffer, written.ptr, read);
+            // Compared by bits, so that -0 stays -0.
+            if (result.ec == std::errc() && result.ptr == written.ptr &&
+                std::memcmp(&read, &value, sizeof read) == 0) {
+                *written.ptr = '\0';
+                return static_cast<size_t>(written.ptr - buffer);
+            }
+        }
+    }
+    return FormatNumber(buffer, value, 9);
 }
 
 float AsWritten(float value) {

@@ -42,6 +42,11 @@ size_t FormatNumber(char* buffer, double value, int significantDigits = 6);
 // The same as an owned text.
 std::string NumberText(double value, int significantDigits = 6);
 
+// General notation with the fewest significant digits that read back as
+// exactly this float (at most nine): 0.1f is "0.1", not "0.1000000015".
+// A value that is not finite is written as FormatNumber writes it.
+size_t FormatExact(char* buffer, float value);
+
 // The value that the six-digit text of value reads back as. A reader keeps
 // this rather than every digit a file gave, so that what it holds is what a
 // save writes: a longer number would otherwise sample otherwise once saved.

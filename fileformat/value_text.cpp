@@ -204,6 +204,11 @@ class ValueLine {
         text_.append(buffer, FormatNumber(buffer, value, digits));
         return *this;
     }
+    ValueLine& Exact(float value) {
+        char buffer[kNumberTextSize];
+        text_.append(buffer, FormatExact(buffer, value));
+        return *this;
+    }
     ValueLine& Integer(int32_t value) {
         char buffer[kNumberTextSize];
         const int count = FormatText(buffer, sizeof buffer, "%d", static_cast<int>(value));
@@ -325,13 +330,25 @@ int32_t WriteNameText(std::ostream& stream, const char* name, std::string_view v
 int32_t WriteFourNumbers(std::ostream& stream, const char* name, const float value[4], int indent) {
     return Guarded([&] {
         return ValueLine(name, indent)
-            .Number(value[0], 10)
+            .Exact(value[0])
             .Add(", ")
-            .Number(value[1], 10)
+            .Exact(value[1])
             .Add(", ")
-            .Number(value[2], 10)
+            .Exact(value[2])
             .Add(", ")
-            .Number(value[3], 10)
+            .Exact(value[3])
+            .WriteTo(stream);
+    });
+}
+
+int32_t WriteExactVector(std::ostream& stream, const char* name, const Vec3& value, int indent) {
+    return Guarded([&] {
+        return ValueLine(name, indent)
+            .Exact(value.x)
+            .Add(", ")
+            .Exact(value.y)
+            .Add(", ")
+            .Exact(value.z)
             .WriteTo(stream);
     });
 }

@@ -76,8 +76,12 @@ inline constexpr size_t kNameTextRoom = 1900;
 // WriteText of such a name: cut to kNameTextRoom, with the same warning.
 int32_t WriteNameText(std::ostream& stream, const char* name, std::string_view value,
                       int indent = kValueIndent);
-// Ten significant digits.
+// Each number with the fewest digits that read back as exactly that float
+// (FormatExact), so a row written and read again is the same row.
 int32_t WriteFourNumbers(std::ostream& stream, const char* name, const float value[4],
+                         int indent = kValueIndent);
+// x, y and z the same way.
+int32_t WriteExactVector(std::ostream& stream, const char* name, const Vec3& value,
                          int indent = kValueIndent);
 int32_t WriteEndMode(std::ostream& stream, const char* name, int32_t value,
                      int indent = kValueIndent);

@@ -177,6 +177,7 @@ int32_t QMTexture::CopyCommon(ZephNode* other, NodeMap* map, int32_t flag) {
         return status;
     }
     ownTransform_ = texture->ownTransform_;
+    readParts_ = texture->readParts_;
     return status;
 }
 
@@ -381,6 +382,7 @@ int32_t QMTexture::ReadTransformBlock(std::istream& stream) {
     }
     NextLine(stream, line);
     Transform built;
+    readParts_.reset();
     if (FirstWordIs(line, "Translation")) {
         Vec3 translation{0, 0, 0};
         Vec3 rotation{0, 0, 0};
@@ -398,6 +400,7 @@ int32_t QMTexture::ReadTransformBlock(std::istream& stream) {
             report.Close();
             return kStatusFatal;
         }
+        const Vec3 turnsRead = rotation;
         // Whole turns change nothing; a huge angle times the turn would
         // overflow, and its sine and cosine would be NaN.
         rotation = Vec3{std::fmod(rotation.x, 1.0f), std::fmod(rotation.y, 1.0f),
@@ -414,12 +417,21 @@ int32_t QMTexture::ReadTransformBlock(std::istream& stream) {
         ApplyTranslation(&built, 0, 0, translation.z);
         // Huge scalings and translations can still overflow the product; such
         // a matrix would be written as rows that no reader takes.
+        bool finite = true;
         for (int row = 0; row < 3; ++row) {
             if (!RowIsFinite(&built.forward[row * 4])) {
                 count(PostNonFiniteRow(row));
                 built = Transform();
+                finite = false;
                 break;
             }
+        }
+        if (finite) {
+            readParts_.emplace();
+            readParts_->translation = translation;
+            readParts_->rotation = turnsRead;
+            readParts_->scaling = scaling;
+            std::memcpy(readParts_->forward, built.forward, sizeof built.forward);
         }
     } else {
         float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -446,6 +458,14 @@ int32_t QMTexture::WriteTransformBlock(std::ostream& stream) {
         return kStatusFatal;
     }
     stream << "        Transform:\n";
+    if (readParts_.has_value() && std::memcmp(readParts_->forward, ownTransform_.forward,
+                                              sizeof ownTransform_.forward) == 0) {
+        report.Count(
+            WriteExactVector(stream, "Translation", readParts_->translation, kValueIndent));
+        report.Count(WriteExactVector(stream, "Rotation", readParts_->rotation, kValueIndent));
+        report.Count(WriteExactVector(stream, "Scaling", readParts_->scaling, kValueIndent));
+        return report.Close();
+    }
     static const char* const kRowNames[3] = {"Trans_0", "Trans_1", "Trans_2"};
     for (int row = 0; row < 3; ++row) {
         report.Count(WriteFourNumbers(stream, kRowNames[row], &ownTransform_.forward[row * 4],

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 
 #include "model/sample_record.h"
 #include "model/transform.h"
@@ -31,8 +32,10 @@ class QMTexture : public ZephNode {
     // then either the three lines "Translation", "Rotation" (in turns) and
     // "Scaling", or the three rows "Trans_0", "Trans_1" and "Trans_2".
     int32_t Read(std::istream& stream, StreamContext context) override;
-    // Writes the "ZephData:" line, "Transform:" and the three upper rows of
-    // the forward matrix.
+    // Writes the "ZephData:" line, "Transform:" and then the transform in the
+    // form it was read: the "Translation", "Rotation" and "Scaling" it was
+    // built from while the matrix is the one they made, else the three upper
+    // rows of the forward matrix.
     int32_t Write(std::ostream& stream, StreamContext context) override;
 
     InterfaceList* ListInterfaces_Float(HookupServer* context) override;
@@ -139,6 +142,18 @@ class QMTexture : public ZephNode {
     // Multiplies the current sample's transform by the own one and keeps
     // the result, with the stamps it was made from, as the combined cache.
     void Combine();
+
+    // The parts the own transform was read from, and the matrix they made.
+    // A file written from a read keeps the author's form, whose round
+    // values a matrix row could only approximate (a cosine of a quarter
+    // turn is not 0 in floats).
+    struct TransformParts {
+        Vec3 translation;
+        Vec3 rotation;  // in turns, as read
+        Vec3 scaling;
+        float forward[16];
+    };
+    std::optional<TransformParts> readParts_;
 
     Transform ownTransform_;
     Transform combined_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -265,7 +266,7 @@ TEST_F(DocExamplesTest, ProblemLinesPostTheirMessages) {
         group_);
 }
 
-TEST_F(DocExamplesTest, NumbersAreWrittenWithSixOrTenDigits) {
+TEST_F(DocExamplesTest, NumbersAreWrittenWithSixOrTheExactDigits) {
     const std::string expected = FileText("numbers_written.txt");
     const float row[4] = {0.1f, 0.0f, -2.5f, 1.0f};
     std::ostringstream fromValues;
@@ -346,8 +347,24 @@ TEST_F(DocExamplesTest, TransformPartsScaleThenRotateThenTranslate) {
     ExpectNear(node.GetTransform().Apply({1, 0, 0}), {0, 3, 5});
     ExpectNear(node.GetTransform().Apply({0, 1, 0}), {-1, 0, 5});
 
+    // Written back in the form it was read: a quarter turn stays 0.25, where
+    // its matrix holds a cosine that is not quite 0. Read again, the parts
+    // make the same matrix.
+    EXPECT_EQ(WriteTexture(&node), FileText("transform_parts.txt"));
+    QMTexture again(KVE_COLOR, kSourceTexture);
+    std::istringstream written(WriteTexture(&node));
+    ASSERT_EQ(again.Read(written, nullptr), 0);
+    EXPECT_EQ(std::memcmp(again.GetTransform().forward, node.GetTransform().forward,
+                          sizeof node.GetTransform().forward),
+              0);
+
+    // A matrix changed since it was read is written as its rows.
     QMTexture plain(KVE_COLOR, kSourceTexture);
     ASSERT_EQ(ReadTexture(&plain, "transform_parts_plain.txt"), 0);
+    EXPECT_EQ(WriteTexture(&plain), FileText("transform_parts_plain.txt"));
+    Transform moved = plain.GetTransform();
+    QMTexture::ApplyTranslation(&moved, 0, 0, 1);
+    plain.SetTransform(moved);
     EXPECT_EQ(WriteTexture(&plain), FileText("transform_parts_plain_written.txt"));
     ExpectNone();
 }

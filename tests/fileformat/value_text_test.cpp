@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <clocale>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fileformat/number_text.h"
+#include "fileformat/text_scan.h"
 #include "tests/support/comma_locale.h"
 #include "tests/support/message_fixture.h"
 
@@ -57,7 +62,7 @@ TEST(WriteValueTest, EveryFormWritesItsValueText) {
         {"empty text", [](auto& s) { return WriteText(s, "N", "", 0); }, ""},
         {"text cut at line feed", [](auto& s) { return WriteText(s, "N", "a\n}\nb", 0); }, "a"},
         {"four numbers", [&](auto& s) { return WriteFourNumbers(s, "N", row, 0); },
-         "1, 0.1000000015, -2.5, 0.3333333433"},
+         "1, 0.1, -2.5, 0.33333334"},
         {"end mode 1", [](auto& s) { return WriteEndMode(s, "N", 1, 0); }, "REPEAT"},
         {"end mode 2", [](auto& s) { return WriteEndMode(s, "N", 2, 0); }, "MIRROR"},
         {"end mode other", [](auto& s) { return WriteEndMode(s, "N", 7, 0); }, "HOLD"},
@@ -75,14 +80,46 @@ TEST(WriteValueTest, EveryFormWritesItsValueText) {
     }
 }
 
-TEST(WriteValueTest, TenDigitRowsReturnToSixDigits) {
+TEST(WriteValueTest, ExactRowsReturnToSixDigits) {
     std::ostringstream out;
-    const float row[4] = {0.1f, 0.0f, 0.0f, 0.0f};
+    const float row[4] = {0.1f, -0.0f, 1e-30f, 123456792.0f};
     WriteFourNumbers(out, "Trans_0", row, 12);
-    WriteDecimal(out, "Scale", 0.1f, 12);
+    WriteDecimal(out, "Scale", 0.123456789f, 12);
     EXPECT_EQ(out.str(),
-              "            Trans_0              : 0.1000000015, 0, 0, 0\n"
-              "            Scale                : 0.1\n");
+              "            Trans_0              : 0.1, -0, 1e-30, 1.2345679e+08\n"
+              "            Scale                : 0.123457\n");
+}
+
+// The fewest digits that read back as the same float, across every
+// exponent: the reader gets back exactly the bits that were written.
+TEST(WriteValueTest, ExactDigitsReadBackAsTheSameFloat) {
+    uint32_t state = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        float value = 0.0f;
+        std::memcpy(&value, &state, sizeof value);
+        if (!std::isfinite(value)) {
+            continue;
+        }
+        char text[kNumberTextSize];
+        const size_t length = FormatExact(text, value);
+        float read = 0.0f;
+        TextScan scan(text);
+        ASSERT_TRUE(scan.Float(&read)) << text;
+        ASSERT_EQ(std::memcmp(&read, &value, sizeof read), 0) << text;
+        // Never more significant digits than a float needs.
+        size_t digits = 0;
+        for (size_t c = 0; c < length && text[c] != 'e'; ++c) {
+            if (std::isdigit(static_cast<unsigned char>(text[c])) != 0 &&
+                (digits > 0 || text[c] != '0')) {
+                ++digits;
+            }
+        }
+        ASSERT_LE(digits, 9u) << text;
+    }
+    char text[kNumberTextSize];
+    FormatExact(text, std::cos(1.5707964f));
+    EXPECT_STREQ(text, "-4.371139e-08");
 }
 
 // ---- reading -------------------------------------------------------------

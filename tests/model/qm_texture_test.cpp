@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "model/control_description.h"
 #include "tests/model/texture_nodes.h"
@@ -318,6 +320,24 @@ TEST(QMTextureTest, CopyCommonTakesTheOwnTransform) {
 
     ZephNode plain(KVE_NONE, kSourceDocument);
     EXPECT_EQ(copy.CopyCommon(&plain, nullptr, 0), 1);
+}
+
+// A copy (as a render thread's document is) writes the transform in the
+// form the original was read in.
+TEST(QMTextureTest, CopyCommonKeepsTheFormOfTheTransform) {
+    const std::string block =
+        "        ZephData: 0, 0, 250\n        Transform:\n"
+        "            Translation          : 0.5, 0, 0\n"
+        "            Rotation             : 0, 0, 0.25\n"
+        "            Scaling              : 2, 2, 2\n";
+    RampTexture source;
+    std::istringstream in(block);
+    ASSERT_EQ(source.Read(in, nullptr), 0);
+    RampTexture copy;
+    EXPECT_EQ(copy.CopyCommon(&source, nullptr, 0), 0);
+    std::ostringstream out;
+    ASSERT_EQ(copy.Write(out, nullptr), 0);
+    EXPECT_EQ(out.str(), block);
 }
 
 }  // namespace

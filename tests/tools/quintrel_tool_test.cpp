@@ -3,6 +3,8 @@
 // lines `check` gives against the files themselves.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -251,6 +253,30 @@ TEST(QuintrelFmt, FormattingAFormattedFileChangesNothing) {
     EXPECT_GE(refused, 8u);
 }
 
+// The examples are kept as fmt writes them, so that a change of the writer
+// or of an example that leaves them otherwise shows here.
+TEST(QuintrelFmt, TheExamplesAreCanonical) {
+    std::vector<std::string> arguments = {"fmt", "--check"};
+    for (const auto& entry : fs::directory_iterator(kExamples)) {
+        if (entry.path().extension() == ".tdf") {
+            arguments.push_back(entry.path().string());
+        }
+    }
+    ASSERT_GE(arguments.size(), 17u);
+    const ProcessResult run = RunProgram(kTool, arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+// A transform given in parts is written back in parts, with the digits it
+// was given; one given as rows gets the fewest digits that read back as
+// the same matrix.
+TEST(QuintrelFmt, KeepsTheFormOfATransform) {
+    const ProcessResult run = RunProgram(kTool, {"fmt", kData + "fmt/transform_forms.tdf"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, ReadTextFile(kData + "fmt/transform_forms.expected"));
+}
+
 TEST(QuintrelFmt, WritesTheDocumentsOwnText) {
     const std::string file = kData + "fmt/comment_and_spacing.tdf";
     const ProcessResult run = RunProgram(kTool, {"fmt", file});
@@ -306,6 +332,144 @@ TEST(QuintrelFmt, KeepsTheEntryOfAComponentThatIsNotInstalled) {
     const ProcessResult after = RunProgram(kTool, {"check", file});
     EXPECT_EQ(after.exitCode, before.exitCode);
     EXPECT_EQ(WithFile(after.out, file, "FILE"), WithFile(before.out, original, "FILE"));
+}
+
+// What --in-place rewrites: the file a symbolic link leads to (the link
+// stays), every hard link of it alike, and only a regular file.
+TEST(QuintrelFmt, InPlaceFollowsLinksAndRefusesWhatIsNoFile) {
+    ScratchDirectory scratch;
+    const std::string expected = ReadTextFile(kData + "fmt/comment_and_spacing.expected");
+    const std::string file = scratch.File("texture.tdf");
+    fs::copy_file(kData + "fmt/comment_and_spacing.tdf", file);
+    const std::string symbolic = scratch.File("symbolic.tdf");
+    const std::string hard = scratch.File("hard.tdf");
+    fs::create_symlink("texture.tdf", symbolic);
+    fs::create_hard_link(file, hard);
+
+    ProcessResult run = RunProgram(kTool, {"fmt", "--in-place", symbolic});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(symbolic));
+    EXPECT_EQ(ReadTextFile(file), expected);
+    EXPECT_EQ(fs::hard_link_count(file), 2u);
+    EXPECT_TRUE(fs::equivalent(file, hard));
+    EXPECT_EQ(ReadTextFile(hard), expected);
+    // Nothing is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path()), fs::directory_iterator()), 3);
+
+    const std::string fifo = scratch.File("fifo.tdf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"fmt", fifo},
+                                                      {"fmt", "--check", fifo},
+                                                      {"fmt", "--in-place", fifo},
+                                                      {"fmt", "--in-place", scratch.Path()}}) {
+        run = RunProgram(kTool, arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(WithFile(run.err, arguments.back(), "FILE"),
+                  std::string("quintrel fmt: FILE: not a regular file (") +
+                      (arguments.back() == fifo ? "a FIFO" : "a directory") + "); left as it is\n");
+    }
+}
+
+// A file its user may not write is left alone, though the directory would
+// let a new file be renamed over it. Run as another user when the test runs
+// as root, who may write anything.
+TEST(QuintrelFmt, InPlaceRefusesAFileTheUserMayNotWrite) {
+    ScratchDirectory scratch;
+    fs::permissions(scratch.Path(), fs::perms::all);
+    const std::string file = scratch.File("texture.tdf");
+    fs::copy_file(kData + "fmt/comment_and_spacing.tdf", file);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::vector<std::string> arguments = {"fmt", "--in-place", file};
+    std::string program = kTool;
+    if (geteuid() == 0) {
+        arguments.insert(arguments.begin(),
+                         {"--reuid=65534", "--regid=65534", "--clear-groups", kTool});
+        program = "/usr/bin/setpriv";
+    }
+    const ProcessResult run = RunProgram(program, arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(WithFile(run.err, file, "FILE"),
+              "quintrel fmt: FILE: you may not write it; left as it is\n");
+    EXPECT_EQ(ReadTextFile(file), ReadTextFile(kData + "fmt/comment_and_spacing.tdf"));
+}
+
+// new, for each kind with and without a component: a texture that check
+// finds nothing to say about, in canonical form, with the component linked
+// where the kind wants it.
+TEST(QuintrelNew, EachKindMakesACleanCanonicalTexture) {
+    struct Case {
+        std::string kind;       // empty: the default
+        std::string component;  // empty: none
+        std::string nodes;      // the node lines, in order
+        std::string type;
+    };
+    const std::vector<Case> cases = {
+        {"", "", "Shader 1 : Torvelle_Shader Color|", "Shaded"},
+        {"shaded", "Patterns/Checker",
+         "Shader 1 : Torvelle_Shader Color|Patterns 2 : Checker Color|", "Shaded"},
+        {"color", "", "Noise 1 : fBm Color|", "Color"},
+        {"color", "Patterns/Bricks", "Patterns 1 : Bricks Color|", "Color"},
+        {"percent", "", "Noise 1 : fBm Percent|", "Percent"},
+        {"percent", "Color/Gradient", "Color 1 : Gradient Percent|", "Percent"},
+        {"bump", "", "Noise 1 : fBm Bump|", "Bump"},
+        {"bump", "Patterns/Wood", "Patterns 1 : Wood Bump|", "Bump"},
+    };
+    ScratchDirectory scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind + " " + c.component);
+        const std::string file = scratch.File("new_" + c.kind + "_" +
+                                              fs::path(c.component).filename().string() + ".tdf");
+        std::vector<std::string> arguments = {"new", file};
+        if (!c.kind.empty()) {
+            arguments.insert(arguments.end(), {"--kind", c.kind});
+        }
+        if (!c.component.empty()) {
+            arguments.insert(arguments.end(), {"--component", c.component});
+        }
+        const ProcessResult made = RunProgram(kTool, arguments);
+        EXPECT_EQ(made.exitCode, 0) << made.err;
+        EXPECT_EQ(made.out + made.err, "");
+        const ProcessResult checked = RunProgram(kTool, {"check", "--werror", file});
+        EXPECT_EQ(checked.exitCode, 0);
+        EXPECT_EQ(checked.out, "");
+        const ProcessResult formatted = RunProgram(kTool, {"fmt", "--check", file});
+        EXPECT_EQ(formatted.exitCode, 0) << formatted.out << formatted.err;
+
+        const std::string text = ReadTextFile(file);
+        std::string nodes;
+        for (const std::string& line : Lines(text)) {
+            if (line.rfind("    ", 0) == 0 && line.size() > 4 && line[4] != ' ' &&
+                line.find(" : ") != std::string::npos) {
+                nodes += line.substr(4) + "|";
+            }
+        }
+        EXPECT_EQ(nodes, c.nodes);
+        EXPECT_NE(text.find("\nType: " + c.type + "\n"), std::string::npos) << text;
+        const bool linked =
+            text.find("Surface_Color        : Link_To 2 | Color\n") != std::string::npos;
+        EXPECT_EQ(linked, c.kind == "shaded");
+    }
+}
+
+// new never replaces a file unless told, and then keeps its mode.
+TEST(QuintrelNew, ReplacesAFileOnlyWithForce) {
+    ScratchDirectory scratch;
+    const std::string file = scratch.File("texture.tdf");
+    std::ofstream(file) << "mine\n";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    ProcessResult run = RunProgram(kTool, {"new", file});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(WithFile(run.err, file, "FILE"),
+              "quintrel new: FILE: exists; give --force to replace it\n");
+    EXPECT_EQ(ReadTextFile(file), "mine\n");
+
+    run = RunProgram(kTool, {"new", "--force", file});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadTextFile(file).rfind("Torvelle texture\n", 0), 0u);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path()), fs::directory_iterator()), 1);
 }
 
 TEST(QuintrelInfo, DescribesTheTexture) {
@@ -450,7 +614,7 @@ TEST(QuintrelComponents, ListsTheComponentsPath) {
 }
 
 TEST(QuintrelCommandLine, EverySubcommandHasHelp) {
-    for (const char* sub : {"check", "fmt", "info", "graph", "components", "plugin-check"}) {
+    for (const char* sub : {"check", "fmt", "new", "info", "graph", "components", "plugin-check"}) {
         SCOPED_TRACE(sub);
         const ProcessResult run = RunProgram(kTool, {sub, "--help"});
         EXPECT_EQ(run.exitCode, 0);

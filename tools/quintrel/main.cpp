@@ -63,6 +63,19 @@ int main(int argc, char** argv) {
                    "rewrite each file that is not canonical (written beside it and renamed)")
         ->excludes(fmtCheck);
 
+    tool::NewArgs made;
+    CLI::App* newCommand = app.add_subcommand(
+        "new", "Write a new texture with every control at its default, ready to edit");
+    newCommand->add_option("FILE", made.file, "the texture file to make (.tdf)")->required();
+    newCommand
+        ->add_option("--kind", made.kind,
+                     "what the texture gives: shaded (a root shader), color, percent or bump")
+        ->check(CLI::IsMember({"shaded", "color", "percent", "bump"}))
+        ->capture_default_str();
+    newCommand->add_option("--component", made.component,
+                           "the component to link in, as CLASS/NAME (see quintrel components)");
+    newCommand->add_flag("--force", made.force, "replace the file if it exists");
+
     tool::InfoArgs info;
     CLI::App* infoCommand =
         app.add_subcommand("info", "Describe a texture: name, kind, tweaks, components, nodes");
@@ -109,6 +122,9 @@ int main(int argc, char** argv) {
     }
     if (fmtCommand->parsed()) {
         return tool::RunFmt(fmt);
+    }
+    if (newCommand->parsed()) {
+        return tool::RunNew(made);
     }
     if (infoCommand->parsed()) {
         return tool::RunInfo(info);

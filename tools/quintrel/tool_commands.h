@@ -27,6 +27,14 @@ struct FmtArgs {
 };
 int RunFmt(const FmtArgs& args);
 
+struct NewArgs {
+    std::string file;
+    std::string kind = "shaded";  // shaded, color, percent or bump
+    std::string component;        // CLASS/NAME; empty: none for shaded, else the default
+    bool force = false;
+};
+int RunNew(const NewArgs& args);
+
 struct InfoArgs {
     std::string file;
     bool json = false;
