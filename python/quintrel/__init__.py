@@ -27,6 +27,7 @@ __all__ = [
     "Texture",
     "Trigger",
     "Tweaks",
+    "component_directories",
     "components",
 ]
 
@@ -131,17 +132,30 @@ class Library(NamedTuple):
 
 
 def _directory(components) -> str:
-    return _quintrel.DEFAULT_COMPONENTS if components is None else os.fspath(components)
+    return "" if components is None else os.fspath(components)
+
+
+def component_directories() -> list:
+    """The directories components are read from, in the shader library's
+    order (the first to offer a component keeps it): the fixed directory
+    "C:/KVE/components/windows/" (drive C is the directory QUINTREL_DRIVE_C
+    names), the install tree's own, /usr/local/lib/quintrel/components and
+    the user's own ($XDG_DATA_HOME/quintrel/components, by default
+    ~/.local/share/quintrel/components) when they are there, then each
+    directory QUINTREL_COMPONENTS names."""
+    return list(_quintrel.component_directories())
 
 
 def components(directory=None) -> list:
     """The installed components: each library with its classes, components
     and their controls, as ``quintrel components`` lists them (the built-in
-    shader is no library and is not listed).
+    shader is no library and is not listed). Percent controls show the
+    range of their values, 0 to 1.
 
-    directory is the components directory to load first; None is the shader
-    library's own, "C:/KVE/components/windows/" (drive C is the directory
-    QUINTREL_DRIVE_C names). Raises RuntimeError when it cannot be loaded.
+    The directories of component_directories() are always read first;
+    directory names one more to read after them. Raises RuntimeError when
+    that one cannot be loaded now (textures hold components), ValueError
+    for a path with a NUL character.
     """
     return [
         Library(path, [Component(c, n, [Control(*k) for k in ks]) for c, n, ks in found])
@@ -255,9 +269,10 @@ def _frame(value) -> float:
 class Texture:
     """A texture definition file loaded into the shader library's engine.
 
-    Texture(path, components=None) reads the file; components is the
-    components directory (None: the shader library's own). A file that does
-    not load raises LoadError with the loader's messages.
+    Texture(path, components=None) reads the file with the components of
+    component_directories(); components names one more directory to read
+    after those. A file that does not load raises LoadError with the
+    loader's messages; a path with a NUL character raises ValueError.
     """
 
     def __init__(self, path, components=None):
