@@ -103,3 +103,14 @@ def test_bad_arguments(quintrel):
         texture.render(0, 4)
     with pytest.raises(ValueError, match="samples must be 1 to 16, not 17"):
         texture.render(4, 4, samples=17)
+
+
+def test_a_nul_in_a_path_raises_value_error(quintrel, tmp_path):
+    # The engine reads C text: "wood.tdf\0x" would load wood.tdf.
+    wood = str(EXAMPLES / "wood.tdf")
+    for call in (lambda: quintrel.Texture(wood + "\0x"),
+                 lambda: quintrel.Texture(wood, components=str(tmp_path) + "\0x"),
+                 lambda: quintrel.components(str(tmp_path) + "\0x"),
+                 lambda: quintrel.Texture(wood.encode() + b"\0x")):
+        with pytest.raises(ValueError, match="holds a NUL character"):
+            call()
