@@ -8,6 +8,7 @@ Everything runs on the shader library's own texture engine.
 from __future__ import annotations
 
 import collections.abc
+import math
 import numbers
 import os
 import re
@@ -168,8 +169,10 @@ class Tweaks(collections.abc.MutableMapping):
     a float (Float, Percent, Bump), an int (Integer, Mapping, Sampling), an
     (r, g, b) tuple on a 0 to 1 scale (Color), a bool (Boolean, None until
     set from here: the engine does not tell it) or None (String). Setting
-    checks the value against the tweak's kind; an unknown name raises
-    KeyError."""
+    checks the value against the tweak's kind (TypeError) and refuses a
+    number that is not finite (ValueError); a percent is clamped to 0 to 1
+    and each colour channel to 0 to 1, as the file reader clamps them. An
+    unknown name raises KeyError."""
 
     def __init__(self, core, booleans: dict):
         # Not the texture itself: a cycle would keep its engine instance
@@ -208,6 +211,8 @@ class Tweaks(collections.abc.MutableMapping):
         if kind in _NUMBER_KINDS:
             if not isinstance(value, numbers.Real) or isinstance(value, (bool, np.bool_)):
                 raise TypeError(f"tweak {name!r} is a {kind} tweak: it takes a number, not {given}")
+            if not math.isfinite(value):
+                raise ValueError(f"tweak {name!r} takes a finite number, not {float(value)!r}")
             self._core.set_tweak_float(name, float(value))
         elif kind in _INTEGER_KINDS:
             if not isinstance(value, numbers.Integral) or isinstance(value, (bool, np.bool_)):
@@ -231,6 +236,9 @@ class Tweaks(collections.abc.MutableMapping):
                 raise TypeError(
                     f"tweak {name!r} is a Color tweak: it takes three numbers (r, g, b), not {given}"
                 )
+            if not all(math.isfinite(c) for c in rgb):
+                shown = "(" + ", ".join(repr(c) for c in rgb) + ")"
+                raise ValueError(f"tweak {name!r} takes three finite numbers, not {shown}")
             self._core.set_tweak_color(name, *(float(c) for c in rgb))
         else:
             raise TypeError(f"tweak {name!r} is a String tweak, which cannot be set")
