@@ -10,22 +10,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Appends a host directory that is there and is not one already listed (a
-// tree installed under /usr/local has its own directory twice otherwise,
-// and the registry refuses a library it holds).
-void AddIfPresent(std::vector<ComponentDirectory>& directories, const fs::path& path,
-                  DirectoryRole role) {
+// Whether path is a directory listed already under another name (a tree
+// installed under /usr/local would have its own directory twice, and the
+// registry refuses a library it holds).
+bool Listed(const std::vector<ComponentDirectory>& directories, const fs::path& path) {
     std::error_code error;
-    if (path.empty() || !fs::is_directory(path, error)) {
-        return;
-    }
     for (const ComponentDirectory& listed : directories) {
         // The fixed directory is a Windows path, no host one.
         if (listed.path != kComponentsDirectory && fs::equivalent(listed.path, path, error)) {
-            return;
+            return true;
         }
     }
-    directories.push_back({path.string(), role});
+    return false;
+}
+
+// Appends a host directory that is there and not listed already.
+void AddIfPresent(std::vector<ComponentDirectory>& directories, const fs::path& path,
+                  DirectoryRole role) {
+    std::error_code error;
+    if (!path.empty() && fs::is_directory(path, error) && !Listed(directories, path)) {
+        directories.push_back({path.string(), role});
+    }
 }
 
 }  // namespace
@@ -40,8 +45,11 @@ std::vector<ComponentDirectory> ComponentDirectories(const std::string& libraryD
     }
     AddIfPresent(directories, kLocalComponentsDirectory, DirectoryRole::kWellKnown);
     AddIfPresent(directories, UserComponentsDirectory(), DirectoryRole::kWellKnown);
+    // A named directory that is not there stays, to be warned about.
     for (std::string& directory : SplitComponentsPath(std::getenv(kComponentsPathVariable))) {
-        directories.push_back({std::move(directory), DirectoryRole::kNamed});
+        if (!Listed(directories, directory)) {
+            directories.push_back({std::move(directory), DirectoryRole::kNamed});
+        }
     }
     return directories;
 }

@@ -91,6 +91,7 @@ TEST(ComponentDirectories, FixedThenInstalledThenTheUsersThenTheNamed) {
     };
     const std::string fixed = kComponentsDirectory;
     const std::string none = (scratch / "nothing").string();
+    const std::string twice = installed + ":/plug/a:" + user + "/:" + installed;
     const Case cases[] = {
         {"no library folder", "", false, nullptr, none.c_str(), {fixed}},
         {"no installed directory", library.string(), false, nullptr, none.c_str(), {fixed}},
@@ -121,6 +122,12 @@ TEST(ComponentDirectories, FixedThenInstalledThenTheUsersThenTheNamed) {
          nullptr,
          "data",
          {fixed, "~" + homeUser}},
+        {"a named directory that is listed already",
+         library.string(),
+         true,
+         twice.c_str(),
+         data.c_str(),
+         {fixed, installed, "~" + user, "+/plug/a"}},
         {"the user's directory is the installed one",
          (data / "").string(),
          false,
