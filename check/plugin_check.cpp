@@ -224,8 +224,8 @@ struct Value {
     float v[3];
 };
 
-bool SameBits(const Value& a, const Value& b) {
-    return std::memcmp(a.v, b.v, sizeof a.v) == 0;
+bool SameBits(const Value& a, const Value& b, int channels) {
+    return std::memcmp(a.v, b.v, sizeof a.v[0] * static_cast<size_t>(channels)) == 0;
 }
 
 std::string PointText(size_t index) {
@@ -252,16 +252,47 @@ void EvaluatePoints(QMComp_Evaluate_Fn evaluate, QMInstance instance, size_t cou
     }
 }
 
+// The output kinds a node can be made for, with the words the findings
+// use. A colour node reads all three channels, a percent or bump node only
+// the first.
+struct OutputKind {
+    int32_t kind;
+    const char* word;  // empty for colour, the kind every component offers
+    int channels;
+};
+constexpr OutputKind kOutputKinds[] = {
+    {KVE_COLOR, "", 3}, {KVE_PERCENT, "percent", 1}, {KVE_BUMP, "bump", 1}};
+
+bool Finite(const Value& value, int channels) {
+    for (int i = 0; i < channels; ++i) {
+        if (!std::isfinite(value.v[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void CheckEvaluation(ComponentRegistry& registry, QMComp_Evaluate_Fn evaluate, int32_t c, int32_t e,
-                     const std::string& name, const PluginCheckOptions& options,
-                     std::vector<Finding>* findings) {
+                     const std::string& component, const OutputKind& output,
+                     const PluginCheckOptions& options, std::vector<Finding>* findings) {
+    const std::string name =
+        component + (output.word[0] != '\0' ? std::string(" (") + output.word + ")" : "");
     const std::string subject = "evaluate " + name;
     const int threads = std::max(options.threads, 1);
     std::vector<std::unique_ptr<ZephNode>> nodes(static_cast<size_t>(threads));
-    for (auto& node : nodes) {
-        if (registry.CreateNodeByIndex(c, e, KVE_COLOR, 1, node) != 0 || node == nullptr ||
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        std::unique_ptr<ZephNode>& node = nodes[n];
+        if (registry.CreateNodeByIndex(c, e, output.kind, 1, node) != 0 || node == nullptr ||
             dynamic_cast<T_DynamicTexture*>(node.get()) == nullptr) {
-            findings->push_back({Finding::kFail, subject, "a further instance was not created"});
+            // A component need not offer every kind: one that makes no node
+            // of this kind at all does not offer it.
+            if (n == 0 && output.kind != KVE_COLOR) {
+                findings->push_back(
+                    {Finding::kNote, subject, std::string("no ") + output.word + " output"});
+            } else {
+                findings->push_back(
+                    {Finding::kFail, subject, "a further instance was not created"});
+            }
             return;
         }
     }
@@ -276,12 +307,13 @@ void CheckEvaluation(ComponentRegistry& registry, QMComp_Evaluate_Fn evaluate, i
     bool fine = true;
     for (size_t i = 0; i < first.size(); ++i) {
         const Value& value = first[i];
-        if (!std::isfinite(value.v[0]) || !std::isfinite(value.v[1]) ||
-            !std::isfinite(value.v[2])) {
-            findings->push_back({Finding::kFail, subject,
-                                 "not finite (" + NumberText(value.v[0]) + ", " +
-                                     NumberText(value.v[1]) + ", " + NumberText(value.v[2]) +
-                                     ") at " + PointText(i)});
+        if (!Finite(value, output.channels)) {
+            const std::string shown = output.channels == 1 ? NumberText(value.v[0])
+                                                           : "(" + NumberText(value.v[0]) + ", " +
+                                                                 NumberText(value.v[1]) + ", " +
+                                                                 NumberText(value.v[2]) + ")";
+            findings->push_back(
+                {Finding::kFail, subject, "not finite " + shown + " at " + PointText(i)});
             fine = false;
             break;
         }
@@ -289,7 +321,7 @@ void CheckEvaluation(ComponentRegistry& registry, QMComp_Evaluate_Fn evaluate, i
     std::vector<Value> again;
     EvaluatePoints(evaluate, instanceOf(0), options.points, &again);
     for (size_t i = 0; i < again.size(); ++i) {
-        if (!SameBits(again[i], first[i])) {
+        if (!SameBits(again[i], first[i], output.channels)) {
             findings->push_back({Finding::kFail, subject,
                                  "a second run differs from the first at " + PointText(i)});
             fine = false;
@@ -311,7 +343,7 @@ void CheckEvaluation(ComponentRegistry& registry, QMComp_Evaluate_Fn evaluate, i
     // instances of their own: all must give the first run's values.
     for (size_t t = 0; t < perThread.size() && fine; ++t) {
         for (size_t i = 0; i < options.points; ++i) {
-            if (!SameBits(perThread[t][i], first[i])) {
+            if (!SameBits(perThread[t][i], first[i], output.channels)) {
                 findings->push_back({Finding::kFail, subject,
                                      "thread " + std::to_string(t + 1) + " of " +
                                          std::to_string(threads) + " differs at " + PointText(i)});
@@ -479,7 +511,9 @@ PluginCheckReport CheckPluginLibrary(const std::string& path, const PluginCheckO
         }
         description.reset();
         node.reset();
-        CheckEvaluation(*registry, evaluate, c, e, name, options, &findings);
+        for (const OutputKind& output : kOutputKinds) {
+            CheckEvaluation(*registry, evaluate, c, e, name, output, options, &findings);
+        }
     }
     return report;
 }

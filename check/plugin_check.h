@@ -31,7 +31,9 @@ struct PluginCheckReport {
 // classes and components, every component is created (as a Color node) and
 // described, and every component evaluated at the fixed points on one
 // thread, again, and on `threads` threads each with its own instance, gives
-// finite values that are the same every time. Timings are notes.
+// finite values that are the same every time, for each output kind it
+// offers (colour, percent, bump: a kind it makes no node of is a note).
+// Timings are notes.
 //
 // Uses the process-wide registry: call it once per process, before any other
 // library is loaded, from one thread.

@@ -13,9 +13,12 @@
 # platforms a linker version script that keeps any other symbol local. The
 # library lands in OUTPUT_DIR, else QUINTREL_COMPONENTS_OUTPUT_DIR, else
 # <build>/components. It is installed to INSTALL_DIR, else
-# QUINTREL_INSTALL_COMPONENTS_DIR (relative to the install prefix); a library
-# given its own OUTPUT_DIR (a test library, say) is installed only when
-# INSTALL_DIR is given. The function returns nothing; NAME is an ordinary
+# QUINTREL_INSTALL_COMPONENTS_DIR (relative to the install prefix) when that
+# is set (the quintrel tree sets it to its own components directory), else
+# the user's components directory, $XDG_DATA_HOME/quintrel/components or
+# ~/.local/share/quintrel/components, which the shader library reads with
+# nothing set. A library given its own OUTPUT_DIR (a test library, say) is
+# installed only when INSTALL_DIR is given. The function returns nothing; NAME is an ordinary
 # target, so target_link_libraries and friends work on it.
 #
 # The header comes from the target quintrel::sdk when it exists (the
@@ -36,14 +39,19 @@ if(NOT TARGET quintrel::sdk)
   endif()
 endif()
 
-# The shader library loads components from quintrel/components beside itself,
-# so a component installed with the prefix of the quintrel it is meant for is
-# found with no further set-up. The installed package sets this to its own
-# folder; on its own the helper assumes the usual one.
-if(NOT DEFINED QUINTREL_INSTALL_COMPONENTS_DIR)
-  include(GNUInstallDirs)
-  set(QUINTREL_INSTALL_COMPONENTS_DIR "${CMAKE_INSTALL_LIBDIR}/quintrel/components")
-endif()
+# An author's component goes where the shader library looks for the user's
+# own (engine/component_directories.cpp): no root, and nothing written into
+# the folders a package manager owns. A relative XDG_DATA_HOME is no place,
+# as the XDG rule has it.
+function(_quintrel_user_components_dir out)
+  if("$ENV{XDG_DATA_HOME}" MATCHES "^/")
+    set(${out} "$ENV{XDG_DATA_HOME}/quintrel/components" PARENT_SCOPE)
+  elseif("$ENV{HOME}" MATCHES "^/")
+    set(${out} "$ENV{HOME}/.local/share/quintrel/components" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
 
 # One version script for every component: the QMComp_ exports and nothing else.
 set(_quintrel_component_exports "${CMAKE_BINARY_DIR}/quintrel_component_exports.map")
@@ -63,8 +71,15 @@ function(quintrel_add_component name)
     else()
       set(ARG_OUTPUT_DIR "${CMAKE_BINARY_DIR}/components")
     endif()
-    if(NOT install_dir)
+    if(NOT install_dir AND QUINTREL_INSTALL_COMPONENTS_DIR)
       set(install_dir "${QUINTREL_INSTALL_COMPONENTS_DIR}")
+    elseif(NOT install_dir)
+      _quintrel_user_components_dir(install_dir)
+      if(NOT install_dir)
+        message(WARNING "quintrel_add_component(${name}): neither XDG_DATA_HOME nor HOME is "
+                        "an absolute path, so ${name} is not installed; set INSTALL_DIR or "
+                        "QUINTREL_INSTALL_COMPONENTS_DIR")
+      endif()
     endif()
   endif()
 

@@ -7,8 +7,11 @@
 # sphere. The target
 # `example_references` (not part of all) renders examples/*.tdf at 64x64 into
 # tests/data/examples/, the pictures the example renders test compares with:
-# run it on purpose when a change is meant to alter a picture. Call it after
-# every folder is added, so that both depend on every component library the
+# run it on purpose when a change is meant to alter a picture. The target
+# `render_ready` (not part of all) builds only what a render of the examples
+# needs: quintrel-render, the shader library and the component libraries
+# (`./dev demo` builds it rather than every target). Call it after every
+# folder is added, so that all three depend on every component library the
 # renders load.
 
 # Appends to out the targets under directory that build into the components
@@ -39,6 +42,7 @@ function(quintrel_add_gallery_target)
     list(APPEND dependencies quintrelMR)
   endif()
   _quintrel_component_targets(${PROJECT_SOURCE_DIR} dependencies)
+  add_custom_target(render_ready DEPENDS ${dependencies})
   add_custom_target(gallery
     COMMAND ${CMAKE_COMMAND}
       -DQUINTREL_RENDER=$<TARGET_FILE:quintrel-render>

@@ -5,6 +5,7 @@
 #include "engine/global_lock.h"
 #include "engine/kve_instance.h"
 #include "engine/kve_log.h"
+#include "engine/tweak_input.h"
 #include "engine/tweak_refresh.h"
 #include "model/interface_description.h"
 #include "model/qm_texture.h"
@@ -43,28 +44,31 @@ void SetTweakEverywhere(KVE_Instance* instance, const char* source, int32_t inde
         return;
     }
     instance->cache.LockAll();
-    bool refused = false;
-    for (int32_t slot = 0; slot < instance->slotCount; ++slot) {
+    const char* refused = nullptr;
+    for (int32_t slot = 0; slot < instance->slotCount && refused == nullptr; ++slot) {
         Torvelle* clone = instance->cache.GetSlot(slot).clone;
         if (clone == nullptr) {
             break;
         }
         if (QM_Tweak* tweak = clone->Tweaker().AtIndex(index)) {
+            const TweakInput input(tweak->Kind(), value);
             if (word && !TakesWord(tweak->Kind())) {
-                refused = true;
-                break;
+                refused = "A colour or text tweak cannot be set from one value";
+            } else if (!input.Accepted()) {
+                // Every clone has the same tweaks: the first refuses for all.
+                refused = kNonFiniteTweakMessage;
+            } else {
+                RunTweakSetter(tweak->Kind(), tweak, input.Value());
+                RefreshTweakInputs(clone, tweak);
             }
-            RunTweakSetter(tweak->Kind(), tweak, value);
-            RefreshTweakInputs(clone, tweak);
         }
     }
-    if (!refused) {
+    if (refused == nullptr) {
         instance->cache.RefreshCopyBuffer();
     }
     instance->cache.UnlockAll();
-    if (refused) {
-        KVE_ReportDirect(instance, QM_SEVERITY_ERROR, source,
-                         "A colour or text tweak cannot be set from one value");
+    if (refused != nullptr) {
+        KVE_ReportDirect(instance, QM_SEVERITY_ERROR, source, refused);
     }
 }
 
@@ -254,8 +258,12 @@ EvalResult kve::Evaluate(KVE_Instance* instance, const EvalRequest* request,
     try {
         if (overrides != nullptr) {
             for (int32_t i = 0; i < overrideCount; ++i) {
-                if (QM_Tweak* tweak = clone.Tweaker().AtIndex(overrides[i].index)) {
-                    RunTweakSetter(tweak->Kind(), tweak, overrides[i].value);
+                // A refused value leaves the clone's own: reporting it at
+                // every sample would flood the log.
+                QM_Tweak* tweak = clone.Tweaker().AtIndex(overrides[i].index);
+                const TweakInput input(tweak != nullptr ? tweak->Kind() : -1, overrides[i].value);
+                if (tweak != nullptr && input.Accepted()) {
+                    RunTweakSetter(tweak->Kind(), tweak, input.Value());
                 }
             }
         }

@@ -119,22 +119,25 @@ void StartEngine(int32_t verbose) {
             ComponentDirectories(ShaderLibraryDirectory());
         bool loaded = false;
         for (const ComponentDirectory& directory : directories) {
-            if (directory.shipped) {
+            if (directory.role == DirectoryRole::kShipped) {
                 loaded = KVE_LoadComponents(directory.path.c_str()) != 0 || loaded;
             }
         }
         // The two shipped directories stand in for each other.
         if (!loaded) {
             for (const ComponentDirectory& directory : directories) {
-                if (directory.shipped) {
+                if (directory.role == DirectoryRole::kShipped) {
                     WarnLoadFailed(directory.path.c_str());
                 }
             }
         }
-        // The user's directories come last in the list, so the shipped
-        // components win over others of the same names.
+        // The other directories come later in the list, so the shipped
+        // components win over others of the same names. The machine's and
+        // the user's own may hold nothing; a named one is meant to.
         for (const ComponentDirectory& directory : directories) {
-            if (!directory.shipped) {
+            if (directory.role == DirectoryRole::kWellKnown) {
+                loaded = KVE_LoadComponents(directory.path.c_str()) != 0 || loaded;
+            } else if (directory.role == DirectoryRole::kNamed) {
                 loaded = LoadComponentsFrom(directory.path.c_str()) || loaded;
             }
         }

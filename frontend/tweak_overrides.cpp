@@ -1,5 +1,6 @@
 #include <bit>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string>
 
@@ -46,9 +47,23 @@ int32_t TruncateToInteger(float value) {
     return static_cast<int32_t>(value);
 }
 
+// A shader parameter that is not a finite number would set a tweak the file
+// could never hold: it is refused, and the tweak keeps the file's value.
+bool Finite(const std::string& name, std::initializer_list<float> values) {
+    for (const float value : values) {
+        if (!std::isfinite(value)) {
+            Warning("%s", kSeparator);
+            Warning("KVEtweak failed:: %s: the value is not a finite number", name.c_str());
+            Warning("%s", kSeparator);
+            return false;
+        }
+    }
+    return true;
+}
+
 void ApplyOverride(miState* state, const ParameterBlock* parameters, int32_t slot,
-                   KVE_Instance* instance, int32_t index, int32_t type, bool dynamic,
-                   int32_t verbose) {
+                   KVE_Instance* instance, const std::string& name, int32_t index, int32_t type,
+                   bool dynamic, int32_t verbose) {
     switch (type) {
         case KVE_TWEAK_NONE:
             Info("KVEtweak UNKNOWN");
@@ -60,6 +75,9 @@ void ApplyOverride(miState* state, const ParameterBlock* parameters, int32_t slo
                 Info("..... dynamic evaluation");
             } else {
                 const float value = EvaluateParameter(state, &parameters->tweakValue[slot]);
+                if (!Finite(name, {value})) {
+                    break;
+                }
                 kve::Tweak_Set(instance, index, std::bit_cast<uint32_t>(value));
                 if (verbose == 3) {
                     Info(".....  new value:: %f", static_cast<double>(value));
@@ -74,6 +92,9 @@ void ApplyOverride(miState* state, const ParameterBlock* parameters, int32_t slo
             } else {
                 const miColor color = EvaluateParameter(state, &parameters->tweakColor[slot]);
                 const float rgb[3] = {color.r, color.g, color.b};
+                if (!Finite(name, {rgb[0], rgb[1], rgb[2]})) {
+                    break;
+                }
                 kve::Tweak_Set_Color(instance, index, rgb);
                 if (verbose == 3) {
                     Info(".....  new value:: %f, %f, %f", static_cast<double>(rgb[0]),
@@ -88,8 +109,11 @@ void ApplyOverride(miState* state, const ParameterBlock* parameters, int32_t slo
         case KVE_TWEAK_SAMPLING: {
             // Set now even when connected: per sample only scalar and colour
             // overrides are evaluated.
-            const int32_t value =
-                TruncateToInteger(EvaluateParameter(state, &parameters->tweakValue[slot]));
+            const float given = EvaluateParameter(state, &parameters->tweakValue[slot]);
+            if (!Finite(name, {given})) {
+                break;
+            }
+            const int32_t value = TruncateToInteger(given);
             kve::Tweak_Set(instance, index, static_cast<uint32_t>(value));
             if (verbose == 3) {
                 Info(".....  new value:: %d", value);
@@ -135,7 +159,7 @@ void ApplyTweakOverrides(miState* state, const ParameterBlock* parameters, Insta
                 record.dynamicSlots[dynamicCount] = slot;
                 ++dynamicCount;
             }
-            ApplyOverride(state, parameters, slot, instance, index, type, dynamic, verbose);
+            ApplyOverride(state, parameters, slot, instance, name, index, type, dynamic, verbose);
         }
         if (verbose > 1) {
             Info("%s", kSeparator);

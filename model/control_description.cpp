@@ -62,3 +62,13 @@ void ControlDescription::DefaultRange(int32_t kind, float* minimum, float* maxim
     *minimum = low;
     *maximum = high;
 }
+
+void ShownRange(const ControlDescriptionEntry& entry, float* minimum, float* maximum) {
+    if (entry.kind == kValuePercent) {
+        *minimum = 0.0f;
+        *maximum = 1.0f;
+        return;
+    }
+    *minimum = entry.minimum;
+    *maximum = entry.maximum;
+}

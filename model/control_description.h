@@ -26,6 +26,12 @@ struct ControlDescriptionEntry {
     uint32_t flags = 0;
 };
 
+// The entry's range on the scale its value is written and read in, for
+// listings: a percent value is a fraction 0 to 1 whatever the entry's range
+// (the range only maps the fraction onto the holder's units), every other
+// kind shows the entry's own range.
+void ShownRange(const ControlDescriptionEntry& entry, float* minimum, float* maximum);
+
 // The controls of one node, in the node's order, with the node's two facets.
 // Whoever receives one from DescribeControls owns it.
 class ControlDescription {

@@ -49,4 +49,17 @@ std::string ToHostPath(std::string_view path) {
     return result;
 }
 
+std::string ShownPath(std::string_view path) {
+    std::string shown;
+    shown.reserve(path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '\\') {
+            shown += path[i];
+        } else if (i == 0 || path[i - 1] != '/') {
+            shown += '/';
+        }
+    }
+    return shown;
+}
+
 }  // namespace platform

@@ -14,4 +14,10 @@ namespace platform {
 // (lower case letter). Other paths keep their text apart from the separators.
 std::string ToHostPath(std::string_view path);
 
+// The path as messages show it: every backslash becomes "/", and one that
+// only joins a folder already ending in "/" to a name is dropped, so the
+// registry's "C:/KVE/components/windows/\\a.dll" reads
+// "C:/KVE/components/windows/a.dll". The drive is kept.
+std::string ShownPath(std::string_view path);
+
 }  // namespace platform

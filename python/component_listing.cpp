@@ -3,11 +3,14 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "components/component_registry.h"
+#include "engine/component_directories.h"
 #include "engine/global_lock.h"
 #include "engine/kve_interface.h"
 #include "engine_messages.h"
+#include "install_location.h"
 #include "model/control_description.h"
 #include "model/interface_description.h"
 #include "model/interface_server.h"
@@ -53,8 +56,9 @@ std::vector<ControlInfo> DescribeComponent(ComponentRegistry& registry, int32_t 
             if (entry.kind == kValueTransform) {
                 continue;
             }
-            controls.push_back(
-                {entry.name, KindName(entry.kind), entry.linkable, entry.minimum, entry.maximum});
+            ControlInfo control{entry.name, KindName(entry.kind), entry.linkable, 0.0f, 0.0f};
+            ShownRange(entry, &control.minimum, &control.maximum);
+            controls.push_back(control);
         }
     }
     return controls;
@@ -62,26 +66,44 @@ std::vector<ControlInfo> DescribeComponent(ComponentRegistry& registry, int32_t 
 
 }  // namespace
 
-bool UseComponents(const std::string& directory, std::string* problem) {
+std::vector<std::string> ComponentDirectoryPaths() {
+    std::vector<std::string> paths;
+    for (ComponentDirectory& directory : ComponentDirectories(InstalledLibraryDirectory())) {
+        paths.push_back(std::move(directory.path));
+    }
+    return paths;
+}
+
+bool UseComponents(const std::string& extra, std::string* problem) {
     static std::mutex mutex;
+    static bool listLoaded = false;
     static std::set<std::string> loaded;
     std::lock_guard hold(mutex);
-    if (loaded.count(directory) != 0) {
-        return true;
-    }
     MessageCollector notes;
     if (KVE_Initialize() == 0) {
         *problem = "the texture engine failed to start";
         return false;
     }
+    // The shader library's own directories first, as a render reads them:
+    // what a directory given here adds cannot hide an installed component.
+    if (!listLoaded && KVE_ComponentsLoaded() == 0) {
+        for (const std::string& directory : ComponentDirectoryPaths()) {
+            KVE_LoadComponents(directory.c_str());
+        }
+        KVE_RebuildCatalogue();
+        listLoaded = true;
+    }
+    if (extra.empty() || loaded.count(extra) != 0) {
+        return true;
+    }
     if (KVE_ComponentsLoaded() != 0) {
-        *problem = "the components of " + directory +
+        *problem = "the components of " + extra +
                    " cannot be loaded while textures use components of another directory";
         return false;
     }
     // A directory without libraries is looked at again next time.
-    if (KVE_LoadComponents(directory.c_str()) != 0) {
-        loaded.insert(directory);
+    if (KVE_LoadComponents(extra.c_str()) != 0) {
+        loaded.insert(extra);
     }
     KVE_RebuildCatalogue();
     return true;

@@ -8,9 +8,6 @@
 // information as `quintrel components`.
 namespace pyquintrel {
 
-// The components directory the shader library reads.
-inline constexpr const char* kDefaultComponentsDirectory = "C:/KVE/components/windows/";
-
 struct ControlInfo {
     std::string name;
     std::string kind;  // "integer", "float", ... "spline"
@@ -30,10 +27,15 @@ struct LibraryInfo {
     std::vector<ComponentInfo> components;
 };
 
-// Loads the libraries of directory (Windows text, or a host path) into the
-// registry, once per directory and process. False with a one-line reason
-// when the directory cannot be loaded now.
-bool UseComponents(const std::string& directory, std::string* problem);
+// The directories the shader library reads components from, in its order,
+// with this module's install tree standing for the library's.
+std::vector<std::string> ComponentDirectoryPaths();
+
+// Loads the libraries of those directories into the registry, once per
+// process, and then those of extra (Windows text, or a host path) unless it
+// is empty, once per directory. False with a one-line reason when extra
+// cannot be loaded now.
+bool UseComponents(const std::string& extra, std::string* problem);
 
 // Every library of the registry with what it provides, in the registry's
 // order; controls without the node's transform.

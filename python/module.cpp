@@ -18,6 +18,7 @@
 #include "component_listing.h"
 #include "engine/kve_interface.h"
 #include "engine_messages.h"
+#include "platform/windows_path.h"
 #include "point_evaluation.h"
 #include "quintrel/component.h"
 #include "texture_core.h"
@@ -64,8 +65,20 @@ int ThreadCount(int threads, int fallback) {
     return threads > 0 ? threads : fallback;
 }
 
+// The engine takes paths as C text, which ends at the first NUL: a path
+// holding one would name another file.
+const std::string& WholePath(const std::string& path, const char* what) {
+    if (path.find('\0') != std::string::npos) {
+        throw py::value_error(std::string(what) +
+                              " holds a NUL character: " + std::string(py::repr(py::str(path))));
+    }
+    return path;
+}
+
 std::tuple<bool, py::list> LoadCore(TextureCore& core, const std::string& path,
                                     const std::string& components) {
+    WholePath(path, "path");
+    WholePath(components, "components");
     std::string problem;
     if (!pyquintrel::UseComponents(components, &problem)) {
         const std::vector<pyquintrel::EngineMessage> refused{
@@ -139,6 +152,7 @@ py::array_t<float> RenderCore(const TextureCore& core, int width, int height, bo
 }
 
 py::list Components(const std::string& directory) {
+    WholePath(directory, "directory");
     std::string problem;
     if (!pyquintrel::UseComponents(directory, &problem)) {
         throw std::runtime_error(problem);
@@ -153,7 +167,7 @@ py::list Components(const std::string& directory) {
             }
             components.append(py::make_tuple(component.className, component.name, controls));
         }
-        libraries.append(py::make_tuple(library.path, components));
+        libraries.append(py::make_tuple(platform::ShownPath(library.path), components));
     }
     return libraries;
 }
@@ -169,7 +183,6 @@ PYBIND11_MODULE(_quintrel, m) {
         attributes.append(name);
     }
     m.attr("SURFACE_ATTRIBUTES") = py::tuple(attributes);
-    m.attr("DEFAULT_COMPONENTS") = pyquintrel::kDefaultComponentsDirectory;
     m.attr("ENGINE_VERSION") = KVE_Version();
 
     py::class_<TextureCore>(m, "Core")
@@ -215,4 +228,5 @@ PYBIND11_MODULE(_quintrel, m) {
              py::arg("frame"), py::arg("samples"), py::arg("threads"));
 
     m.def("components", &Components, py::arg("directory"));
+    m.def("component_directories", &pyquintrel::ComponentDirectoryPaths);
 }

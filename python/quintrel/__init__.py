@@ -8,6 +8,7 @@ Everything runs on the shader library's own texture engine.
 from __future__ import annotations
 
 import collections.abc
+import math
 import numbers
 import os
 import re
@@ -27,6 +28,7 @@ __all__ = [
     "Texture",
     "Trigger",
     "Tweaks",
+    "component_directories",
     "components",
 ]
 
@@ -131,17 +133,30 @@ class Library(NamedTuple):
 
 
 def _directory(components) -> str:
-    return _quintrel.DEFAULT_COMPONENTS if components is None else os.fspath(components)
+    return "" if components is None else os.fspath(components)
+
+
+def component_directories() -> list:
+    """The directories components are read from, in the shader library's
+    order (the first to offer a component keeps it): the fixed directory
+    "C:/KVE/components/windows/" (drive C is the directory QUINTREL_DRIVE_C
+    names), the install tree's own, /usr/local/lib/quintrel/components and
+    the user's own ($XDG_DATA_HOME/quintrel/components, by default
+    ~/.local/share/quintrel/components) when they are there, then each
+    directory QUINTREL_COMPONENTS names."""
+    return list(_quintrel.component_directories())
 
 
 def components(directory=None) -> list:
     """The installed components: each library with its classes, components
     and their controls, as ``quintrel components`` lists them (the built-in
-    shader is no library and is not listed).
+    shader is no library and is not listed). Percent controls show the
+    range of their values, 0 to 1.
 
-    directory is the components directory to load first; None is the shader
-    library's own, "C:/KVE/components/windows/" (drive C is the directory
-    QUINTREL_DRIVE_C names). Raises RuntimeError when it cannot be loaded.
+    The directories of component_directories() are always read first;
+    directory names one more to read after them. Raises RuntimeError when
+    that one cannot be loaded now (textures hold components), ValueError
+    for a path with a NUL character.
     """
     return [
         Library(path, [Component(c, n, [Control(*k) for k in ks]) for c, n, ks in found])
@@ -154,8 +169,10 @@ class Tweaks(collections.abc.MutableMapping):
     a float (Float, Percent, Bump), an int (Integer, Mapping, Sampling), an
     (r, g, b) tuple on a 0 to 1 scale (Color), a bool (Boolean, None until
     set from here: the engine does not tell it) or None (String). Setting
-    checks the value against the tweak's kind; an unknown name raises
-    KeyError."""
+    checks the value against the tweak's kind (TypeError) and refuses a
+    number that is not finite (ValueError); a percent is clamped to 0 to 1
+    and each colour channel to 0 to 1, as the file reader clamps them. An
+    unknown name raises KeyError."""
 
     def __init__(self, core, booleans: dict):
         # Not the texture itself: a cycle would keep its engine instance
@@ -194,6 +211,8 @@ class Tweaks(collections.abc.MutableMapping):
         if kind in _NUMBER_KINDS:
             if not isinstance(value, numbers.Real) or isinstance(value, (bool, np.bool_)):
                 raise TypeError(f"tweak {name!r} is a {kind} tweak: it takes a number, not {given}")
+            if not math.isfinite(value):
+                raise ValueError(f"tweak {name!r} takes a finite number, not {float(value)!r}")
             self._core.set_tweak_float(name, float(value))
         elif kind in _INTEGER_KINDS:
             if not isinstance(value, numbers.Integral) or isinstance(value, (bool, np.bool_)):
@@ -217,6 +236,9 @@ class Tweaks(collections.abc.MutableMapping):
                 raise TypeError(
                     f"tweak {name!r} is a Color tweak: it takes three numbers (r, g, b), not {given}"
                 )
+            if not all(math.isfinite(c) for c in rgb):
+                shown = "(" + ", ".join(repr(c) for c in rgb) + ")"
+                raise ValueError(f"tweak {name!r} takes three finite numbers, not {shown}")
             self._core.set_tweak_color(name, *(float(c) for c in rgb))
         else:
             raise TypeError(f"tweak {name!r} is a String tweak, which cannot be set")
@@ -255,9 +277,10 @@ def _frame(value) -> float:
 class Texture:
     """A texture definition file loaded into the shader library's engine.
 
-    Texture(path, components=None) reads the file; components is the
-    components directory (None: the shader library's own). A file that does
-    not load raises LoadError with the loader's messages.
+    Texture(path, components=None) reads the file with the components of
+    component_directories(); components names one more directory to read
+    after those. A file that does not load raises LoadError with the
+    loader's messages; a path with a NUL character raises ValueError.
     """
 
     def __init__(self, path, components=None):

@@ -44,6 +44,7 @@ class Library(NamedTuple):
     path: str
     components: list[Component]
 
+def component_directories() -> list[str]: ...
 def components(directory: Optional[_Path] = None) -> list[Library]: ...
 
 class Tweaks(MutableMapping[str, _Value]):

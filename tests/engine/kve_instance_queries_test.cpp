@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "components/component_registry.h"
 #include "engine/global_lock.h"
 #include "engine/kve_instance.h"
+#include "engine/tweak_input.h"
 #include "tests/engine/document_builder.h"
 #include "tests/engine/message_capture.h"
 #include "tweaks/tweak_classes.h"
@@ -259,6 +262,70 @@ TEST(KveInstanceLoaded, OneWordDoesNotSetAColourTweak) {
     EXPECT_FLOAT_EQ(rgb[0], 1.0f);
     EXPECT_EQ(rgb[1], 0.0f);
     EXPECT_EQ(rgb[2], 0.0f);
+    ExpectNoLockHeld(instance);
+}
+
+// A value from outside is held to what the file reader accepts: a number
+// that is not finite is refused with an error and changes nothing, a finite
+// one is clamped (a colour channel and a percent to 0 to 1), so that no
+// sample turns infinite.
+TEST(KveInstanceLoaded, NonFiniteTweakValuesAreRefusedAndFiniteOnesClamped) {
+    MessageCapture capture;
+    Loaded shader(test_documents::TweakedShaderDocument());
+    KVE_Instance* instance = shader.instance;
+    const float start[3] = {0.25f, 0.5f, 0.75f};
+    kve::Tweak_Set_Color(instance, 0, start);
+    kve::Tweak_Set(instance, 1, std::bit_cast<uint32_t>(0.5f));
+    capture.Take();
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float bad : {inf, -inf, nan}) {
+        SCOPED_TRACE(bad);
+        const float colour[3] = {0.0f, bad, 0.0f};
+        kve::Tweak_Set_Color(instance, 0, colour);
+        kve::Tweak_Set(instance, 1, std::bit_cast<uint32_t>(bad));
+        EXPECT_EQ(capture.Take(),
+                  (std::vector<CapturedMessage>{
+                      {instance, 1, "KVE_Instance::Tweak_Set_Color()", kNonFiniteTweakMessage},
+                      {instance, 1, "KVE_Instance::Tweak_Set()", kNonFiniteTweakMessage}}));
+        float rgb[3] = {};
+        kve::Tweak_Get_Color(instance, 0, rgb);
+        EXPECT_FLOAT_EQ(rgb[1], 0.5f) << "the colour kept its value";
+        EXPECT_EQ(kve::Tweak_Get_Float(instance, 1), 0.5f) << "the percent kept its value";
+        // A sample's own override is skipped, not reported at every sample.
+        const TweakOverride overrides[] = {{0, colour}, {1, &bad}};
+        EvalRequest request = Request(0);
+        const EvalResult sample = kve::Evaluate(instance, &request, overrides, 2);
+        EXPECT_FLOAT_EQ(sample.v[1], 0.5f);
+        EXPECT_TRUE(capture.Take().empty());
+    }
+
+    const float huge[3] = {1e38f, -1e38f, 0.5f};
+    kve::Tweak_Set_Color(instance, 0, huge);
+    kve::Tweak_Set(instance, 1, std::bit_cast<uint32_t>(7.0f));
+    EXPECT_TRUE(capture.Take().empty());
+    float rgb[3] = {};
+    kve::Tweak_Get_Color(instance, 0, rgb);
+    EXPECT_FLOAT_EQ(rgb[0], 1.0f);
+    EXPECT_EQ(rgb[1], 0.0f);
+    EXPECT_FLOAT_EQ(rgb[2], 0.5f);
+    EXPECT_EQ(kve::Tweak_Get_Float(instance, 1), 1.0f);
+    for (int32_t attribute : {0, 14}) {
+        SCOPED_TRACE(attribute);
+        EvalRequest request = Request(attribute);
+        const EvalResult sample = kve::Evaluate(instance, &request, nullptr, 0);
+        for (float v : sample.v) {
+            EXPECT_TRUE(std::isfinite(v)) << v;
+        }
+    }
+    const float percentOverride = -3.0f;
+    const TweakOverride clamped[] = {{0, huge}, {1, &percentOverride}};
+    EvalRequest request = Request(0);
+    const EvalResult sample = kve::Evaluate(instance, &request, clamped, 2);
+    for (float v : sample.v) {
+        EXPECT_TRUE(std::isfinite(v)) << v;
+    }
     ExpectNoLockHeld(instance);
 }
 

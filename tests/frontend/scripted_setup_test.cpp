@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -454,6 +455,32 @@ class OverrideTest : public ScriptedTest {
     }
 };
 
+// A parameter that is not a finite number sets nothing and names the tweak;
+// the finite ones beside it are still set.
+TEST_F(OverrideTest, ANonFiniteParameterSetsNoTweak) {
+    const float inf = std::numeric_limits<float>::infinity();
+    Enable(0, "Size");
+    parameters()->tweakValue[0] = std::numeric_limits<float>::quiet_NaN();
+    Enable(1, "Tint");
+    parameters()->tweakColor[1] = {1.0f, -inf, 0.25f, 0.0f};
+    Enable(2, "Count");
+    parameters()->tweakValue[2] = inf;
+    Enable(3, "Level");
+    parameters()->tweakValue[3] = 0.5f;
+    parameters()->verbose = 0;
+    Lines expected;
+    for (const char* name : {"Size", "Tint", "Count"}) {
+        expected.push_back(W(kSep));
+        expected.push_back(
+            W(std::string("KVEtweak failed:: ") + name + ": the value is not a finite number"));
+        expected.push_back(W(kSep));
+    }
+    EXPECT_EQ(SetUpInstance(), expected);
+    const std::vector<std::pair<int32_t, uint32_t>> sets = {{3, std::bit_cast<uint32_t>(0.5f)}};
+    EXPECT_EQ(calls().sets, sets);
+    EXPECT_TRUE(calls().colorSets.empty());
+}
+
 TEST_F(OverrideTest, StaticOverridesAtVerbosityTwoAndThree) {
     Enable(0, "Size");
     parameters()->tweakValue[0] = 0.75f;
@@ -544,8 +571,9 @@ TEST_F(OverrideTest, OnlyTheFirstSlotsOfASmallTextureAreUsed) {
 }
 
 TEST_F(OverrideTest, IntegerTruncationNeverOverflows) {
-    const std::pair<float, int32_t> cases[] = {{2.9f, 2},       {-2.9f, -2},      {0.0f, 0},
-                                               {3e9f, INT_MAX}, {-3e9f, INT_MIN}, {NAN, 0}};
+    // NaN is refused before truncation (ANonFiniteParameterSetsNoTweak).
+    const std::pair<float, int32_t> cases[] = {
+        {2.9f, 2}, {-2.9f, -2}, {0.0f, 0}, {3e9f, INT_MAX}, {-3e9f, INT_MIN}};
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value);
         scripted_engine::GetCalls() = {};

@@ -105,4 +105,56 @@ TEST(DebianPackage, MakesARuntimeAndADevPackageThatWorkUnpacked) {
     EXPECT_LE(difference, install_test::kTolerance);
 }
 
+// The Python module's own package: where Debian's python3 looks, and with
+// nothing set it reads the components of the runtime package beside it.
+TEST(DebianPackage, ThePythonModuleFindsThePackagedComponents) {
+    if (std::string(QUINTREL_DPKG_DEB).empty() || std::string(QUINTREL_PYTHON).empty()) {
+        GTEST_SKIP() << "no dpkg-deb or no Python module in this build";
+    }
+    ScratchDirectory scratch;
+    const std::string out = scratch.File("packages");
+    const ProcessResult cpack =
+        RunProgram(QUINTREL_CPACK,
+                   {"-G", "DEB", "--config", QUINTREL_BUILD_DIR "/CPackConfig.cmake", "-B", out});
+    ASSERT_EQ(cpack.exitCode, 0) << Describe(cpack);
+    const std::string version = QUINTREL_VERSION;
+    const std::string runtime = FindPackage(out, "quintrel_" + version + "_");
+    const std::string python = FindPackage(out, "python3-quintrel_" + version + "_");
+    ASSERT_FALSE(python.empty()) << "no python3-quintrel_" << version << "_ARCH.deb in " << out;
+    EXPECT_EQ(Field(python, "Package"), "python3-quintrel");
+    const std::string depends = Field(python, "Depends");
+    EXPECT_NE(depends.find("quintrel (= " + version + ")"), std::string::npos) << depends;
+    EXPECT_NE(depends.find("python3-numpy"), std::string::npos) << depends;
+
+    const std::string root = scratch.File("root");
+    for (const std::string& package : {runtime, python}) {
+        const ProcessResult unpack = RunProgram(QUINTREL_DPKG_DEB, {"-x", package, root});
+        ASSERT_EQ(unpack.exitCode, 0) << Describe(unpack);
+    }
+    const std::string site = root + "/usr/" QUINTREL_PYTHON_INSTALL_DIR;
+    const std::string script =
+        "import quintrel, numpy\n"
+        "t = quintrel.Texture('" +
+        root +
+        "/usr/share/quintrel/examples/wood.tdf')\n"
+        "print([m.text for m in t.messages if m.severity < 3])\n"
+        "print(bool(numpy.isfinite(t.evaluate(numpy.zeros((4, 3)))).all()))\n"
+        "print(sorted(l.path for l in quintrel.components()))\n";
+    const std::string emptyDrive = scratch.File("empty_drive_c");
+    fs::create_directories(emptyDrive);
+    const ProcessResult run = RunProgram(QUINTREL_PYTHON, {"-c", script},
+                                         {{"PYTHONPATH", site},
+                                          {"QUINTREL_DRIVE_C", emptyDrive},
+                                          {"QUINTREL_COMPONENTS", std::nullopt},
+                                          {"XDG_DATA_HOME", scratch.File("data")}});
+    ASSERT_EQ(run.exitCode, 0) << Describe(run);
+    const std::vector<std::string> lines = install_test::Lines(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_EQ(lines[0], "[]");
+    EXPECT_EQ(lines[1], "True");
+    EXPECT_NE(lines[2].find("'" + root + "/usr/lib/quintrel/components/quintrel_noise.dll'"),
+              std::string::npos)
+        << lines[2];
+}
+
 }  // namespace

@@ -58,8 +58,13 @@ class InstalledTree : public testing::Test {
             In("bin/quintrel-render"),
             {In("share/quintrel/examples/" + example + ".tdf"), "--res", std::to_string(kSize),
              std::to_string(kSize), "-v", verbosity, "-o", picture},
-            {{"QUINTREL_DRIVE_C", emptyDrive_}, {"QUINTREL_WORKERS", std::nullopt}});
+            {{"QUINTREL_DRIVE_C", emptyDrive_},
+             {"QUINTREL_WORKERS", std::nullopt},
+             {"XDG_DATA_HOME", DataHome()}});
     }
+
+    // The user's data folder: the scratch one, not the real user's.
+    std::string DataHome() const { return scratch_.File("data"); }
 
     ScratchDirectory scratch_;
     std::string prefix_;
@@ -175,7 +180,7 @@ TEST_F(InstalledTree, TheToolFindsItsOwnComponentsAfterAMove) {
     std::set<std::string> expected;
     for (const char* name : {"quintrel_animation", "quintrel_color", "quintrel_noise",
                              "quintrel_patterns", "quintrel_space"}) {
-        expected.insert(components + "\\" + name + ".dll");
+        expected.insert(components + "/" + name + ".dll");
     }
     EXPECT_EQ(libraries, expected) << listed.out;
     EXPECT_EQ(listed.out.find("failed libraries"), std::string::npos) << listed.out;
@@ -207,22 +212,25 @@ TEST_F(InstalledTree, WithoutComponentsTheWarningNamesEachDirectoryTried) {
 }
 
 // An author's project: find_package(quintrel) and quintrel_add_component,
-// warning-free, installed into the same prefix, where the installed
-// quintrel-render finds it.
-TEST_F(InstalledTree, AnOutsideProjectBuildsAComponentThatTheInstallRendersWith) {
+// warning-free, installed by default into the user's components directory,
+// where the installed quintrel-render finds it with nothing set.
+TEST_F(InstalledTree, AnOutsideProjectInstallsAComponentForTheUserThatTheInstallRendersWith) {
     const std::string build = scratch_.File("null_build");
+    const EnvironmentChanges user = {{"XDG_DATA_HOME", DataHome()}};
     const ProcessResult configure = RunProgram(
         QUINTREL_CMAKE,
         {"-S", kSourceDir + "/examples/components/null", "-B", build, "-G", QUINTREL_GENERATOR,
          "-DCMAKE_MAKE_PROGRAM=" QUINTREL_MAKE_PROGRAM, "-DCMAKE_C_COMPILER=" QUINTREL_C_COMPILER,
-         "-DCMAKE_PREFIX_PATH=" + prefix_, "-DCMAKE_C_FLAGS=-Wall -Wextra -Wpedantic -Werror"});
+         "-DCMAKE_PREFIX_PATH=" + prefix_, "-DCMAKE_C_FLAGS=-Wall -Wextra -Wpedantic -Werror"},
+        user);
     ASSERT_EQ(configure.exitCode, 0) << Describe(configure);
     const ProcessResult compile = RunProgram(QUINTREL_CMAKE, {"--build", build});
     ASSERT_EQ(compile.exitCode, 0) << Describe(compile);
     const ProcessResult install =
         RunProgram(QUINTREL_CMAKE, {"--install", build, "--prefix", prefix_});
     ASSERT_EQ(install.exitCode, 0) << Describe(install);
-    ASSERT_TRUE(fs::exists(In("lib/quintrel/components/null.dll")));
+    ASSERT_TRUE(fs::exists(DataHome() + "/quintrel/components/null.dll"));
+    ASSERT_FALSE(fs::exists(In("lib/quintrel/components/null.dll")));
 
     const std::string picture = scratch_.File("null_component.png");
     const ProcessResult run = Render("null_component", picture);

@@ -36,4 +36,25 @@ TEST(WindowsPath, MapsDrivesAndSeparators) {
     unsetenv("QUINTREL_DRIVE_E");
 }
 
+TEST(WindowsPath, ShowsForwardSlashes) {
+    struct Case {
+        const char* path;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"C:/KVE/components/windows/\\null.dll", "C:/KVE/components/windows/null.dll"},
+        {"/usr/lib/quintrel/components\\quintrel_noise.dll",
+         "/usr/lib/quintrel/components/quintrel_noise.dll"},
+        {"c:\\textures\\wood.tdf", "c:/textures/wood.tdf"},
+        {"C:/KVE/components/windows/\\", "C:/KVE/components/windows/"},
+        {"\\\\server\\share", "//server/share"},
+        {"plain/path", "plain/path"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(platform::ShownPath(c.path), c.shown);
+    }
+}
+
 }  // namespace

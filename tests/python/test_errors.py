@@ -49,6 +49,10 @@ BAD_TWEAKS = [
      "tweak 'Ink' is a Color tweak: it takes three numbers (r, g, b), not tuple"),
     ("Ink", "red", TypeError,
      "tweak 'Ink' is a Color tweak: it takes three numbers (r, g, b), not str"),
+    ("Frequency", float("nan"), ValueError, "tweak 'Frequency' takes a finite number, not nan"),
+    ("Width", float("-inf"), ValueError, "tweak 'Width' takes a finite number, not -inf"),
+    ("Ink", (float("inf"), 0, 0), ValueError,
+     "tweak 'Ink' takes three finite numbers, not (inf, 0, 0)"),
 ]
 
 
@@ -103,3 +107,23 @@ def test_bad_arguments(quintrel):
         texture.render(0, 4)
     with pytest.raises(ValueError, match="samples must be 1 to 16, not 17"):
         texture.render(4, 4, samples=17)
+
+
+def test_a_nul_in_a_path_raises_value_error(quintrel, tmp_path):
+    # The engine reads C text: "wood.tdf\0x" would load wood.tdf.
+    wood = str(EXAMPLES / "wood.tdf")
+    for call in (lambda: quintrel.Texture(wood + "\0x"),
+                 lambda: quintrel.Texture(wood, components=str(tmp_path) + "\0x"),
+                 lambda: quintrel.components(str(tmp_path) + "\0x"),
+                 lambda: quintrel.Texture(wood.encode() + b"\0x")):
+        with pytest.raises(ValueError, match="holds a NUL character"):
+            call()
+
+
+def test_finite_tweak_values_are_clamped_as_the_file_reader_clamps(stripes):
+    # A colour channel beyond 0 to 1 would reach the shader as a huge value.
+    stripes.tweaks["Ink"] = (1e38, 0.5, -3)
+    assert stripes.tweaks["Ink"] == pytest.approx((1.0, 0.5, 0.0))
+    assert np.isfinite(stripes.evaluate(np.zeros((2, 3)))).all()
+    stripes.tweaks["Frequency"] = 1e38
+    assert stripes.tweaks["Frequency"] == pytest.approx(1e38)

@@ -55,6 +55,7 @@ TEST(PluginCheck, EveryMisbehavingLibraryGetsItsVerdict) {
         {"blank_class", "test_blank_class", true},
         {"nan_value", "test_nan_value", false},
         {"inf_value", "test_inf_value", false},
+        {"bump_nan", "test_bump_nan", false},  // finite in colour and percent
         {"varies", "test_varies", false},
     };
     for (const Verdict& v : verdicts) {

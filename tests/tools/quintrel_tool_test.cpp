@@ -570,7 +570,8 @@ TEST(QuintrelComponents, NamesTheLibrariesThatFailed) {
     fs::create_directories(components);
     for (const char* library :
          {"no_SupportsType/test_no_SupportsType.dll", "init_fails/test_init_fails.dll",
-          "negative_classes/test_negative_classes.dll"}) {
+          "negative_classes/test_negative_classes.dll",
+          "interface_newer/test_interface_newer.dll"}) {
         fs::create_symlink(std::string(QUINTREL_TEST_COMPONENTS_DIR) + "/" + library,
                            components / fs::path(library).filename());
     }
@@ -583,21 +584,30 @@ TEST(QuintrelComponents, NamesTheLibrariesThatFailed) {
     EXPECT_EQ(lines[0], "failed libraries:");
     lines.erase(lines.begin());
     std::sort(lines.begin(), lines.end());
+    // Refused for its version alone, with the engine's own reason.
+    const std::regex newer(
+        "  C:/KVE/components/windows/test_interface_newer\\.dll: built for component interface "
+        "version ([0-9]+), this engine serves version ([0-9]+)");
+    std::smatch versions;
+    ASSERT_GE(lines.size(), 2u);
+    ASSERT_TRUE(std::regex_match(lines[1], versions, newer)) << lines[1];
+    EXPECT_EQ(std::stoi(versions[1]), std::stoi(versions[2]) + 1);
+    lines.erase(lines.begin() + 1);
     EXPECT_EQ(
         lines,
         (std::vector<std::string>{
-            "  C:/KVE/components/windows/\\test_init_fails.dll: added, but it offers no component",
-            "  C:/KVE/components/windows/\\test_negative_classes.dll: Invalid class count -1",
-            "  C:/KVE/components/windows/\\test_no_SupportsType.dll: lacks the export "
+            "  C:/KVE/components/windows/test_init_fails.dll: added, but it offers no component",
+            "  C:/KVE/components/windows/test_negative_classes.dll: Invalid class count -1",
+            "  C:/KVE/components/windows/test_no_SupportsType.dll: lacks the export "
             "QMComp_SupportsType",
-            "  C:/KVE/components/windows/\\text.dll: does not load as a shared library (or a "
+            "  C:/KVE/components/windows/text.dll: does not load as a shared library (or a "
             "library it needs is missing)",
         }));
 }
 
-// The libraries of QUINTREL_COMPONENTS are listed from where they are (the
-// registry joins folder and file with a backslash), and the fixed directory
-// (an empty drive C) gives none.
+// The libraries of QUINTREL_COMPONENTS are listed from where they are, with
+// forward slashes (the registry joins folder and file with a backslash), and
+// the fixed directory (an empty drive C) gives none.
 TEST(QuintrelComponents, ListsTheComponentsPath) {
     ScratchDirectory drive;
     const std::string nan = std::string(QUINTREL_TEST_COMPONENTS_DIR) + "/nan_value";
@@ -610,7 +620,7 @@ TEST(QuintrelComponents, ListsTheComponentsPath) {
             libraries.push_back(line.substr(8));
         }
     }
-    EXPECT_EQ(libraries, std::vector<std::string>{nan + "\\test_nan_value.dll"}) << run.out;
+    EXPECT_EQ(libraries, std::vector<std::string>{nan + "/test_nan_value.dll"}) << run.out;
 }
 
 TEST(QuintrelCommandLine, EverySubcommandHasHelp) {

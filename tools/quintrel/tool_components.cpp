@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "model/control_description.h"
 #include "model/interface_description.h"
 #include "model/node_table.h"
+#include "platform/windows_path.h"
 #include "tools/quintrel/texture_facts.h"
 #include "tools/quintrel/tool_commands.h"
 
@@ -100,7 +102,8 @@ ComponentListing Describe(ComponentRegistry& registry, int32_t c, int32_t e) {
         if (entry.kind == kValueTransform) {
             continue;
         }
-        ControlFact fact{entry.name, ValueKindWord(entry.kind), entry.minimum, entry.maximum, ""};
+        ControlFact fact{entry.name, ValueKindWord(entry.kind), 0.0f, 0.0f, ""};
+        ShownRange(entry, &fact.minimum, &fact.maximum);
         for (const auto& [name, value] : defaults) {
             if (name == entry.name) {
                 fact.value = value;
@@ -113,6 +116,21 @@ ComponentListing Describe(ComponentRegistry& registry, int32_t c, int32_t e) {
 
 std::string Number(float value) {
     return NumberText(value);
+}
+
+// An "ADD FAILED - " message's rest: the library's path, and the engine's
+// own reason when it gave one after the file name (a version refusal);
+// otherwise the reason is found by loading the file here.
+FailedLibrary FailedFromMessage(const std::string& rest) {
+    std::string lower = rest;
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    const size_t end = lower.find(".dll: ");
+    if (end != std::string::npos) {
+        return {platform::ShownPath(rest.substr(0, end + 4)), rest.substr(end + 6)};
+    }
+    return {platform::ShownPath(rest), check::WhyNotAdded(rest)};
 }
 
 }  // namespace
@@ -130,13 +148,12 @@ int RunComponents(const ComponentsArgs& args) {
     for (const check::EngineMessage& message : setUp.messages) {
         const std::string added = "ADD FAILED - ";
         if (message.text.rfind(added, 0) == 0) {
-            const std::string path = message.text.substr(added.size());
-            failed.push_back({path, check::WhyNotAdded(path)});
+            failed.push_back(FailedFromMessage(message.text.substr(added.size())));
         }
     }
     bool classFound = args.className.empty();
     for (const auto& library : registry->Libraries()) {
-        LibraryListing listing{library->Path(), {}};
+        LibraryListing listing{platform::ShownPath(library->Path()), {}};
         const auto& classes = registry->Classes();
         for (size_t c = 0; c < classes.size(); ++c) {
             const std::string className = check::FileClassName(classes[c].name);
@@ -173,7 +190,7 @@ int RunComponents(const ComponentsArgs& args) {
                     reason = message.text.substr(0, message.text.size() - suffix.size());
                 }
             }
-            failed.push_back({library->Path(), reason});
+            failed.push_back({platform::ShownPath(library->Path()), reason});
         } else if (!listing.classes.empty()) {
             libraries.push_back(listing);
         }

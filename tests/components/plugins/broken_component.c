@@ -14,6 +14,8 @@
  *   LIBRARY_CLASS=name       the class name ("Broken" by default)
  *   NAN_VALUE                evaluation answers NaN in green where x < 0
  *   INF_VALUE                evaluation answers +inf in blue
+ *   BUMP_NAN                 evaluation answers NaN in red in an instance
+ *                            made for bump output, finite values otherwise
  *   VARIES                   each evaluation of an instance answers a
  *                            different red: no two runs agree
  *   NOT_A_NUMBER             evaluate answers red NaN and blue -infinity
@@ -121,6 +123,7 @@ QMBool QMComp_SupportsType(int32_t classIndex, int32_t componentIndex, int32_t o
 typedef struct Instance {
     QMControl color;
     int calls;
+    int32_t output;
 } Instance;
 
 #ifndef OMIT_QMComp_CreateComponent
@@ -129,9 +132,9 @@ QMInstance QMComp_CreateComponent(int32_t classIndex, int32_t componentIndex, in
     Instance* instance;
     (void)classIndex;
     (void)componentIndex;
-    (void)outputCode;
     (void)fresh;
 #ifdef NULL_INSTANCE
+    (void)outputCode;
     (void)instance;
     (void)node;
     return NULL;
@@ -139,6 +142,7 @@ QMInstance QMComp_CreateComponent(int32_t classIndex, int32_t componentIndex, in
     instance = (Instance*)calloc(1, sizeof *instance);
     if (instance != NULL) {
         instance->color = AttachColor(node, "Color", 0, 0, 0, 1, 0);
+        instance->output = outputCode;
     }
     return instance;
 #endif
@@ -171,6 +175,11 @@ QMColor QMComp_Evaluate(QMInstance instance, QMSampleRecord* sample) {
 #endif
 #ifdef INF_VALUE
     color.b = INFINITY;
+#endif
+#ifdef BUMP_NAN
+    if (self->output == QM_OUTPUT_BUMP) {
+        color.r = NAN;
+    }
 #endif
 #ifdef VARIES
     color.r = (float)(self->calls++ % 7) / 7.0f;
