@@ -1,6 +1,6 @@
-"""The colour ramp and the Math nodes through a file: the values worked by
-hand from what the file says, and the same values after `quintrel fmt` has
-written the file again."""
+"""The colour ramp, Math, the cells and Cell_Offset through a file: the
+values worked by hand from what the file says, and the same values after
+`quintrel fmt` has written the file again."""
 
 import math
 import os
@@ -9,7 +9,9 @@ from pathlib import Path
 
 import numpy as np
 
-from conftest import FIXTURES
+import pytest
+
+from conftest import EXAMPLES, FIXTURES
 
 RAMP = FIXTURES / "ramp_stops_out_of_order.tdf"
 TOOL = Path(os.environ["QUINTREL_BUILD_DIR"]) / "bin" / "quintrel"
@@ -40,9 +42,13 @@ def test_values_read_from_the_file(quintrel):
     np.testing.assert_allclose(got, np.array([c for _, c in CASES]), atol=2e-5)
 
 
+def formatted(texture):
+    return subprocess.run([str(TOOL), "fmt", str(texture)], capture_output=True, text=True,
+                          check=True).stdout
+
+
 def test_formatting_keeps_the_stops_and_the_values(quintrel, tmp_path):
-    written = subprocess.run([str(TOOL), "fmt", str(RAMP)], capture_output=True, text=True,
-                             check=True).stdout
+    written = formatted(RAMP)
     # The stops are written as they were numbered, not sorted.
     lines = [line.split() for line in written.splitlines()]
     stops = {f[0]: " ".join(f[2:]) for f in lines if f and f[0].startswith(("Position_", "Color_"))}
@@ -54,3 +60,15 @@ def test_formatting_keeps_the_stops_and_the_values(quintrel, tmp_path):
     before = quintrel.Texture(RAMP).evaluate(many)
     after = quintrel.Texture(copy).evaluate(many)
     np.testing.assert_array_equal(before, after)
+
+
+# The examples that use them: the same colours before and after formatting.
+@pytest.mark.parametrize("name", ["terrain", "plank_floor"])
+def test_formatted_examples_give_the_same_values(quintrel, tmp_path, name):
+    texture = EXAMPLES / f"{name}.tdf"
+    copy = tmp_path / "formatted.tdf"
+    copy.write_text(formatted(texture))
+    grid = np.linspace(-1.0, 1.0, 33)
+    many = np.array([[x, y, 0.3 * x] for x in grid for y in grid])
+    np.testing.assert_array_equal(quintrel.Texture(texture).evaluate(many),
+                                  quintrel.Texture(copy).evaluate(many))
