@@ -1,9 +1,12 @@
 // The "Color" class: a gradient through a curve, mix, blend modes, colour
-// adjustment, threshold and steps. Their inputs are linkable controls, so a
-// texture feeds them from other nodes.
+// adjustment, threshold, steps and a ramp of colour stops. Their inputs are
+// linkable controls, so a texture feeds them from other nodes. The library
+// also offers the "Math" class (math_components.cpp).
 
 #include <cmath>
 
+#include "color/math.h"
+#include "color/ramp.h"
 #include "common/color_math.h"
 #include "common/component.h"
 #include "common/pattern_component.h"
@@ -199,9 +202,13 @@ class Steps : public PatternComponent {
 const ComponentEntry kColor[] = {
     {"Gradient", &Make<Gradient>}, {"Mix", &Make<MixColors>},       {"Blend", &Make<Blend>},
     {"Adjust", &Make<Adjust>},     {"Threshold", &Make<Threshold>}, {"Steps", &Make<Steps>},
+    {"Ramp", &MakeRamp},
 };
-const ClassEntry kClasses[] = {{"Color", kColor, static_cast<int32_t>(std::size(kColor))}};
-const LibraryEntry kLibrary{kClasses, 1};
+const ComponentEntry kMath[] = {
+    {"Float", &MakeMathFloat}, {"Percent", &MakeMathPercent}, {"Color", &MakeMathColor}};
+const ClassEntry kClasses[] = {{"Color", kColor, static_cast<int32_t>(std::size(kColor))},
+                               {"Math", kMath, static_cast<int32_t>(std::size(kMath))}};
+const LibraryEntry kLibrary{kClasses, 2};
 
 }  // namespace
 

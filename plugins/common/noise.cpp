@@ -248,6 +248,7 @@ QMVec3 CellFeaturePoint(int32_t cx, int32_t cy, int32_t cz, float jitter, uint32
 CellularResult Cellular(QMVec3 p, float jitter, Distance distance, uint32_t seed) {
     const int32_t cx = Cell(p.x), cy = Cell(p.y), cz = Cell(p.z);
     float f1 = 1e30f, f2 = 1e30f;
+    int32_t nx = cx, ny = cy, nz = cz;
     for (int dz = -1; dz <= 1; ++dz) {
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {
@@ -269,13 +270,16 @@ CellularResult Cellular(QMVec3 p, float jitter, Distance distance, uint32_t seed
                 if (d < f1) {
                     f2 = f1;
                     f1 = d;
+                    nx = cx + dx;
+                    ny = cy + dy;
+                    nz = cz + dz;
                 } else if (d < f2) {
                     f2 = d;
                 }
             }
         }
     }
-    return {f1, f2};
+    return {f1, f2, nx, ny, nz};
 }
 
 }  // namespace qplug

@@ -96,6 +96,8 @@ enum class Distance : int32_t { kEuclidean = 0, kManhattan = 1, kChebyshev = 2 }
 struct CellularResult {
     float f1;  // distance to the nearest feature point
     float f2;  // distance to the second nearest
+    // The cell whose feature point is the nearest.
+    int32_t cx = 0, cy = 0, cz = 0;
 };
 
 // One feature point per unit cell: the cell's centre moved by up to half a

@@ -1,6 +1,7 @@
 // The "Noise" class: gradient, value, fBm, turbulence, ridged multifractal
-// and cellular noise.
+// and cellular noise, and the cells of the cellular noise.
 
+#include "common/cell_component.h"
 #include "common/noise.h"
 #include "common/pattern_component.h"
 
@@ -135,10 +136,42 @@ class CellularComponent : public NoiseComponent {
     FloatControl jitter_;
 };
 
+// The cells of Cellular: a point belongs to the cell whose feature point is
+// nearest, by the same scale, seed, distance and jitter.
+class CellularCells : public CellComponent {
+  public:
+    CellularCells(QMNode node, int32_t output)
+        : CellComponent(node, output),
+          scale_(attach_.Float("Scale", 1.0f, 0.0001f, 10000.0f)),
+          seed_(attach_.Int("Seed", 0, 0, 65535)),
+          distance_(attach_.Int("Distance", 0, 0, 2)),
+          jitter_(attach_.Float("Jitter", 1.0f, 0.0f, 1.0f)) {}
+
+  protected:
+    uint32_t CellHash(const QMSampleRecord& s) override {
+        const float k = scale_.Get();
+        const uint32_t seed = static_cast<uint32_t>(seed_.Get());
+        const CellularResult r =
+            Cellular({s.texturePoint.x * k, s.texturePoint.y * k, s.texturePoint.z * k},
+                     jitter_.Get(), static_cast<Distance>(distance_.Get()), seed);
+        return Hash3(r.cx, r.cy, r.cz, seed);
+    }
+
+  private:
+    FloatControl scale_;
+    IntControl seed_;
+    IntControl distance_;
+    FloatControl jitter_;
+};
+
 const ComponentEntry kNoise[] = {
-    {"Gradient", &Make<GradientComponent>}, {"Value", &Make<ValueComponent>},
-    {"fBm", &Make<FbmComponent>},           {"Turbulence", &Make<TurbulenceComponent>},
-    {"Ridged", &Make<RidgedComponent>},     {"Cellular", &Make<CellularComponent>},
+    {"Gradient", &Make<GradientComponent>},
+    {"Value", &Make<ValueComponent>},
+    {"fBm", &Make<FbmComponent>},
+    {"Turbulence", &Make<TurbulenceComponent>},
+    {"Ridged", &Make<RidgedComponent>},
+    {"Cellular", &Make<CellularComponent>},
+    {"Cellular_Cells", &Make<CellularCells>},
 };
 const ClassEntry kClasses[] = {{"Noise", kNoise, static_cast<int32_t>(std::size(kNoise))}};
 const LibraryEntry kLibrary{kClasses, 1};

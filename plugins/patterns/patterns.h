@@ -11,5 +11,7 @@ Component* MakeWaves(QMNode node, int32_t output);
 Component* MakeWood(QMNode node, int32_t output);
 Component* MakeMarble(QMNode node, int32_t output);
 Component* MakeSpots(QMNode node, int32_t output);
+Component* MakeBricksCells(QMNode node, int32_t output);
+Component* MakeCheckerCells(QMNode node, int32_t output);
 
 }  // namespace qplug

@@ -1,11 +1,31 @@
-// Checker and bricks: patterns that repeat on a grid.
+// Checker and bricks: patterns that repeat on a grid, and their cells.
 
+#include "common/cell_component.h"
 #include "common/hash.h"
 #include "common/pattern_component.h"
 #include "patterns/patterns.h"
 
 namespace qplug {
 namespace {
+
+// The brick a point of the x-y plane is in, and the point's place inside it
+// (0 to width along u, 0 to height along v).
+struct BrickPlace {
+    int32_t column, row;
+    float u, v;
+};
+
+BrickPlace PlaceInBricks(float x, float y, float w, float h, float rowOffset) {
+    const int32_t row = Cell(y / h);
+    const float shifted = x + static_cast<float>(row) * rowOffset * w;
+    const int32_t column = Cell(shifted / w);
+    return {column, row, shifted - static_cast<float>(column) * w, y - static_cast<float>(row) * h};
+}
+
+// The hash of a brick: the one whose unit value varies its colour.
+uint32_t BrickHash(const BrickPlace& b, int32_t seed) {
+    return Hash3(b.column, b.row, 0, static_cast<uint32_t>(seed));
+}
 
 // Cubes of side 1 / Scale alternating between 0 and 1.
 class Checker : public PatternComponent {
@@ -46,11 +66,9 @@ class Bricks : public Component {
 
     QMColor Evaluate(QMSampleRecord& s) override {
         const float w = width_.Get(), h = height_.Get();
-        const int32_t row = Cell(s.texturePoint.y / h);
-        const float shifted = s.texturePoint.x + static_cast<float>(row) * offset_.Get() * w;
-        const int32_t column = Cell(shifted / w);
-        const float u = shifted - static_cast<float>(column) * w;
-        const float v = s.texturePoint.y - static_cast<float>(row) * h;
+        const BrickPlace place =
+            PlaceInBricks(s.texturePoint.x, s.texturePoint.y, w, h, offset_.Get());
+        const float u = place.u, v = place.v;
         const float edge = std::min(std::min(u, w - u), std::min(v, h - v));
         const float inside = edge - 0.5f * mortarWidth_.Get();
         float value;
@@ -64,9 +82,7 @@ class Bricks : public Component {
             return Grey(value);
         }
         const float shade =
-            1.0f +
-            variation_.Get() *
-                (2.0f * HashUnit(Hash3(column, row, 0, static_cast<uint32_t>(seed_.Get()))) - 1.0f);
+            1.0f + variation_.Get() * (2.0f * CellRandom(BrickHash(place, seed_.Get())) - 1.0f);
         const QMColor b = brick_.Get();
         return Clamp01(Mix(mortar_.Get(), {b.r * shade, b.g * shade, b.b * shade}, value));
     }
@@ -83,8 +99,60 @@ class Bricks : public Component {
     IntControl seed_;
 };
 
+// The cells of Bricks (the mortar belongs to the brick whose cell it is in):
+// the same geometry controls, so a Bricks_Cells beside a Bricks of the same
+// values and seed gives each brick the value that varies its colour.
+class BricksCells : public CellComponent {
+  public:
+    BricksCells(QMNode node, int32_t output)
+        : CellComponent(node, output),
+          width_(attach_.Float("Brick_Width", 0.25f, 0.0001f, 10000.0f)),
+          height_(attach_.Float("Brick_Height", 0.1f, 0.0001f, 10000.0f)),
+          offset_(attach_.Float("Row_Offset", 0.5f, 0.0f, 1.0f)),
+          seed_(attach_.Int("Seed", 0, 0, 65535)) {}
+
+  protected:
+    uint32_t CellHash(const QMSampleRecord& s) override {
+        return BrickHash(PlaceInBricks(s.texturePoint.x, s.texturePoint.y, width_.Get(),
+                                       height_.Get(), offset_.Get()),
+                         seed_.Get());
+    }
+
+  private:
+    FloatControl width_;
+    FloatControl height_;
+    FloatControl offset_;
+    IntControl seed_;
+};
+
+// The cubes of Checker.
+class CheckerCells : public CellComponent {
+  public:
+    CheckerCells(QMNode node, int32_t output)
+        : CellComponent(node, output),
+          scale_(attach_.Float("Scale", 4.0f, 0.0001f, 10000.0f)),
+          seed_(attach_.Int("Seed", 0, 0, 65535)) {}
+
+  protected:
+    uint32_t CellHash(const QMSampleRecord& s) override {
+        const float k = scale_.Get();
+        return Hash3(Cell(s.texturePoint.x * k), Cell(s.texturePoint.y * k),
+                     Cell(s.texturePoint.z * k), static_cast<uint32_t>(seed_.Get()));
+    }
+
+  private:
+    FloatControl scale_;
+    IntControl seed_;
+};
+
 }  // namespace
 
+Component* MakeBricksCells(QMNode node, int32_t output) {
+    return Make<BricksCells>(node, output);
+}
+Component* MakeCheckerCells(QMNode node, int32_t output) {
+    return Make<CheckerCells>(node, output);
+}
 Component* MakeChecker(QMNode node, int32_t output) {
     return Make<Checker>(node, output);
 }

@@ -1,5 +1,4 @@
-// The "Space" class: a warp that evaluates its input at a point displaced by
-// a noise vector.
+// The warp: evaluates its input at a point displaced by a noise vector.
 //
 // A component cannot hand its input a sample of its own: reading a linked
 // control evaluates the producer at this node's sample record as it stands.
@@ -9,6 +8,7 @@
 #include "common/component.h"
 #include "common/host.h"
 #include "common/noise.h"
+#include "space/space.h"
 
 namespace qplug {
 namespace {
@@ -49,14 +49,10 @@ class Warp : public Component {
     IntControl seed_;
 };
 
-const ComponentEntry kSpace[] = {{"Warp", &Make<Warp>}};
-const ClassEntry kClasses[] = {{"Space", kSpace, 1}};
-const LibraryEntry kLibrary{kClasses, 1};
-
 }  // namespace
 
-const LibraryEntry& ThisLibrary() {
-    return kLibrary;
+Component* MakeWarp(QMNode node, int32_t output) {
+    return Make<Warp>(node, output);
 }
 
 }  // namespace qplug

@@ -13,8 +13,10 @@ mock::Library& Colors() {
 
 TEST(ColorComponents, CatalogueAndControls) {
     using Catalogue = std::vector<std::pair<std::string, std::vector<std::string>>>;
-    EXPECT_EQ(Colors().Catalogue(),
-              (Catalogue{{"Color", {"Gradient", "Mix", "Blend", "Adjust", "Threshold", "Steps"}}}));
+    EXPECT_EQ(
+        Colors().Catalogue(),
+        (Catalogue{{"Color", {"Gradient", "Mix", "Blend", "Adjust", "Threshold", "Steps", "Ramp"}},
+                   {"Math", {"Float", "Percent", "Color"}}}));
     const std::string a = "Color_A", b = "Color_B";
     plugtest::ExpectControls(
         Colors(), "Color",

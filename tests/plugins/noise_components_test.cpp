@@ -16,21 +16,24 @@ mock::Library& Noise() {
 
 TEST(NoiseComponents, CatalogueAndControls) {
     using Catalogue = std::vector<std::pair<std::string, std::vector<std::string>>>;
-    EXPECT_EQ(
-        Noise().Catalogue(),
-        (Catalogue{{"Noise", {"Gradient", "Value", "fBm", "Turbulence", "Ridged", "Cellular"}}}));
+    EXPECT_EQ(Noise().Catalogue(), (Catalogue{{"Noise",
+                                               {"Gradient", "Value", "fBm", "Turbulence", "Ridged",
+                                                "Cellular", "Cellular_Cells"}}}));
     const std::vector<std::string> base = {"Color_A", "Color_B", "Scale", "Seed"};
     std::vector<std::string> fractal = base;
     fractal.insert(fractal.end(), {"Octaves", "Lacunarity", "Gain"});
     std::vector<std::string> cellular = base;
     cellular.insert(cellular.end(), {"Output", "Distance", "Jitter"});
-    plugtest::ExpectControls(Noise(), "Noise",
-                             {{"Gradient", base},
-                              {"Value", base},
-                              {"fBm", fractal},
-                              {"Turbulence", fractal},
-                              {"Ridged", fractal},
-                              {"Cellular", cellular}});
+    plugtest::ExpectControls(
+        Noise(), "Noise",
+        {{"Gradient", base},
+         {"Value", base},
+         {"fBm", fractal},
+         {"Turbulence", fractal},
+         {"Ridged", fractal},
+         {"Cellular", cellular},
+         {"Cellular_Cells",
+          {"Color_A", "Color_B", "Output", "Scale", "Seed", "Distance", "Jitter"}}});
 }
 
 // The component answers what the noise maths give at its scaled point, with

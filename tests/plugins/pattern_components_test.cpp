@@ -17,7 +17,8 @@ TEST(PatternComponents, CatalogueAndControls) {
     using Catalogue = std::vector<std::pair<std::string, std::vector<std::string>>>;
     EXPECT_EQ(Patterns().Catalogue(),
               (Catalogue{{"Patterns",
-                          {"Checker", "Bricks", "Stripes", "Waves", "Wood", "Marble", "Spots"}}}));
+                          {"Checker", "Bricks", "Stripes", "Waves", "Wood", "Marble", "Spots",
+                           "Bricks_Cells", "Checker_Cells"}}}));
     const std::string a = "Color_A", b = "Color_B";
     plugtest::ExpectControls(
         Patterns(), "Patterns",
@@ -31,7 +32,9 @@ TEST(PatternComponents, CatalogueAndControls) {
          {"Marble",
           {a, b, "Frequency", "Turbulence", "Turbulence_Scale", "Octaves", "Vein_Sharpness",
            "Seed"}},
-         {"Spots", {a, b, "Scale", "Radius", "Softness", "Jitter", "Seed"}}});
+         {"Spots", {a, b, "Scale", "Radius", "Softness", "Jitter", "Seed"}},
+         {"Bricks_Cells", {a, b, "Output", "Brick_Width", "Brick_Height", "Row_Offset", "Seed"}},
+         {"Checker_Cells", {a, b, "Output", "Scale", "Seed"}}});
 }
 
 TEST(PatternComponents, CheckerRepeatsEveryTwoCellsAndAlternatesBetween) {
