@@ -166,6 +166,15 @@ bool HoldsAllOutputs(const std::string& path) {
     return out && std::string(out->format_name()) == "openexr";
 }
 
+size_t SampleBytes(const std::string& path, SampleDepth depth) {
+    const std::unique_ptr<ImageOutput> out = ImageOutput::create(path);
+    if (!out) {
+        OIIO::geterror();
+        return sizeof(double);
+    }
+    return TypeOf(depth, out->format_name()).size();
+}
+
 std::string FileForOutput(const std::string& path, std::string_view output) {
     std::string name(output);
     for (char& c : name) {
