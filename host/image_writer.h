@@ -32,6 +32,9 @@ struct ImageAttributes {
     std::vector<std::pair<std::string, std::string>> extra;
 };
 
+// Rows the writer converts at a time.
+inline constexpr int kWriterRows = 64;
+
 // Whether OpenImageIO can write files named like path; else false with a
 // one-line reason.
 bool CanWriteImage(const std::string& path, std::string* error);

@@ -39,11 +39,12 @@ uint64_t ImageMemory(const RenderOptions& o) {
         bytes +=
             static_cast<uint64_t>(work.Width()) * work.Height() * (channels * sizeof(float) + 1);
     }
-    // The writer copies one file's channels as floats and OpenImageIO
-    // converts them to the file's samples.
+    // The writer converts a band of rows at a time; some formats hold the
+    // file's samples whole until they close.
     const uint64_t fileChannels =
         HoldsAllOutputs(o.output) ? channels : std::max<uint64_t>(4, widestOutput);
-    bytes += pixels * fileChannels * (sizeof(float) + SampleBytes(o.output, o.depth));
+    bytes += static_cast<uint64_t>(o.width) * kWriterRows * fileChannels * sizeof(float);
+    bytes += pixels * fileChannels * SampleBytes(o.output, o.depth);
     return bytes;
 }
 

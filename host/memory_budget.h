@@ -13,8 +13,9 @@
 namespace host {
 
 // The memory of the pixel buffers a run of o holds at its peak: the image of
-// the region in every channel, a bake's texels around it, and the file
-// writer's copy and OpenImageIO's conversion of the widest file.
+// the region in every channel, a bake's texels around it, the writer's band
+// of rows, and the samples of the widest file, which some formats hold whole
+// until they close.
 uint64_t ImageMemory(const RenderOptions& o);
 
 // What the image plug-in holds for an image of width x height: its render

@@ -26,7 +26,7 @@ inline constexpr int kMaxSequenceFrames = 100000;
 inline constexpr int kMaxPadding = 4096;
 inline constexpr int kMaxUvSet = 7;  // Assimp keeps up to 8 UV sets
 // What the image buffers of one run may take unless --memory-budget says
-// otherwise: a 8192 x 8192 PNG fits, a 16384 x 16384 one (about 9 GiB) not.
+// otherwise: a 8192 x 8192 PNG fits, a 16384 x 16384 one (about 5 GiB) not.
 inline constexpr uint64_t kDefaultMemoryBudget = uint64_t{4} << 30;
 
 // A mesh that gets its own texture file.
