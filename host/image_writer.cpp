@@ -2,6 +2,7 @@
 
 #include <OpenImageIO/imageio.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -113,23 +114,35 @@ bool WriteFile(const FilePlan& plan, const Image& image, SampleDepth depth,
     }
     const bool integer = IsInteger(out->spec().format);
     const size_t count = plan.channels.size();
-    std::vector<float> pixels(static_cast<size_t>(image.width) * image.height * count);
-    for (size_t p = 0, n = static_cast<size_t>(image.width) * image.height; p < n; ++p) {
-        const float* source = &image.pixels[p * image.channels];
-        for (size_t c = 0; c < count; ++c) {
-            float value = source[plan.channels[c]];
-            if (integer) {
-                if (plan.signedUnit[c]) {
-                    value = value * 0.5f + 0.5f;
+    // A band of rows at a time: a whole copy of the file's channels would
+    // double the image's memory.
+    const auto width = static_cast<size_t>(image.width);
+    std::vector<float> rows(width * count * static_cast<size_t>(kWriterRows));
+    for (int y0 = 0; y0 < image.height; y0 += kWriterRows) {
+        const int y1 = std::min(y0 + kWriterRows, image.height);
+        for (size_t p = static_cast<size_t>(y0) * width, n = static_cast<size_t>(y1) * width,
+                    first = p;
+             p < n; ++p) {
+            const float* source = &image.pixels[p * image.channels];
+            for (size_t c = 0; c < count; ++c) {
+                float value = source[plan.channels[c]];
+                if (integer) {
+                    if (plan.signedUnit[c]) {
+                        value = value * 0.5f + 0.5f;
+                    }
+                    if (std::isnan(value)) {
+                        value = 0.0f;
+                    }
                 }
-                if (std::isnan(value)) {
-                    value = 0.0f;
-                }
+                rows[(p - first) * count + c] = value;
             }
-            pixels[p * count + c] = value;
+        }
+        if (!out->write_scanlines(y0, y1, 0, TypeDesc::FLOAT, rows.data())) {
+            *error = "cannot write " + plan.path + ": " + FirstLine(out->geterror());
+            return false;
         }
     }
-    if (!out->write_image(TypeDesc::FLOAT, pixels.data()) || !out->close()) {
+    if (!out->close()) {
         *error = "cannot write " + plan.path + ": " + FirstLine(out->geterror());
         return false;
     }
@@ -164,6 +177,15 @@ bool CanWriteImage(const std::string& path, std::string* error) {
 bool HoldsAllOutputs(const std::string& path) {
     const std::unique_ptr<ImageOutput> out = ImageOutput::create(path);
     return out && std::string(out->format_name()) == "openexr";
+}
+
+size_t SampleBytes(const std::string& path, SampleDepth depth) {
+    const std::unique_ptr<ImageOutput> out = ImageOutput::create(path);
+    if (!out) {
+        OIIO::geterror();
+        return sizeof(double);
+    }
+    return TypeOf(depth, out->format_name()).size();
 }
 
 std::string FileForOutput(const std::string& path, std::string_view output) {

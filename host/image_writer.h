@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,12 +32,19 @@ struct ImageAttributes {
     std::vector<std::pair<std::string, std::string>> extra;
 };
 
+// Rows the writer converts at a time.
+inline constexpr int kWriterRows = 64;
+
 // Whether OpenImageIO can write files named like path; else false with a
 // one-line reason.
 bool CanWriteImage(const std::string& path, std::string* error);
 
 // Whether the format of path holds every channel in one file.
 bool HoldsAllOutputs(const std::string& path);
+
+// Bytes per sample of a file named like path written at depth (8 for a
+// format OpenImageIO cannot write, so an estimate errs on the large side).
+size_t SampleBytes(const std::string& path, SampleDepth depth);
 
 // The file of one extra output beside the colour file: the output's name
 // (blanks as "_") before the extension, "wood.png" giving "wood.normal.png".

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -24,7 +25,8 @@
 #include "host/render_session.h"
 #include "host/run_location.h"
 #include "host/shader_library.h"
-#include "host/texture_load_report.h"
+#include "host/texture_check_report.h"
+#include "host/tweak_override_check.h"
 
 namespace {
 
@@ -62,9 +64,8 @@ void DrawProgress(const std::string& label, int done, int total) {
 void PrintStats(const std::string& output, const host::Image& image, int samplesPerSide,
                 const host::RenderStats& stats) {
     const double seconds = stats.seconds > 0.0 ? stats.seconds : 1e-9;
-    std::printf("quintrel-render: wrote %s (%dx%d, %d sample%s per pixel)\n", output.c_str(),
-                image.width, image.height, samplesPerSide * samplesPerSide,
-                samplesPerSide == 1 ? "" : "s");
+    std::printf("wrote %s (%dx%d, %d sample%s per pixel)\n", output.c_str(), image.width,
+                image.height, samplesPerSide * samplesPerSide, samplesPerSide == 1 ? "" : "s");
     // Figures are written the same whatever locale the loaded library may set.
     char secondsText[32];
     const auto end = std::to_chars(secondsText, secondsText + sizeof secondsText - 1, stats.seconds,
@@ -73,8 +74,8 @@ void PrintStats(const std::string& output, const host::Image& image, int samples
     *end = '\0';
     const auto rate = static_cast<unsigned long long>(
         std::llround(static_cast<double>(stats.shadingSamples) / seconds));
-    std::printf("quintrel-render: %s s with %d thread%s, %llu shading samples, %llu samples/s\n",
-                secondsText, stats.threads, stats.threads == 1 ? "" : "s",
+    std::printf("%s s with %d thread%s, %llu shading samples, %llu samples/s\n", secondsText,
+                stats.threads, stats.threads == 1 ? "" : "s",
                 static_cast<unsigned long long>(stats.shadingSamples), rate);
     std::fflush(stdout);
 }
@@ -176,6 +177,33 @@ int RenderFrame(host::RenderSession& session, const host::RenderOptions& o,
     return 0;
 }
 
+// The texture check of every texture file of the run, before any pixel, so
+// that its errors and warnings come before the shader's own lines. Answers
+// whether every file loads; with --werror a warning sets the reason that
+// fails the run.
+bool CheckTextures(const host::RenderOptions& o, const std::string& libraryPath,
+                   std::string* reason) {
+    std::vector<std::string> files{o.texture};
+    for (const host::MeshTexture& mesh : o.meshTextures) {
+        if (std::find(files.begin(), files.end(), mesh.texture) == files.end()) {
+            files.push_back(mesh.texture);
+        }
+    }
+    bool loads = true;
+    int warnings = 0;
+    for (const std::string& file : files) {
+        const host::TextureCheckReport report =
+            host::ReportTextureCheck(libraryPath, file, !o.quiet);
+        loads = loads && report.loads;
+        warnings += report.warnings;
+    }
+    if (o.warningsFail && warnings > 0) {
+        *reason = std::to_string(warnings) + " texture check warning" + (warnings == 1 ? "" : "s") +
+                  ", which --werror makes fail";
+    }
+    return loads;
+}
+
 int Render(const host::RenderOptions& o) {
     MapDriveC();
     const std::string libraryPath = o.library.empty() ? host::DefaultShaderLibrary() : o.library;
@@ -185,6 +213,28 @@ int Render(const host::RenderOptions& o) {
     if (!session) {
         return Failed(error);
     }
+    // Between the shader's first set-up and the first pixel: the check then
+    // finds the components in use and loads none beside the shader's. A
+    // check that stops the run sets its exit status here.
+    int checkStatus = 0;
+    bool loads = true;
+    session->SetFirstFrameCheck([&](host::RenderSession& opened, std::string* reason) {
+        loads = CheckTextures(o, libraryPath, reason);
+        if (!reason->empty()) {
+            checkStatus = kExitFailed;
+            return false;
+        }
+        if (loads && !o.tweaks.empty()) {
+            if (const std::optional<std::vector<host::TextureTweak>> tweaks = opened.Tweaks()) {
+                *reason = host::CheckTweakOverrides(o.texture, o.tweaks, *tweaks);
+                if (!reason->empty()) {
+                    checkStatus = kExitUsage;
+                    return false;
+                }
+            }
+        }
+        return true;
+    });
     host::RenderSettings settings;
     settings.threads =
         o.threads > 0 ? o.threads : static_cast<int>(std::thread::hardware_concurrency());
@@ -211,13 +261,14 @@ int Render(const host::RenderOptions& o) {
                                  host::FrameFileName(o.output, frame));
         }
     }
-    // The shader's exit first: the check must not run beside a set-up.
     session.reset();
     model.reset();
+    if (checkStatus != 0) {
+        return checkStatus;
+    }
     // The image of a texture that did not load is the not-loaded result:
     // written, but no success.
-    if (host::ReportTextureLoad(libraryPath, o.texture) == host::TextureLoad::kNotLoaded &&
-        status == 0) {
+    if (!loads && status == 0) {
         status = kExitFailed;
     }
     return status;

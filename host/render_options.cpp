@@ -8,11 +8,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "host/help_formatter.h"
 #include "host/image_writer.h"
+#include "host/memory_budget.h"
 #include "host/option_values.h"
 #include "host/shader_choices.h"
 
@@ -234,6 +236,17 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
                   o.width = ReadWholeNumber(name, values[0], 1, kMaxResolution);
                   o.height = ReadWholeNumber(name, values[1], 1, kMaxResolution);
               });
+    AddValues(app, "--memory-budget", "SIZE", 1,
+              "refuse a render whose image buffers need more than\n"
+              "SIZE: 512M, 16G, or a number of MiB (default 4G)",
+              [&o](const std::string& name, const CLI::results_t& values) {
+                  const std::optional<uint64_t> size = ParseMemorySize(values[0]);
+                  if (!size) {
+                      throw CLI::ValidationError(
+                          name, Quoted(values[0]) + " is not a size from 1M to 1024T");
+                  }
+                  o.memoryBudget = *size;
+              });
     AddWhole(app, "-t,--threads", "N", &o.threads, 0, kMaxThreads,
              "rendering threads, 0 for every hardware thread (default 0)");
     AddWhole(app, "--samples", "N", &o.samplesPerSide, 1, kMaxSamplesPerSide,
@@ -380,6 +393,9 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
     }
 
     app.option_defaults()->group("Other");
+    app.add_flag("-q,--quiet", o.quiet, "do not show the texture check's warnings");
+    app.add_flag("--werror", o.warningsFail,
+                 "fail (exit 1) when the texture check warns, before\nrendering");
     app.set_help_flag("-h,--help", "show this help and exit");
     app.set_version_flag("--version", "", "show the version and exit");
     return ordered;
@@ -518,6 +534,14 @@ void ReadOrdered(const CLI::App& app, const OrderedOptions& ordered, RenderOptio
     }
     if (o.texture.empty()) {
         throw CLI::ValidationError("empty texture file name");
+    }
+    const ImageRegion part = ResolveRegion(o.region, o.width, o.height);
+    const std::string reason =
+        OverBudget("a " + std::to_string(part.Width()) + " x " + std::to_string(part.Height()) +
+                       (o.bakeMesh.empty() ? " render" : " bake"),
+                   ImageMemory(o), o.memoryBudget, "--memory-budget");
+    if (!reason.empty()) {
+        throw CLI::ValidationError(reason);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ inline constexpr int kMaxFrameNumber = 16777216;
 inline constexpr int kMaxSequenceFrames = 100000;
 inline constexpr int kMaxPadding = 4096;
 inline constexpr int kMaxUvSet = 7;  // Assimp keeps up to 8 UV sets
+// What the image buffers of one run may take unless --memory-budget says
+// otherwise: a 8192 x 8192 PNG fits, a 16384 x 16384 one (about 5 GiB) not.
+inline constexpr uint64_t kDefaultMemoryBudget = uint64_t{4} << 30;
 
 // A mesh that gets its own texture file.
 struct MeshTexture {
@@ -50,8 +54,13 @@ struct RenderOptions {
     int threads = 0;  // 0: every hardware thread
     int samplesPerSide = 1;
     ObjectKind object = ObjectKind::kSphere;
-    SampleDepth depth = SampleDepth::kDefault;  // --depth
-    std::vector<OutputDefinition> outputs;      // --aov, in order
+    SampleDepth depth = SampleDepth::kDefault;     // --depth
+    std::vector<OutputDefinition> outputs;         // --aov, in order
+    uint64_t memoryBudget = kDefaultMemoryBudget;  // bytes, --memory-budget
+    // The texture check's warnings: shown (the default), hidden (-q) or
+    // failing the run (--werror).
+    bool quiet = false;
+    bool warningsFail = false;
 
     // Parameter block values.
     int convertTo = 0;

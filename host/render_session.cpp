@@ -140,6 +140,14 @@ RenderSession::~RenderSession() {
     }
 }
 
+std::optional<std::vector<TextureTweak>> RenderSession::Tweaks() {
+    if (!instanceRequest_) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<Texture>& texture = textures_.front();
+    return ListTextureTweaks(library_, texture->instance, setupState_);
+}
+
 bool RenderSession::RenderFrame(float frame, const ProgressFunction& progress, Image* image,
                                 RenderStats* stats, std::string* error) {
     const FrameWork work = [&](std::span<const SampleShader* const> shaders, Image* out) {
@@ -155,7 +163,24 @@ bool RenderSession::RenderFrameWith(float frame, const FrameWork& work, Image* i
     for (const std::unique_ptr<Texture>& texture : textures_) {
         texture->instance.Parameters().frame = frame;
     }
-    InitInstances(true);
+    if (!probed_ && firstFrameCheck_) {
+        std::vector<MessageCapture::Line> setUpLines;
+        {
+            MessageCapture capture;
+            InitInstances(true);
+            setUpLines = capture.Lines();
+        }
+        if (!firstFrameCheck_(*this, error)) {
+            const MessageCapture dropped;  // the tear-down of a run that stops here
+            InitInstances(false);
+            return false;
+        }
+        for (const MessageCapture::Line& line : setUpLines) {
+            PrintMessage(line.kind, line.text);
+        }
+    } else {
+        InitInstances(true);
+    }
     if (!probed_) {
         for (const std::unique_ptr<Texture>& texture : textures_) {
             if (instanceRequest_) {

@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/camera.h"
@@ -15,6 +17,7 @@
 #include "host/shader_instance.h"
 #include "host/shader_library.h"
 #include "host/texture_probe.h"
+#include "host/texture_tweaks.h"
 
 // One run of the renderer over the frames of one texture (or of a model's
 // textures), as quintrel-render and the image plug-in both make it: the
@@ -28,6 +31,13 @@ namespace host {
 // throw, which fails the frame.
 using FrameWork =
     std::function<RenderStats(std::span<const SampleShader* const> shaders, Image* image)>;
+
+class RenderSession;
+
+// Runs once, at the first frame, after the instances' set-up and before the
+// probe and any pixel. False fails the frame with error set; the set-up's
+// own lines are held back meanwhile and shown only when it passes.
+using FirstFrameCheck = std::function<bool(RenderSession& session, std::string* error)>;
 
 class RenderSession {
   public:
@@ -61,6 +71,13 @@ class RenderSession {
     bool RenderFrameWith(float frame, const FrameWork& work, Image* image, RenderStats* stats,
                          std::string* error);
 
+    // What runs between the first set-up and the first render.
+    void SetFirstFrameCheck(FirstFrameCheck check) { firstFrameCheck_ = std::move(check); }
+
+    // The tweaks of the options' texture, through an instance of their own.
+    // Nothing when the shader lists none.
+    std::optional<std::vector<TextureTweak>> Tweaks();
+
     // What the probe found of the options' texture (after the first frame).
     const TextureFacts& Facts() const { return textures_.front()->facts; }
     const std::vector<OutputDefinition>& Outputs() const { return outputs_; }
@@ -84,6 +101,7 @@ class RenderSession {
     HostState setupState_{};
     bool instanceRequest_ = false;
     bool probed_ = false;
+    FirstFrameCheck firstFrameCheck_;
     std::vector<OutputDefinition> outputs_;
     RenderSettings settings_;
 };

@@ -31,8 +31,11 @@ void ReadLine(std::string_view line, TextureFacts* facts) {
     if (StartsWith(line, "KVEtexture loaded:: ", &rest)) {
         facts->loaded = true;
         facts->name = std::string(rest);
-    } else if (StartsWith(line, "..... type:: ", &rest)) {
+    } else if (!facts->kindRead && StartsWith(line, "..... type:: ", &rest)) {
+        // The kind's line comes first; at verbosity 2 each colour, percent or
+        // bump override adds one of its own ("..... type:: Color").
         facts->fileKind = facts->kind = KindNamed(rest);
+        facts->kindRead = true;
     } else if (StartsWith(line, "...convert:: ", &rest)) {
         facts->kind = KindNamed(rest);
     } else if (StartsWith(line, "KVEmessage  :: ", &rest)) {

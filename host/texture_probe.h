@@ -14,9 +14,10 @@ namespace host {
 
 struct TextureFacts {
     bool loaded = false;
-    int kind = 0;      // after the instance's conversion: 0 none, 1 Color ... 4 Shaded
-    int fileKind = 0;  // as the file has it
-    std::string name;  // the texture's own name
+    int kind = 0;           // after the instance's conversion: 0 none, 1 Color ... 4 Shaded
+    int fileKind = 0;       // as the file has it
+    std::string name;       // the texture's own name
+    bool kindRead = false;  // the kind's line was read
     // The engine's messages (verbosity 4 only), in order.
     std::vector<std::string> engineMessages;
 };

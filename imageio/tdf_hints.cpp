@@ -5,6 +5,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "host/memory_budget.h"
+
 namespace imageio {
 namespace {
 
@@ -18,6 +20,7 @@ constexpr Hint kHeight{"tdf:height", "QUINTREL_TDF_HEIGHT"};
 constexpr Hint kFrame{"tdf:frame", "QUINTREL_TDF_FRAME"};
 constexpr Hint kTweaks{"tdf:tweaks", "QUINTREL_TDF_TWEAKS"};
 constexpr Hint kLibrary{"tdf:library", "QUINTREL_TDF_LIBRARY"};
+constexpr Hint kMemoryBudget{"tdf:memory-budget", "QUINTREL_TDF_MEMORY_BUDGET"};
 
 std::optional<std::string> Text(const HintSource& source, const Hint& hint, std::string* from) {
     if (source.config) {
@@ -133,6 +136,22 @@ bool ReadHints(const std::string& texture, const HintSource& source, Hints* hint
         return false;
     }
     std::string from;
+    if (const std::optional<std::string> budget = Text(source, kMemoryBudget, &from)) {
+        const std::optional<uint64_t> bytes = host::ParseMemorySize(*budget);
+        if (!bytes) {
+            *error = from + ": '" + *budget + "' is not a size from 1M to 1024T";
+            return false;
+        }
+        o.memoryBudget = *bytes;
+    }
+    const std::string over = host::OverBudget(
+        "a " + std::to_string(o.width) + " x " + std::to_string(o.height) + " image of " + texture,
+        host::ReaderImageMemory(o.width, o.height), o.memoryBudget,
+        std::string(kMemoryBudget.name) + " or " + kMemoryBudget.variable);
+    if (!over.empty()) {
+        *error = over;
+        return false;
+    }
     if (const std::optional<std::string> frame = Text(source, kFrame, &from)) {
         if (!Number(*frame, &o.frame)) {
             *error = from + ": '" + *frame + "' is not a finite number";

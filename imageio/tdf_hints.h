@@ -17,6 +17,8 @@
 //   tdf:tweaks   QUINTREL_TDF_TWEAKS   "NAME=VALUE;NAME=R,G,B;...", at most 12 tweaks
 //   tdf:library  QUINTREL_TDF_LIBRARY  the shader library, default the
 //                                      libquintrelMR.so in the folder above the plug-in
+//   tdf:memory-budget  QUINTREL_TDF_MEMORY_BUDGET  what the image may take, the
+//                                      plug-in's render and the tool's copy (default 4G)
 namespace imageio {
 
 struct HintSource {

@@ -142,8 +142,14 @@ bool TdfInput::Render(const imageio::Hints& hints, const std::string& library) {
         errorfmt("{}", error);
         return false;
     }
-    // Why a file does not load, from the library's own check.
-    if (void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+    // Why a file does not load, from the library's own check; after the
+    // first set-up, whose components the check then reads with.
+    std::string checkError;
+    session->SetFirstFrameCheck([&](host::RenderSession&, std::string*) {
+        void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (handle == nullptr) {
+            return true;
+        }
         auto check =
             reinterpret_cast<decltype(&quintrelMR_check)>(dlsym(handle, "quintrelMR_check"));
         FirstError first;
@@ -151,15 +157,20 @@ bool TdfInput::Render(const imageio::Hints& hints, const std::string& library) {
             check != nullptr ? check(o.texture.c_str(), KeepFirstError, &first) : 0;
         dlclose(handle);
         if (errors != 0) {
-            errorfmt("{}",
-                     first.found ? first.text : o.texture + ": error: the texture does not load");
+            checkError =
+                first.found ? first.text : o.texture + ": error: the texture does not load";
             return false;
         }
-    }
+        return true;
+    });
     host::Image image;
     host::RenderStats stats;
     if (!session->RenderFrame(o.frame, {}, &image, &stats, &error)) {
-        errorfmt("{}: {}", o.texture, error);
+        if (!checkError.empty()) {
+            errorfmt("{}", checkError);
+        } else {
+            errorfmt("{}: {}", o.texture, error);
+        }
         return false;
     }
     if (!session->Facts().loaded) {

@@ -3,6 +3,7 @@
 #include <OpenImageIO/imageio.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,8 +68,10 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
         return result;
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
+    struct rusage usage {};
+    while (wait4(child, &status, 0, &usage) < 0) {
     }
+    result.peakResidentKiB = static_cast<int64_t>(usage.ru_maxrss);
     if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
     }

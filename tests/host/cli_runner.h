@@ -13,7 +13,8 @@
 namespace host_test {
 
 struct ProcessResult {
-    int exitCode = -1;  // -1 when the child did not exit normally
+    int exitCode = -1;            // -1 when the child did not exit normally
+    int64_t peakResidentKiB = 0;  // the child's largest resident set
     std::string out;
     std::string err;
 };

@@ -318,13 +318,13 @@ TEST(RenderSequence, EachFrameGetsItsOwnSetUpAndFile) {
         std::string wrote;
         for (const Frame& frame : k.frames) {
             err += "info: probe: file probe.tdf\ninfo: probe: exit\n";
-            wrote += "quintrel-render: wrote " + scratch.File(frame.file) + " ";
+            wrote += "wrote " + scratch.File(frame.file) + " ";
         }
         EXPECT_EQ(run.err, err);
         std::string actualWrote;
         std::istringstream out(run.out);
         for (std::string line; std::getline(out, line);) {
-            if (line.rfind("quintrel-render: wrote ", 0) == 0) {
+            if (line.rfind("wrote ", 0) == 0) {
                 actualWrote += line.substr(0, line.find(" (") + 1);
             }
         }
@@ -344,7 +344,7 @@ TEST(RenderSequence, EachFrameGetsItsOwnSetUpAndFile) {
     }
 }
 
-// What quintrel-render adds after the shader's own lines when the texture
+// What quintrel-render prints before the shader's own lines when the texture
 // file it was given does not exist.
 std::string NotLoaded(const std::string& file) {
     return file + ": error: Unable to open file: " + file + "\nquintrel-render: " + file +
@@ -362,7 +362,7 @@ TEST(RenderSequence, ShaderLibrarySetsUpAgainPerFrame) {
                                           "--frames", "1-2", "-o", scratch.File("m.png")},
                                          {{"QUINTREL_DRIVE_C", scratch.Path()}});
     ASSERT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_EQ(run.err, expected + expected + NotLoaded(scratch.File("missing.tdf")));
+    EXPECT_EQ(run.err, NotLoaded(scratch.File("missing.tdf")) + expected + expected);
     const DecodedImage first = ReadImage(scratch.File("m.0001.png"));
     const DecodedImage second = ReadImage(scratch.File("m.0002.png"));
     ASSERT_TRUE(first.valid) << first.error;
@@ -508,9 +508,8 @@ TEST(RenderShaderLibrary, MissingTextureIsGreen) {
              std::to_string(k.height), "-t", "50", "-o", scratch.File("out.png")},
             {{"QUINTREL_DRIVE_C", scratch.Path()}});
         ASSERT_EQ(run.exitCode, 1) << run.err;
-        EXPECT_EQ(run.err, expected + NotLoaded(scratch.File("missing.tdf")));
-        EXPECT_EQ(run.out.rfind("quintrel-render: wrote " + scratch.File("out.png"), 0), 0u)
-            << run.out;
+        EXPECT_EQ(run.err, NotLoaded(scratch.File("missing.tdf")) + expected);
+        EXPECT_EQ(run.out.rfind("wrote " + scratch.File("out.png"), 0), 0u) << run.out;
         EXPECT_NE(run.out.find(" samples/s\n"), std::string::npos) << run.out;
         // More threads than 16-pixel tiles: only one thread per tile rendered.
         const int tiles = ((k.width + 15) / 16) * ((k.height + 15) / 16);

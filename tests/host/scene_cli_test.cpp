@@ -223,12 +223,34 @@ TEST(SceneRender, MeshWithItsOwnTexture) {
     host_test::WriteGltf(
         model, {host_test::Plane("left", 1.0), host_test::Plane("right", 1.0)},
         {host_test::GltfTranslate(-1.1, 0, 0), host_test::GltfTranslate(1.1, 0, 0)}, std::nullopt);
-    // A texture that does not load shades in the not-loaded green.
-    const DecodedImage image =
-        Rendered({"--scene", model, "--res", "40", "20", "--camera-from", "0", "0", "10",
-                  "--camera-to", "0", "0", "0", "--fov", "20", "--texture-for",
-                  "right=" + scratch.File("missing.tdf"), "-v", "0"},
-                 scratch.File("pair.png"), false);
+    // A texture that does not load shades in the not-loaded green, and the
+    // run fails as it does when the main texture does not load.
+    const ProcessResult pair = Render({"--scene",
+                                       model,
+                                       "--res",
+                                       "40",
+                                       "20",
+                                       "--camera-from",
+                                       "0",
+                                       "0",
+                                       "10",
+                                       "--camera-to",
+                                       "0",
+                                       "0",
+                                       "0",
+                                       "--fov",
+                                       "20",
+                                       "--texture-for",
+                                       "right=" + scratch.File("missing.tdf"),
+                                       "-v",
+                                       "0",
+                                       "-o",
+                                       scratch.File("pair.png")});
+    EXPECT_EQ(pair.exitCode, 1);
+    EXPECT_NE(pair.err.find("quintrel-render: " + scratch.File("missing.tdf") + ": not loaded\n"),
+              std::string::npos)
+        << pair.err;
+    const DecodedImage image = ReadImage(scratch.File("pair.png"));
     ASSERT_TRUE(image.valid);
     const auto green = [](const uint8_t* p) { return p[0] == 0 && p[1] == 255 && p[2] == 0; };
     EXPECT_FALSE(green(image.Pixel(12, 10))) << "left keeps the main texture";

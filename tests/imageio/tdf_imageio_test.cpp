@@ -217,4 +217,44 @@ TEST(TdfImageio, ProblemsBecomeTheToolsError) {
     }
 }
 
+// The largest size the hints allow is refused with its figure before the
+// plug-in renders or the tool allocates the image; a bad budget names its hint.
+TEST(TdfImageio, SizesPastTheMemoryBudgetAreRefused) {
+    ScratchDirectory scratch;
+    const std::string wood = kExamples + "wood.tdf";
+    const ProcessResult huge =
+        RunTool(QUINTREL_MAKETX, {wood, "-o", scratch.File("huge.tx")},
+                {{"QUINTREL_TDF_WIDTH", "16384"}, {"QUINTREL_TDF_HEIGHT", "16384"}});
+    EXPECT_NE(huge.exitCode, 0);
+    EXPECT_NE((huge.out + huge.err)
+                  .find("a 16384 x 16384 image of " + wood +
+                        " needs about 8.0 GiB for its image buffers, more than the memory budget "
+                        "of 4.0 GiB (raise it with tdf:memory-budget or "
+                        "QUINTREL_TDF_MEMORY_BUDGET)"),
+              std::string::npos)
+        << huge.out << huge.err;
+    EXPECT_LT(huge.peakResidentKiB, 1024 * 1024);
+    EXPECT_FALSE(fs::exists(scratch.File("huge.tx")));
+
+    const ProcessResult small = RunTool(QUINTREL_OIIOTOOL, {"--iconfig", "tdf:memory-budget", "1M",
+                                                            wood, "-o", scratch.File("small.exr")});
+    EXPECT_NE(small.exitCode, 0);
+    EXPECT_NE((small.out + small.err).find("needs about 8 MiB"), std::string::npos)
+        << small.out << small.err;
+
+    const ProcessResult bad =
+        RunTool(QUINTREL_IINFO, {wood}, {{"QUINTREL_TDF_MEMORY_BUDGET", "lots"}});
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_NE((bad.out + bad.err)
+                  .find("QUINTREL_TDF_MEMORY_BUDGET: 'lots' is not a size from 1M to 1024T"),
+              std::string::npos)
+        << bad.out << bad.err;
+
+    // Within the budget it is the usual image.
+    const ProcessResult fits = RunTool(
+        QUINTREL_OIIOTOOL, {"--iconfig", "tdf:memory-budget", "9M", "--iconfig", "tdf:width", "64",
+                            "--iconfig", "tdf:height", "64", wood, "-o", scratch.File("fits.exr")});
+    EXPECT_EQ(fits.exitCode, 0) << fits.out << fits.err;
+}
+
 }  // namespace
