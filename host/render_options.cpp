@@ -33,6 +33,7 @@ const char kFooter[] =
 constexpr const char* kConvertNames[] = {"keep", "color", "percent", "bump"};
 constexpr const char* kSpaceNames[] = {"internal", "object", "world", "camera", "raster"};
 constexpr const char* kObjectNames[] = {"sphere", "plane"};
+constexpr const char* kCameraNames[] = {"file", "frame"};
 
 std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
@@ -94,6 +95,7 @@ struct OrderedOptions {
     CLI::Option* object = nullptr;
     CLI::Option* scene = nullptr;
     CLI::Option* textureFor = nullptr;
+    CLI::Option* list = nullptr;
     std::vector<CLI::Option*> needScene;  // meaningless without --scene
     CLI::Option* bake = nullptr;
     std::vector<CLI::Option*> needBake;  // meaningless without --bake
@@ -184,6 +186,30 @@ void ReadFrames(const std::string& name, const std::string& range, RenderOptions
                                              std::to_string(kMaxSequenceFrames) + ")");
     }
     o.sequence = true;
+}
+
+// A size of memory: a whole number of megabytes (M) or gigabytes (G).
+uint64_t ReadMemorySize(const std::string& name, const std::string& text) {
+    std::string digits = text;
+    uint64_t unit = 0;
+    for (const auto& [suffix, bytes] :
+         {std::pair{"GB", 1024 * kMegabyte}, std::pair{"G", 1024 * kMegabyte},
+          std::pair{"MB", kMegabyte}, std::pair{"M", kMegabyte}}) {
+        const std::string end(suffix);
+        if (unit == 0 && digits.size() > end.size() &&
+            digits.compare(digits.size() - end.size(), end.size(), end) == 0) {
+            digits.resize(digits.size() - end.size());
+            unit = bytes;
+        }
+    }
+    const int low = static_cast<int>(kMinImportMemory / kMegabyte);
+    const int high = static_cast<int>(kMaxImportMemory / kMegabyte);
+    if (unit == 0) {
+        throw CLI::ValidationError(name, Quoted(text) + " is not a size such as 512M or 4G");
+    }
+    const int count = ReadWholeNumber(name, digits, unit == kMegabyte ? low : 1,
+                                      unit == kMegabyte ? high : high / 1024);
+    return static_cast<uint64_t>(count) * unit;
 }
 
 // The table of options: each binds its value to its field of o.
@@ -305,6 +331,26 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
                               name, Quoted(values[0]) + " is not above 0 and below 180");
                       }
                   }));
+    ordered.needScene.push_back(
+        AddValues(app, "--camera", "file|frame", 1,
+                  "file: the file's first camera where it has one (the\n"
+                  "default); frame: a view of the whole model",
+                  [&o](const std::string& name, const CLI::results_t& values) {
+                      o.cameraFrame = ReadChoice(name, values[0], kCameraNames) == 1;
+                  }));
+    ordered.list = app.add_flag("--list", o.listScene,
+                                "print the model's meshes, bounds, UV sets, cameras\n"
+                                "and materials and exit (no TEXTURE needed)");
+    ordered.needScene.push_back(ordered.list);
+    ordered.needScene.push_back(
+        AddValues(app, "--import-memory", "SIZE", 1,
+                  "memory the model reader may take, as 512M or 4G\n(default 4G)",
+                  [&o](const std::string& name, const CLI::results_t& values) {
+                      o.importLimits.memoryBytes = ReadMemorySize(name, values[0]);
+                  }));
+    ordered.needScene.push_back(AddWhole(app, "--import-time", "SECONDS", &o.importLimits.seconds,
+                                         1, kMaxImportSeconds,
+                                         "seconds the model reader may take (default 300)"));
     ordered.bake = AddValues(app, "--bake", "MESH", 1,
                              "bake the texture into the UV layout of the mesh MESH\n"
                              "(--res is the texture's size)",
@@ -513,10 +559,10 @@ void ReadOrdered(const CLI::App& app, const OrderedOptions& ordered, RenderOptio
     if (ordered.region->count() > 0 && !CheckRegion(o.region, o.width, o.height, &regionError)) {
         throw CLI::ValidationError(ordered.region->get_name(), regionError);
     }
-    if (ordered.texture->count() == 0) {
+    if (ordered.texture->count() == 0 && !o.listScene) {
         throw CLI::ValidationError("no texture file given (see --help)");
     }
-    if (o.texture.empty()) {
+    if (o.texture.empty() && !o.listScene) {
         throw CLI::ValidationError("empty texture file name");
     }
 }
