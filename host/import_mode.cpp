@@ -67,6 +67,29 @@ void LimitResource(int resource, uint64_t soft, uint64_t hard) {
     _exit(kImportExitOutOfMemory);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUINTREL_IMPORT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUINTREL_IMPORT_ASAN 1
+#endif
+#endif
+
+#ifdef QUINTREL_IMPORT_ASAN
+extern "C" void __asan_set_error_report_callback(void (*callback)(const char*));
+
+// AddressSanitizer ends the process on an allocation that fails instead of
+// throwing; its report of that is the out-of-memory status like any other's
+// (the report itself goes to the standard error the renderer holds back).
+void SanitizerReport(const char* report) {
+    for (const char* sign : {"out of memory", "out-of-memory", "allocation-size-too-big"}) {
+        if (std::strstr(report, sign) != nullptr) {
+            OutOfMemory();
+        }
+    }
+}
+#endif
+
 void* Import(void* argument) {
     auto& request = *static_cast<ImportRequest*>(argument);
     const uint64_t mapped = MappedNow();
@@ -100,6 +123,9 @@ int RunImportMode(int argc, const char* const* argv) {
         return kExitUsage;
     }
     request.path = argv[2];
+#ifdef QUINTREL_IMPORT_ASAN
+    __asan_set_error_report_callback(SanitizerReport);
+#endif
     // A crash of the reader leaves no core of gigabytes behind.
     LimitResource(RLIMIT_CORE, 0, 0);
     LimitResource(RLIMIT_CPU, static_cast<uint64_t>(seconds), static_cast<uint64_t>(seconds) + 1);

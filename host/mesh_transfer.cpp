@@ -125,8 +125,10 @@ class Cursor {
             failed_ = true;
             return false;
         }
-        std::memcpy(out, bytes_.data(), size * count);
-        bytes_.remove_prefix(size * count);
+        if (size * count > 0) {  // an empty vector's data may be null
+            std::memcpy(out, bytes_.data(), size * count);
+            bytes_.remove_prefix(size * count);
+        }
         return true;
     }
 

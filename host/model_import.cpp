@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -71,7 +72,7 @@ class ImportProcess {
     }
 
     bool Start(const std::string& program, std::vector<std::string> arguments, int answerFd,
-               std::string* reason) {
+               int errorFd, std::string* reason) {
         std::vector<char*> argv;
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
@@ -82,6 +83,7 @@ class ImportProcess {
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         // Standard output carries the renderer's own lines only.
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
         posix_spawn_file_actions_adddup2(&actions, answerFd, kImportAnswerFd);
         const int spawned =
             posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
@@ -129,39 +131,53 @@ class ImportProcess {
 
 enum class Collected { kEnd, kTimeUp, kTooLarge, kFailed };
 
-// Everything the process writes on the answer pipe until it closes it, up
-// to limit bytes and the deadline.
-Collected CollectAnswer(int fd, uint64_t limit, Clock::time_point deadline, std::string& answer) {
+// What the process says on its standard error is held back: a reader that
+// runs out of memory under a sanitizer reports it there at length.
+constexpr size_t kMaxErrorText = 1 << 16;
+
+// Everything the process writes on the answer pipe and on its standard
+// error until it closes both, up to limit bytes of answer and the deadline.
+Collected CollectAnswer(int answerFd, int errorFd, uint64_t limit, Clock::time_point deadline,
+                        std::string& answer, std::string& errors) {
     std::vector<char> chunk(1 << 16);
-    while (true) {
+    pollfd streams[2] = {{answerFd, POLLIN, 0}, {errorFd, POLLIN, 0}};
+    while (streams[0].fd >= 0 || streams[1].fd >= 0) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
             return Collected::kTimeUp;
         }
-        pollfd wait{fd, POLLIN, 0};
-        const int ready = poll(&wait, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        const int ready = poll(streams, 2, static_cast<int>(std::min<long long>(left, 1000)));
         if (ready < 0 && errno != EINTR) {
             return Collected::kFailed;
         }
-        if (ready <= 0) {
-            continue;
-        }
-        const ssize_t got = read(fd, chunk.data(), chunk.size());
-        if (got == 0) {
-            return Collected::kEnd;
-        }
-        if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN) {
+        for (int i = 0; i < 2 && ready > 0; ++i) {
+            if (streams[i].fd < 0 || streams[i].revents == 0) {
                 continue;
             }
-            return Collected::kFailed;
+            const ssize_t got = read(streams[i].fd, chunk.data(), chunk.size());
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+                continue;
+            }
+            if (got < 0) {
+                return Collected::kFailed;
+            }
+            if (got == 0) {
+                streams[i].fd = -1;  // poll passes over a negative descriptor
+                continue;
+            }
+            const auto size = static_cast<size_t>(got);
+            if (i == 0) {
+                if (answer.size() + size > limit) {
+                    return Collected::kTooLarge;
+                }
+                answer.append(chunk.data(), size);
+            } else {
+                errors.append(chunk.data(), std::min(size, kMaxErrorText - errors.size()));
+            }
         }
-        if (answer.size() + static_cast<size_t>(got) > limit) {
-            return Collected::kTooLarge;
-        }
-        answer.append(chunk.data(), static_cast<size_t>(got));
     }
+    return Collected::kEnd;
 }
 
 }  // namespace
@@ -181,41 +197,58 @@ bool ImportMeshScene(const std::string& path, const MeshLoadOptions& options,
     }
     const std::string failed = "cannot read " + path + ": ";
     int pipeFds[2] = {-1, -1};
+    int errorFds[2] = {-1, -1};
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         *error = failed + "cannot start the importer: " + std::strerror(errno);
         return false;
     }
     Descriptor readEnd(pipeFds[0]);
     // dup2 onto itself would leave close-on-exec set.
-    if (pipeFds[1] == kImportAnswerFd) {
+    if (pipeFds[1] <= kImportAnswerFd) {
         const int moved = fcntl(pipeFds[1], F_DUPFD_CLOEXEC, kImportAnswerFd + 1);
         close(pipeFds[1]);
         pipeFds[1] = moved;
-        if (moved < 0) {
-            *error = failed + "cannot start the importer: " + std::strerror(errno);
-            return false;
-        }
     }
     Descriptor writeEnd(pipeFds[1]);
+    if (writeEnd.Get() < 0 || pipe2(errorFds, O_CLOEXEC) != 0) {
+        *error = failed + "cannot start the importer: " + std::strerror(errno);
+        return false;
+    }
+    Descriptor errorRead(errorFds[0]);
+    Descriptor errorWrite(errorFds[1]);
     const std::string program = limits.program.empty() ? "/proc/self/exe" : limits.program;
     ImportProcess process;
     std::string reason;
     if (!process.Start(program,
                        {program, kImportModeWord, path, std::to_string(options.tangentUvSet),
                         std::to_string(limits.memoryBytes), std::to_string(limits.seconds)},
-                       writeEnd.Get(), &reason)) {
+                       writeEnd.Get(), errorWrite.Get(), &reason)) {
         *error = failed + reason;
         return false;
     }
     writeEnd.Close();
+    errorWrite.Close();
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limits.seconds);
     const std::string tooLong = failed + "the importer took longer than " +
                                 std::to_string(limits.seconds) + " s (set --import-time)";
     std::string answer;
+    std::string errors;
     int status = 0;
-    switch (CollectAnswer(readEnd.Get(), limits.memoryBytes, deadline, answer)) {
+    const Collected collected =
+        CollectAnswer(readEnd.Get(), errorRead.Get(), limits.memoryBytes, deadline, answer, errors);
+    const bool exited = collected == Collected::kEnd && process.WaitUntil(deadline, &status);
+    if (!exited) {
+        process.Kill(&status);
+    }
+    const bool outOfMemory =
+        exited && WIFEXITED(status) && WEXITSTATUS(status) == kImportExitOutOfMemory;
+    // The reader's own lines (Assimp's, a sanitizer's) come before the reason.
+    if (!outOfMemory && !errors.empty()) {
+        std::fwrite(errors.data(), 1, errors.size(), stderr);
+    }
+    switch (collected) {
         case Collected::kEnd:
-            if (!process.WaitUntil(deadline, &status)) {
+            if (!exited) {
                 *error = tooLong;
                 return false;
             }
@@ -227,18 +260,15 @@ bool ImportMeshScene(const std::string& path, const MeshLoadOptions& options,
             *error = failed + "the importer's answer is larger than its " +
                      MemoryText(limits.memoryBytes) + " (set --import-memory)";
             return false;
-        case Collected::kFailed: {
-            const std::string why = std::strerror(errno);
-            process.Kill(&status);
-            *error = failed + "the importer's answer could not be read: " + why;
+        case Collected::kFailed:
+            *error = failed + "the importer's answer could not be read";
             return false;
-        }
     }
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
         *error = tooLong;
         return false;
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kImportExitOutOfMemory) {
+    if (outOfMemory) {
         *error = failed + "the importer ran out of its " + MemoryText(limits.memoryBytes) +
                  " (set --import-memory)";
         return false;
