@@ -4,6 +4,7 @@
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -202,14 +203,17 @@ uint64_t ReadMemorySize(const std::string& name, const std::string& text) {
             unit = bytes;
         }
     }
-    const int low = static_cast<int>(kMinImportMemory / kMegabyte);
-    const int high = static_cast<int>(kMaxImportMemory / kMegabyte);
-    if (unit == 0) {
+    uint64_t count = 0;
+    const char* const end = digits.data() + digits.size();
+    const auto read = std::from_chars(digits.data(), end, count);
+    if (unit == 0 || read.ptr != end || read.ec == std::errc::invalid_argument) {
         throw CLI::ValidationError(name, Quoted(text) + " is not a size such as 512M or 4G");
     }
-    const int count = ReadWholeNumber(name, digits, unit == kMegabyte ? low : 1,
-                                      unit == kMegabyte ? high : high / 1024);
-    return static_cast<uint64_t>(count) * unit;
+    if (read.ec != std::errc() || count > kMaxImportMemory / unit ||
+        count * unit < kMinImportMemory) {
+        throw CLI::ValidationError(name, Quoted(text) + " is out of range (16M to 1024G)");
+    }
+    return count * unit;
 }
 
 // The table of options: each binds its value to its field of o.
