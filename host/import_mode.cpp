@@ -20,7 +20,7 @@ namespace host {
 namespace {
 
 // Deep node trees are read by recursion inside Assimp (and freed by it):
-// 17,500 levels of glTF take about 20 MB.
+// 17,500 levels of glTF take less than 32 MB.
 constexpr size_t kImportStackBytes = size_t{1} << 30;
 
 constexpr int kExitUsage = 2;
