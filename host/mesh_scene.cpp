@@ -1,11 +1,13 @@
 #include "host/mesh_scene.h"
 
+#include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -117,7 +119,6 @@ void PlaceMeshes(const aiScene& in, const std::vector<int>& meshIndex, MeshScene
                 MeshInstance instance;
                 instance.mesh = static_cast<size_t>(meshIndex[m]);
                 instance.objectToWorld = toWorld;
-                instance.worldToObject = AffineInverse(toWorld);
                 scene.instances.push_back(instance);
             }
         }
@@ -130,20 +131,14 @@ void PlaceMeshes(const aiScene& in, const std::vector<int>& meshIndex, MeshScene
     }
 }
 
-std::optional<FileCamera> FindCamera(const aiScene& in,
-                                     const std::vector<std::pair<const aiNode*, Mat4>>& placed) {
-    if (in.mNumCameras == 0 || in.mCameras == nullptr || in.mCameras[0] == nullptr) {
-        return std::nullopt;
-    }
-    const aiCamera& camera = *in.mCameras[0];
-    Mat4 toWorld;
-    for (const auto& [node, transform] : placed) {
-        if (node->mName == camera.mName) {
-            toWorld = transform;
-            break;
-        }
-    }
+// A camera is placed by the first node of its name.
+using NodePlacements = std::unordered_map<std::string, Mat4>;
+
+std::optional<FileCamera> PlaceCamera(const aiCamera& camera, const NodePlacements& nodes) {
+    const auto node = nodes.find(camera.mName.C_Str());
+    const Mat4 toWorld = node != nodes.end() ? node->second : Mat4{};
     FileCamera out;
+    out.name = camera.mName.C_Str();
     out.from = TransformPoint(toWorld, FromAi(camera.mPosition));
     out.to = out.from + TransformVector(toWorld, FromAi(camera.mLookAt));
     out.up = TransformVector(toWorld, FromAi(camera.mUp));
@@ -157,6 +152,50 @@ std::optional<FileCamera> FindCamera(const aiScene& in,
         out.aspect = 0.0;
     }
     return out;
+}
+
+std::vector<FileCamera> FindCameras(const aiScene& in, const std::string& path,
+                                    const std::vector<std::pair<const aiNode*, Mat4>>& placed) {
+    std::vector<FileCamera> cameras;
+    if (in.mCameras == nullptr || in.mNumCameras == 0) {
+        return cameras;
+    }
+    NodePlacements nodes;
+    for (const auto& [node, transform] : placed) {
+        nodes.emplace(node->mName.C_Str(), transform);
+    }
+    // Assimp 5.2 reads a glTF camera's vertical angle times its aspect as the
+    // horizontal angle; undo that to keep the file's own vertical angle.
+    const std::string extension = path.substr(std::min(path.size(), path.rfind('.') + 1));
+    const bool gltf =
+        extension == "gltf" || extension == "glb" || extension == "GLTF" || extension == "GLB";
+    for (unsigned i = 0; i < in.mNumCameras; ++i) {
+        if (in.mCameras[i] == nullptr) {
+            continue;
+        }
+        std::optional<FileCamera> camera = PlaceCamera(*in.mCameras[i], nodes);
+        if (!camera) {
+            continue;
+        }
+        if (gltf && camera->aspect > 0.0) {
+            camera->verticalFov = camera->horizontalFov / camera->aspect;
+        }
+        cameras.push_back(*camera);
+    }
+    return cameras;
+}
+
+std::vector<std::string> MaterialNames(const aiScene& in) {
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < in.mNumMaterials && in.mMaterials != nullptr; ++i) {
+        aiString name;
+        if (in.mMaterials[i] == nullptr ||
+            in.mMaterials[i]->Get(AI_MATKEY_NAME, name) != aiReturn_SUCCESS) {
+            name.Set("material" + std::to_string(i));
+        }
+        names.emplace_back(name.C_Str());
+    }
+    return names;
 }
 
 }  // namespace
@@ -215,6 +254,9 @@ bool LoadMeshScene(const std::string& path, const MeshLoadOptions& options, Mesh
         }
         Mesh mesh;
         mesh.name = MeshName(*in->mMeshes[m], nodeNames[m], m);
+        if (in->mMeshes[m]->mMaterialIndex < in->mNumMaterials) {
+            mesh.material = static_cast<int>(in->mMeshes[m]->mMaterialIndex);
+        }
         if (CopyMesh(*in->mMeshes[m], mesh)) {
             meshIndex[m] = static_cast<int>(scene.meshes.size());
             scene.meshes.push_back(std::move(mesh));
@@ -222,7 +264,15 @@ bool LoadMeshScene(const std::string& path, const MeshLoadOptions& options, Mesh
     }
     std::vector<std::pair<const aiNode*, Mat4>> placed;
     PlaceMeshes(*in, meshIndex, scene, placed);
-    for (const MeshInstance& instance : scene.instances) {
+    scene.cameras = FindCameras(*in, path, placed);
+    scene.materials = MaterialNames(*in);
+    return FinishMeshScene(path, scene, error);
+}
+
+bool FinishMeshScene(const std::string& path, MeshScene& scene, std::string* error) {
+    scene.bounds = Bounds{};
+    for (MeshInstance& instance : scene.instances) {
+        instance.worldToObject = AffineInverse(instance.objectToWorld);
         for (const HostVec3& p : scene.meshes[instance.mesh].positions) {
             const HostVec3 world = TransformPoint(instance.objectToWorld, p);
             if (Finite(world)) {
@@ -233,14 +283,6 @@ bool LoadMeshScene(const std::string& path, const MeshLoadOptions& options, Mesh
     if (scene.instances.empty() || scene.bounds.Empty()) {
         *error = path + " holds no triangles";
         return false;
-    }
-    scene.camera = FindCamera(*in, placed);
-    // Assimp 5.2 reads a glTF camera's vertical angle times its aspect as the
-    // horizontal angle; undo that to keep the file's own vertical angle.
-    const std::string extension = path.substr(std::min(path.size(), path.rfind('.') + 1));
-    if (scene.camera && scene.camera->aspect > 0.0 &&
-        (extension == "gltf" || extension == "glb" || extension == "GLTF" || extension == "GLB")) {
-        scene.camera->verticalFov = scene.camera->horizontalFov / scene.camera->aspect;
     }
     return true;
 }

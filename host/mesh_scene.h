@@ -18,6 +18,7 @@ using MeshUv = std::array<double, 2>;
 
 struct Mesh {
     std::string name;
+    int material = -1;                // index into MeshScene::materials; -1 for none
     std::vector<HostVec3> positions;  // object space
     std::vector<HostVec3> normals;    // object space, unit length
     // Per vertex, along +U and +V of the tangent UV set (Assimp's
@@ -35,8 +36,9 @@ struct MeshInstance {
     Mat4 worldToObject;
 };
 
-// The first camera of the file, placed by its node.
+// A camera of the file, placed by its node.
 struct FileCamera {
+    std::string name;
     HostVec3 from;
     HostVec3 to;
     HostVec3 up;
@@ -56,8 +58,11 @@ struct Bounds {
 struct MeshScene {
     std::vector<Mesh> meshes;
     std::vector<MeshInstance> instances;
-    std::optional<FileCamera> camera;
-    Bounds bounds;  // world space, of every placed mesh
+    // The file's cameras that can be placed, in the file's order; a view
+    // looks through the first.
+    std::vector<FileCamera> cameras;
+    std::vector<std::string> materials;  // names, in the file's order
+    Bounds bounds;                       // world space, of every placed mesh
 };
 
 struct MeshLoadOptions {
@@ -69,6 +74,11 @@ struct MeshLoadOptions {
 // no triangles.
 bool LoadMeshScene(const std::string& path, const MeshLoadOptions& options, MeshScene& scene,
                    std::string* error);
+
+// Completes a scene whose meshes and placements (objectToWorld) are filled:
+// the inverse placements and the world bounds. False with a one-line reason
+// when no triangle is placed.
+bool FinishMeshScene(const std::string& path, MeshScene& scene, std::string* error);
 
 // The indices of the meshes called name (a file may split one named mesh
 // into several, for example one per material).

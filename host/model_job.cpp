@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/model_import.h"
 #include "host/scene_camera.h"
 #include "host/uv_bake.h"
 
@@ -38,7 +39,7 @@ bool FindNamed(const RenderOptions& o, const MeshScene& scene, const std::string
 bool PrepareModelJob(const RenderOptions& o, int threads, ModelJob& job, std::string* error) {
     MeshLoadOptions load;
     load.tangentUvSet = o.uvSet;
-    if (!LoadMeshScene(o.scene, load, job.scene, error)) {
+    if (!ImportMeshScene(o.scene, load, o.importLimits, job.scene, error)) {
         return false;
     }
     job.textures = {o.texture};
@@ -59,6 +60,7 @@ bool PrepareModelJob(const RenderOptions& o, int threads, ModelJob& job, std::st
     }
 
     CameraOverrides overrides;
+    overrides.frame = o.cameraFrame;
     if (o.hasCameraFrom) {
         overrides.from = HostVec3{o.cameraFrom[0], o.cameraFrom[1], o.cameraFrom[2]};
     }

@@ -19,11 +19,13 @@
 #include "host/frame_names.h"
 #include "host/host_messages.h"
 #include "host/image_writer.h"
+#include "host/model_import.h"
 #include "host/model_job.h"
 #include "host/render_job.h"
 #include "host/render_options.h"
 #include "host/render_session.h"
 #include "host/run_location.h"
+#include "host/scene_listing.h"
 #include "host/shader_library.h"
 #include "host/texture_check_report.h"
 #include "host/tweak_override_check.h"
@@ -204,6 +206,17 @@ bool CheckTextures(const host::RenderOptions& o, const std::string& libraryPath,
     return loads;
 }
 
+// --list: the model described on standard output, nothing rendered.
+int ListScene(const host::RenderOptions& o) {
+    host::MeshScene scene;
+    std::string error;
+    if (!host::ImportMeshScene(o.scene, {}, o.importLimits, scene, &error)) {
+        return Failed(error);
+    }
+    std::fputs(host::DescribeScene(scene).c_str(), stdout);
+    return 0;
+}
+
 int Render(const host::RenderOptions& o) {
     MapDriveC();
     const std::string libraryPath = o.library.empty() ? host::DefaultShaderLibrary() : o.library;
@@ -277,6 +290,9 @@ int Render(const host::RenderOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], host::kImportModeWord) == 0) {
+        return host::RunImportMode(argc, argv);
+    }
     const host::CommandLine command = host::ParseCommandLine(argc, argv);
     switch (command.action) {
         case host::CommandAction::kHelp:
@@ -290,6 +306,9 @@ int main(int argc, char** argv) {
             return kExitUsage;
         case host::CommandAction::kRender:
             break;
+    }
+    if (command.options.listScene) {
+        return ListScene(command.options);
     }
     return Render(command.options);
 }

@@ -4,6 +4,7 @@
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -35,6 +36,7 @@ const char kFooter[] =
 constexpr const char* kConvertNames[] = {"keep", "color", "percent", "bump"};
 constexpr const char* kSpaceNames[] = {"internal", "object", "world", "camera", "raster"};
 constexpr const char* kObjectNames[] = {"sphere", "plane"};
+constexpr const char* kCameraNames[] = {"file", "frame"};
 
 std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
@@ -96,6 +98,7 @@ struct OrderedOptions {
     CLI::Option* object = nullptr;
     CLI::Option* scene = nullptr;
     CLI::Option* textureFor = nullptr;
+    CLI::Option* list = nullptr;
     std::vector<CLI::Option*> needScene;  // meaningless without --scene
     CLI::Option* bake = nullptr;
     std::vector<CLI::Option*> needBake;  // meaningless without --bake
@@ -186,6 +189,24 @@ void ReadFrames(const std::string& name, const std::string& range, RenderOptions
                                              std::to_string(kMaxSequenceFrames) + ")");
     }
     o.sequence = true;
+}
+
+// A size of memory: a whole number of megabytes (M) or gigabytes (G).
+// A size as --memory-budget reads it ("512M", "4G", "1.5G"; "GB" and "MB"
+// too), within the import's range.
+uint64_t ReadMemorySize(const std::string& name, const std::string& text) {
+    std::string_view size = text;
+    if (size.size() > 2 && (size.ends_with("GB") || size.ends_with("MB"))) {
+        size.remove_suffix(1);
+    }
+    const std::optional<uint64_t> bytes = ParseMemorySize(size);
+    if (!bytes) {
+        throw CLI::ValidationError(name, Quoted(text) + " is not a size such as 512M or 4G");
+    }
+    if (*bytes > kMaxImportMemory || *bytes < kMinImportMemory) {
+        throw CLI::ValidationError(name, Quoted(text) + " is out of range (16M to 1024G)");
+    }
+    return *bytes;
 }
 
 // The table of options: each binds its value to its field of o.
@@ -318,6 +339,26 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
                               name, Quoted(values[0]) + " is not above 0 and below 180");
                       }
                   }));
+    ordered.needScene.push_back(
+        AddValues(app, "--camera", "file|frame", 1,
+                  "file: the file's first camera where it has one (the\n"
+                  "default); frame: a view of the whole model",
+                  [&o](const std::string& name, const CLI::results_t& values) {
+                      o.cameraFrame = ReadChoice(name, values[0], kCameraNames) == 1;
+                  }));
+    ordered.list = app.add_flag("--list", o.listScene,
+                                "print the model's meshes, bounds, UV sets, cameras\n"
+                                "and materials and exit (no TEXTURE needed)");
+    ordered.needScene.push_back(ordered.list);
+    ordered.needScene.push_back(
+        AddValues(app, "--import-memory", "SIZE", 1,
+                  "memory the model reader may take, as 512M or 4G\n(default 4G)",
+                  [&o](const std::string& name, const CLI::results_t& values) {
+                      o.importLimits.memoryBytes = ReadMemorySize(name, values[0]);
+                  }));
+    ordered.needScene.push_back(AddWhole(app, "--import-time", "SECONDS", &o.importLimits.seconds,
+                                         1, kMaxImportSeconds,
+                                         "seconds the model reader may take (default 300)"));
     ordered.bake = AddValues(app, "--bake", "MESH", 1,
                              "bake the texture into the UV layout of the mesh MESH\n"
                              "(--res is the texture's size)",
@@ -529,10 +570,10 @@ void ReadOrdered(const CLI::App& app, const OrderedOptions& ordered, RenderOptio
     if (ordered.region->count() > 0 && !CheckRegion(o.region, o.width, o.height, &regionError)) {
         throw CLI::ValidationError(ordered.region->get_name(), regionError);
     }
-    if (ordered.texture->count() == 0) {
+    if (ordered.texture->count() == 0 && !o.listScene) {
         throw CLI::ValidationError("no texture file given (see --help)");
     }
-    if (o.texture.empty()) {
+    if (o.texture.empty() && !o.listScene) {
         throw CLI::ValidationError("empty texture file name");
     }
     const ImageRegion part = ResolveRegion(o.region, o.width, o.height);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/image_region.h"
+#include "host/model_import.h"
 #include "host/render_outputs.h"
 #include "host/sample_depth.h"
 #include "host/scene.h"
@@ -87,7 +88,10 @@ struct RenderOptions {
     float cameraFrom[3] = {0.0f, 0.0f, 0.0f};
     bool hasCameraTo = false;
     float cameraTo[3] = {0.0f, 0.0f, 0.0f};
-    float fov = 0.0f;  // vertical, degrees; 0: the scene's own
+    float fov = 0.0f;           // vertical, degrees; 0: the scene's own
+    bool cameraFrame = false;   // --camera frame: the framing view, not the file's camera
+    bool listScene = false;     // --list: describe the model instead of rendering
+    ImportLimits importLimits;  // --import-memory, --import-time
     // --bake MESH: the texture in the mesh's UV layout instead of a view.
     std::string bakeMesh;  // empty: no bake
     int uvSet = 0;

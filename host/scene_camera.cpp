@@ -36,8 +36,8 @@ CameraPlacement ChooseCamera(const MeshScene& scene, const CameraOverrides& over
     const double aspect =
         static_cast<double>(std::max(width, 1)) / static_cast<double>(std::max(height, 1));
     CameraPlacement placement;
-    if (scene.camera) {
-        const FileCamera& camera = *scene.camera;
+    if (!scene.cameras.empty() && !overrides.frame) {
+        const FileCamera& camera = scene.cameras.front();
         placement.from = camera.from;
         placement.to = camera.to;
         placement.up = camera.up;

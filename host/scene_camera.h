@@ -5,13 +5,14 @@
 #include "host/camera.h"
 #include "host/mesh_scene.h"
 
-// Where the camera of a model render stands: the file's camera when it has
-// one, else a view of the whole model from the front, a little from the
+// Where the camera of a model render stands: the file's first camera when it
+// has one, else a view of the whole model from the front, a little from the
 // right and above; the command line can replace the eye, the target and the
 // field of view of either.
 namespace host {
 
 struct CameraOverrides {
+    bool frame = false;  // the framing view even when the file has a camera
     std::optional<HostVec3> from;
     std::optional<HostVec3> to;
     std::optional<double> verticalFovDegrees;

@@ -22,9 +22,6 @@ using host_test::ScratchDirectory;
 const std::filesystem::path kModels = "/usr/share/assimp/models";
 // Larger files (motion captures, a building) are left out to keep the test quick.
 constexpr uintmax_t kMaxFileSize = 1 << 20;
-// Assimp's OFF reader takes about 16 GB and 20 s over this file's vertex
-// count before it refuses it.
-const std::filesystem::path kTooHungry = kModels / "invalid/OutOfMemory.off";
 
 TEST(AssimpTestModels, EveryReadableModelRenders) {
     if (!std::filesystem::is_directory(kModels)) {
@@ -34,7 +31,6 @@ TEST(AssimpTestModels, EveryReadableModelRenders) {
     const Assimp::Importer importer;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(kModels)) {
         if (entry.is_regular_file() && entry.file_size() <= kMaxFileSize &&
-            entry.path() != kTooHungry &&
             importer.IsExtensionSupported(entry.path().extension().string())) {
             models.push_back(entry.path().string());
         }

@@ -118,7 +118,7 @@ TEST(MeshScene, TriangulatesAndMakesNormals) {
     }
     ExpectNear(scene.bounds.low, {0, 0, 0});
     ExpectNear(scene.bounds.high, {2, 1, 0});
-    EXPECT_FALSE(scene.camera);
+    EXPECT_TRUE(scene.cameras.empty());
 }
 
 TEST(MeshScene, UvsTangentsAndPlacementFromGltf) {
@@ -160,7 +160,7 @@ TEST(SceneCamera, FileCameraFramingAndOverrides) {
     host_test::WriteGltf(path, {host_test::AtlasCube("box")}, {},
                          host_test::GltfCamera{yfov, 2.0, host_test::GltfTranslate(0, 1, 5)});
     host::MeshScene scene = Load(path);
-    ASSERT_TRUE(scene.camera);
+    ASSERT_EQ(scene.cameras.size(), 1u);
     const host::CameraPlacement file = host::ChooseCamera(scene, {}, 200, 100);
     ExpectNear(file.from, {0, 1, 5});
     ExpectNear(host::Normalized(file.to - file.from), {0, 0, -1});
@@ -176,7 +176,7 @@ TEST(SceneCamera, FileCameraFramingAndOverrides) {
     EXPECT_NEAR(moved.tanHalfVerticalFov, 1.0, 1e-12);
 
     // Without a camera, every corner of the bounds is in view, for wide and tall images.
-    scene.camera.reset();
+    scene.cameras.clear();
     for (const auto& [width, height] : {std::pair{300, 100}, std::pair{100, 300}}) {
         SCOPED_TRACE(width);
         const host::Camera camera(width, height, host::ChooseCamera(scene, {}, width, height));

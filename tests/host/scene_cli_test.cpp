@@ -294,4 +294,56 @@ TEST(SceneRender, TheKeptSceneRendersThroughItsCameraAndBakes) {
     EXPECT_GT(empty, 0) << "the atlas leaves margins between its islands";
 }
 
+// A box above a floor, seen by a camera of the file.
+std::string WriteBoxAndFloor(const ScratchDirectory& scratch, const std::string& name,
+                             bool camera) {
+    const std::string path = scratch.File(name);
+    host_test::WriteGltf(
+        path, {host_test::AtlasCube("box"), host_test::Plane("floor", 2.0)},
+        {host_test::GltfTranslate(0, 0.5, 0), host_test::GltfIdentity()},
+        camera ? std::optional(host_test::GltfCamera{0.5, 2.0, host_test::GltfTranslate(0, 1, 6)})
+               : std::nullopt);
+    return path;
+}
+
+TEST(SceneList, ListsMeshesBoundsUvSetsCamerasAndMaterials) {
+    ScratchDirectory scratch;
+    const std::string model = WriteBoxAndFloor(scratch, "scene.gltf", true);
+    // No texture is needed, and nothing is rendered.
+    const ProcessResult run = RunProgram(kRender, {"--scene", model, "--list"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "scene\tmeshes=2\tcameras=1\tmaterials=1\tlow=-2,-2,-0.5\thigh=2,2,0.5\n"
+              "mesh\tname=box\ttriangles=12\tvertices=24\tuv_sets=1\tmaterial=material0"
+              "\tplacements=1\tlow=-0.5,0,-0.5\thigh=0.5,1,0.5\n"
+              "mesh\tname=floor\ttriangles=2\tvertices=4\tuv_sets=1\tmaterial=material0"
+              "\tplacements=1\tlow=-2,-2,0\thigh=2,2,0\n"
+              "camera\tname=view\tfrom=0,1,6\tto=0,1,5\tup=0,1,0\thorizontal_fov=57.29578"
+              "\tvertical_fov=28.64789\n"
+              "material\tname=material0\tmeshes=2\n");
+}
+
+TEST(SceneRender, CameraFrameIgnoresTheFileCamera) {
+    ScratchDirectory scratch;
+    const std::string withCamera = WriteBoxAndFloor(scratch, "camera.gltf", true);
+    const std::string without = WriteBoxAndFloor(scratch, "plain.gltf", false);
+    const std::vector<std::string> common{"--res", "48", "32", "--scene"};
+    const auto render = [&](const std::string& model, std::vector<std::string> extra,
+                            const std::string& output) {
+        std::vector<std::string> arguments = common;
+        arguments.push_back(model);
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return Rendered(arguments, scratch.File(output));
+    };
+    const DecodedImage framed = render(withCamera, {"--camera", "frame"}, "framed.png");
+    const DecodedImage plain = render(without, {}, "plain.png");
+    const DecodedImage file = render(withCamera, {"--camera", "file"}, "file.png");
+    const DecodedImage byDefault = render(withCamera, {}, "default.png");
+    ASSERT_TRUE(framed.valid && plain.valid && file.valid && byDefault.valid);
+    EXPECT_EQ(framed.rgba, plain.rgba) << "the framing view, as for a file without a camera";
+    EXPECT_NE(framed.rgba, file.rgba);
+    EXPECT_EQ(file.rgba, byDefault.rgba);
+}
+
 }  // namespace

@@ -173,9 +173,12 @@ GltfMatrix GltfTranslate(double x, double y, double z) {
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
 }
 
-void WriteGltf(const std::string& path, const std::vector<TestMesh>& meshes,
-               const std::vector<GltfMatrix>& matrices, const std::optional<GltfCamera>& camera) {
-    std::string buffer;
+namespace {
+
+// The glTF document; its one buffer is filled into buffer, and named in the
+// document by a data URI when embedded (else it is a binary glTF's own).
+std::string GltfJson(const std::vector<TestMesh>& meshes, const std::vector<GltfMatrix>& matrices,
+                     const std::optional<GltfCamera>& camera, bool embedded, std::string& buffer) {
     std::ostringstream views;
     std::ostringstream accessors;
     std::ostringstream meshText;
@@ -256,13 +259,47 @@ void WriteGltf(const std::string& path, const std::vector<TestMesh>& meshes,
              << ",\"znear\":0.01,\"zfar\":1000}}]";
         cameras = text.str();
     }
-    std::ofstream out(path);
+    std::ostringstream out;
     out << "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[" << children
         << "]}],\"nodes\":[" << nodes.str() << "],\"meshes\":[" << meshText.str()
         << "],\"accessors\":[" << accessors.str() << "],\"bufferViews\":[" << views.str()
-        << "],\"buffers\":[{\"byteLength\":" << buffer.size()
-        << ",\"uri\":\"data:application/octet-stream;base64," << Base64(buffer) << "\"}]" << cameras
-        << "}\n";
+        << "],\"buffers\":[{\"byteLength\":" << buffer.size();
+    if (embedded) {
+        out << ",\"uri\":\"data:application/octet-stream;base64," << Base64(buffer) << "\"";
+    }
+    out << "}]" << cameras << "}\n";
+    return out.str();
+}
+
+void AppendWord(std::string& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        out += static_cast<char>((value >> (8 * i)) & 0xff);
+    }
+}
+
+}  // namespace
+
+void WriteGltf(const std::string& path, const std::vector<TestMesh>& meshes,
+               const std::vector<GltfMatrix>& matrices, const std::optional<GltfCamera>& camera) {
+    std::string buffer;
+    std::ofstream(path) << GltfJson(meshes, matrices, camera, true, buffer);
+}
+
+void WriteGlb(const std::string& path, const std::vector<TestMesh>& meshes,
+              const std::vector<GltfMatrix>& matrices, const std::optional<GltfCamera>& camera) {
+    std::string buffer;
+    std::string json = GltfJson(meshes, matrices, camera, false, buffer);
+    // Chunks are padded to four bytes: the JSON with blanks, the data with zeros.
+    json.append((4 - json.size() % 4) % 4, ' ');
+    buffer.append((4 - buffer.size() % 4) % 4, '\0');
+    std::string glb = "glTF";
+    AppendWord(glb, 2);
+    AppendWord(glb, static_cast<uint32_t>(12 + 8 + json.size() + 8 + buffer.size()));
+    AppendWord(glb, static_cast<uint32_t>(json.size()));
+    glb += "JSON" + json;
+    AppendWord(glb, static_cast<uint32_t>(buffer.size()));
+    glb += std::string("BIN\0", 4) + buffer;
+    std::ofstream(path, std::ios::binary) << glb;
 }
 
 }  // namespace host_test

@@ -6,8 +6,8 @@
 #include <vector>
 
 // Meshes the model tests make for themselves, and writers of the two
-// file forms they are read from: OBJ (no placement) and glTF 2.0 (nodes with
-// matrices, a camera).
+// file forms they are read from: OBJ (no placement) and glTF 2.0, text or
+// binary (nodes with matrices, a camera).
 namespace host_test {
 
 struct TestMesh {
@@ -46,5 +46,8 @@ struct GltfCamera {
 // One node per mesh, placed by matrices[i] (identity where missing).
 void WriteGltf(const std::string& path, const std::vector<TestMesh>& meshes,
                const std::vector<GltfMatrix>& matrices, const std::optional<GltfCamera>& camera);
+// The same as a binary glTF (.glb): the document and its buffer in one file.
+void WriteGlb(const std::string& path, const std::vector<TestMesh>& meshes,
+              const std::vector<GltfMatrix>& matrices, const std::optional<GltfCamera>& camera);
 
 }  // namespace host_test
