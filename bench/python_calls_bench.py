@@ -13,21 +13,9 @@ import statistics
 import sys
 import time
 
-import numpy as np
-
 import quintrel
 
-POINTS = 1_000_000
-
-
-def points():
-    # The scatter of bench/scatter_points.h, in the same float32 steps.
-    i = np.arange(POINTS, dtype=np.uint64)
-    columns = []
-    for step, modulus in ((7919, 10007), (104729, 10009), (1299709, 10037)):
-        fraction = ((i * np.uint64(step)) % np.uint64(modulus)).astype(np.float32)
-        columns.append(fraction / np.float32(modulus) * np.float32(4.0) - np.float32(2.0))
-    return np.stack(columns, axis=1)
+from python_evaluate_bench import POINTS, points  # the same scatter
 
 
 def main():

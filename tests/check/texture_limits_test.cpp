@@ -18,6 +18,7 @@
 #include "check/texture_check.h"
 #include "check/texture_text.h"
 #include "fileformat/line_reader.h"
+#include "tests/support/replaced_new.h"
 
 namespace {
 
@@ -56,44 +57,7 @@ void Release(void* p) noexcept {
 
 }  // namespace
 
-// Every plain form is replaced, so that each block is counted and freed by
-// its own kind. (The aligned forms are left to the library.)
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Allocate(size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-    Release(p);
-}
-void operator delete[](void* p) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    Release(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    Release(p);
-}
+QUINTREL_REPLACE_GLOBAL_NEW(Allocate, Release)
 
 namespace {
 

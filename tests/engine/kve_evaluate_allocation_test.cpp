@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/kve_interface.h"
+#include "tests/support/replaced_new.h"
 
 namespace {
 
@@ -27,44 +28,7 @@ void* Allocate(std::size_t size) noexcept {
 
 }  // namespace
 
-// Every plain form is replaced, so that each allocation is counted and
-// freed by its own kind. (The aligned forms are left to the library.)
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Allocate(size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
+QUINTREL_REPLACE_GLOBAL_NEW(Allocate, std::free)
 
 namespace {
 
