@@ -164,6 +164,7 @@ int RenderFrame(host::RenderSession& session, const host::RenderOptions& o,
     attributes.textureFile = o.texture;
     attributes.frame = frame;
     attributes.tweaks = TweakText(o);
+    attributes.viewTransform = o.look == host::Look::kPbr;
     if (model != nullptr) {
         attributes.extra = ModelAttributes(o);
     }

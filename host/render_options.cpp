@@ -33,6 +33,7 @@ const char kFooter[] =
 constexpr const char* kConvertNames[] = {"keep", "color", "percent", "bump"};
 constexpr const char* kSpaceNames[] = {"internal", "object", "world", "camera", "raster"};
 constexpr const char* kObjectNames[] = {"sphere", "plane"};
+constexpr const char* kLookNames[] = {"shader", "pbr"};
 
 std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
@@ -270,6 +271,34 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
             ordered.tileIndex =
                 ReadWholeNumber(name, text.substr(0, slash), 0, ordered.tileCount - 1);
         });
+
+    app.option_defaults()->group("Look");
+    AddValues(app, "--look", "NAME", 1,
+              "shader (default): the texture's own lit colour;\n"
+              "pbr: the host lights the texture's attributes\n"
+              "under --environment",
+              [&o](const std::string& name, const CLI::results_t& values) {
+                  o.look =
+                      ReadChoice(name, values[0], kLookNames) == 0 ? Look::kShader : Look::kPbr;
+              });
+    AddFileName(app, "--environment", "FILE", &o.environment,
+                "equirectangular HDR image (.exr) that lights the pbr\n"
+                "look (default: the built-in studio)");
+    AddValues(app, "--environment-rotate", "DEG", 1, "turn the environment about the up axis",
+              [&o](const std::string& name, const CLI::results_t& values) {
+                  o.environmentRotation = ReadNumber(name, values[0]);
+              });
+    AddValues(app, "--environment-intensity", "X", 1,
+              "scale the environment's light, 0 or more (default 1)",
+              [&o](const std::string& name, const CLI::results_t& values) {
+                  o.environmentIntensity = ReadNumber(name, values[0]);
+                  if (o.environmentIntensity < 0.0f) {
+                      throw CLI::ValidationError(name, Quoted(values[0]) + " is below 0");
+                  }
+              });
+    app.add_flag("--shader-lights", o.shaderLights,
+                 "light the pbr look with the built-in shader's two\n"
+                 "default lights as well");
 
     app.option_defaults()->group("Models");
     ordered.scene = AddFileName(app, "--scene", "FILE", &o.scene,

@@ -7,6 +7,8 @@
 
 #include "host/host_memory.h"
 #include "host/host_messages.h"
+#include "host/run_location.h"
+#include "host/studio_environment.h"
 #include "host/tag_database.h"
 
 namespace host {
@@ -111,6 +113,9 @@ std::unique_ptr<RenderSession> RenderSession::Open(const RenderOptions& options,
         return nullptr;
     }
     std::unique_ptr<RenderSession> session(new RenderSession(options, library, probeVerbosity));
+    if (options.look == Look::kPbr && !session->OpenEnvironment(error)) {
+        return nullptr;
+    }
     // Set-up and tear-down run on this thread with a state that has no sample.
     session->setupState_.camera = &session->scene_.View();
     session->setupState_.worldToObject = &session->scene_.WorldToObject();
@@ -124,6 +129,7 @@ std::unique_ptr<RenderSession> RenderSession::Open(const RenderOptions& options,
 
 RenderSession::~RenderSession() {
     for (const std::unique_ptr<Texture>& texture : textures_) {
+        texture->look.reset();
         texture->shader.reset();
     }
     setupState_.state.shader = textures_.front()->instance.Function();
@@ -138,6 +144,31 @@ RenderSession::~RenderSession() {
         PrintMessage(MessageKind::kHost,
                      "the shader left " + std::to_string(pins) + " database accesses pinned");
     }
+}
+
+bool RenderSession::OpenEnvironment(std::string* error) {
+    auto map = std::make_unique<EnvironmentMap>(EnvironmentMap::Uniform({}));
+    const std::string path =
+        options_.environment.empty() ? DefaultEnvironment() : options_.environment;
+    std::string reason;
+    if (!EnvironmentMap::Load(path, map.get(), &reason)) {
+        if (!options_.environment.empty()) {
+            *error = reason;
+            return false;
+        }
+        // The studio file is made at build time; without it, the same
+        // picture is made here.
+        *map = EnvironmentMap(kStudioWidth, kStudioHeight,
+                              StudioEnvironment(kStudioWidth, kStudioHeight));
+    }
+    map->SetRotation(options_.environmentRotation);
+    map->SetIntensity(options_.environmentIntensity);
+    environment_ = std::move(map);
+    look_.environment = environment_.get();
+    if (options_.shaderLights) {
+        look_.lights = BuiltInShaderLights();
+    }
+    return true;
 }
 
 bool RenderSession::RenderFrame(float frame, const ProgressFunction& progress, Image* image,
@@ -165,6 +196,10 @@ bool RenderSession::RenderFrameWith(float frame, const FrameWork& work, Image* i
             }
             texture->shader = std::make_unique<OutputShader>(library_, texture->instance, outputs_,
                                                              texture->facts);
+            if (environment_) {
+                texture->look = std::make_unique<PbrShader>(
+                    library_, texture->instance, texture->facts, *texture->shader, look_);
+            }
         }
         probed_ = true;
     }
@@ -177,12 +212,16 @@ bool RenderSession::RenderFrameWith(float frame, const FrameWork& work, Image* i
                 failure = texture->file + ": " + failure;
             }
         }
-        shaders.push_back(texture->shader.get());
+        shaders.push_back(texture->look ? static_cast<const SampleShader*>(texture->look.get())
+                                        : texture->shader.get());
     }
     if (failure.empty()) {
         if (instanceRequest_) {
             for (const std::unique_ptr<Texture>& texture : textures_) {
                 texture->shader->SetUp(setupState_);
+                if (texture->look) {
+                    texture->look->SetUp(setupState_);
+                }
             }
         }
         try {
@@ -191,6 +230,9 @@ bool RenderSession::RenderFrameWith(float frame, const FrameWork& work, Image* i
             failure = std::string("render failed: ") + problem.what();
         }
         for (const std::unique_ptr<Texture>& texture : textures_) {
+            if (texture->look) {
+                texture->look->TearDown(setupState_);
+            }
             texture->shader->TearDown(setupState_);
         }
     }

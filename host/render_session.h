@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "host/camera.h"
+#include "host/environment_map.h"
 #include "host/output_shading.h"
+#include "host/pbr_look.h"
 #include "host/render_job.h"
 #include "host/render_options.h"
 #include "host/sample_shader.h"
@@ -71,10 +73,13 @@ class RenderSession {
         ShaderInstance instance;
         TextureFacts facts;
         std::unique_ptr<OutputShader> shader;
+        std::unique_ptr<PbrShader> look;  // --look pbr
     };
 
     RenderSession(const RenderOptions& options, const ShaderLibrary& library, int probeVerbosity);
     void InitInstances(bool init);
+    // The environment and lights of the pbr look; false with error set.
+    bool OpenEnvironment(std::string* error);
 
     const RenderOptions& options_;
     ShaderLibrary library_;
@@ -86,6 +91,8 @@ class RenderSession {
     bool probed_ = false;
     std::vector<OutputDefinition> outputs_;
     RenderSettings settings_;
+    std::unique_ptr<EnvironmentMap> environment_;
+    LookSettings look_;
 };
 
 }  // namespace host

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/environment_map.h"
+#include "host/output_shading.h"
+#include "host/pbr_brdf.h"
+#include "host/sample_shader.h"
+#include "host/shader_instance.h"
+#include "host/shader_library.h"
+#include "host/texture_probe.h"
+
+// The physically based look: at every hit the texture is asked for its
+// surface attributes (colour, bump, diffuse and specular level, glossiness,
+// metal, reflectivity, transparency, luminosity, alpha and the clear coat),
+// they are mapped to a SurfaceLook (docs/render-host.md has the table) and
+// lit by the environment and any extra lights. The extra outputs are those
+// of the shader look, computed by the OutputShader beside it.
+namespace host {
+
+// A light at infinity: radiance arriving along a direction, as irradiance
+// on a surface facing it.
+struct DistantLight {
+    HostVec3 towardLight;  // unit length
+    Rgb irradiance;
+};
+
+struct LookSettings {
+    const EnvironmentMap* environment = nullptr;  // must be set
+    std::vector<DistantLight> lights;
+    // Pairs of an environment sample and a BRDF sample per shading sample.
+    int lightSamples = 4;
+};
+
+// The two lights of the built-in shader at their defaults, as extra lights.
+std::vector<DistantLight> BuiltInShaderLights();
+
+// Where the surface's light comes from and goes to, for one point.
+struct LitPoint {
+    HostVec3 normal;    // the shading normal, facing wo
+    HostVec3 toEye;     // wo
+    uint64_t seed = 0;  // of the point's random numbers
+};
+
+// The radiance towards the eye of a surface under the settings' lights:
+// emission, the environment by multiple importance sampling, the extra
+// lights, transmission and opacity.
+Rgb ShadeLook(const SurfaceLook& look, const LitPoint& point, const LookSettings& settings);
+
+// The SurfaceLook of a shaded texture's attributes; the names are those of
+// --aov, the colours as the texture gives them (display-referred 0..1).
+struct ShaderAttributes {
+    Rgb color{0.8, 0.8, 0.8};
+    double diffuseLevel = 1.0;
+    double specularLevel = 0.2;
+    double glossiness = 0.2;
+    double metalLevel = 0.0;
+    double reflectivity = 0.0;
+    double luminosity = 0.0;
+    double transparency = 0.0;
+    double alpha = 1.0;
+    double coatLevel = 0.0;
+    double coatGlossiness = 0.4;
+};
+SurfaceLook LookFromAttributes(const ShaderAttributes& attributes);
+
+// GGX alpha of a Phong-style glossiness (exponent 80 g + 2).
+double RoughnessFromGlossiness(double glossiness);
+
+class PbrShader : public SampleShader {
+  public:
+    // outputs gives the extra outputs (and is set up by its owner); facts
+    // tell the texture's kind.
+    PbrShader(const ShaderLibrary& library, ShaderInstance& main, const TextureFacts& facts,
+              const OutputShader& outputs, const LookSettings& settings);
+    PbrShader(const PbrShader&) = delete;
+    PbrShader& operator=(const PbrShader&) = delete;
+    ~PbrShader() override;
+
+    int ChannelCount() const override { return outputs_.ChannelCount(); }
+    void FillBackground(const float background[4], float* out) const override;
+    void Shade(HostState& hostState, const ShadingSample& sample, float* out) const override;
+
+    // The attribute instances' set-up for the main instance's parameters,
+    // and their tear-down; on the set-up thread.
+    void SetUp(HostState& setupState);
+    void TearDown(HostState& setupState);
+
+  private:
+    miColor ShadeInstance(HostState& hostState, const ShadingSample& sample,
+                          ShaderInstance& instance) const;
+
+    const ShaderLibrary& library_;
+    ShaderInstance& main_;
+    TextureFacts facts_;
+    const OutputShader& outputs_;
+    const LookSettings& settings_;
+    std::vector<std::unique_ptr<ShaderInstance>> attributes_;
+    bool setUp_ = false;
+};
+
+}  // namespace host
