@@ -1,0 +1,144 @@
+// quintrel-render's two looks from the command line: --look shader gives
+// the pixels quintrel-render gave before the pbr look existed (the files in
+// tests/data/host/shader_look were written by that program), and --look pbr
+// writes scene-linear floats and view-transformed 8-bit files lit by the
+// environment it is given.
+
+#include <OpenImageIO/imageio.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/host/cli_runner.h"
+
+namespace {
+
+using host_test::DecodedImage;
+using host_test::ProcessResult;
+using host_test::ReadImage;
+using host_test::RunProgram;
+using host_test::ScratchDirectory;
+
+const std::string kExamples = std::string(QUINTREL_EXAMPLES_DIR) + "/";
+const std::string kReferences = std::string(QUINTREL_TEST_DATA_DIR) + "/host/shader_look/";
+
+ProcessResult Render(std::vector<std::string> arguments) {
+    return RunProgram(QUINTREL_RENDER, arguments);
+}
+
+TEST(LookCli, ShaderLookGivesTodaysPixelsBitForBit) {
+    const struct {
+        const char* reference;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"car_paint.exr",
+         {"car_paint.tdf", "--samples", "2", "--aov", "normal,Glossiness", "--depth", "float"}},
+        {"wood_plane.exr", {"wood.tdf", "--samples", "2", "--object", "plane", "--depth", "float"}},
+        {"clouds.exr", {"clouds.tdf", "--aov", "alpha,grey", "--depth", "float"}},
+        {"marble.png", {"marble.tdf"}},
+    };
+    ScratchDirectory scratch;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference);
+        const std::string out = scratch.File(c.reference);
+        std::vector<std::string> arguments = c.arguments;
+        arguments[0] = kExamples + arguments[0];
+        arguments.insert(arguments.end(), {"--res", "48", "48", "--look", "shader", "-o", out});
+        const ProcessResult result = Render(arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const DecodedImage got = ReadImage(out);
+        const DecodedImage want = ReadImage(kReferences + c.reference);
+        ASSERT_TRUE(got.valid && want.valid) << got.error << want.error;
+        ASSERT_EQ(got.channels, want.channels);
+        EXPECT_TRUE(got.pixels == want.pixels);
+        EXPECT_EQ(got.attributes.get_string("oiio:ColorSpace"), "Linear");
+    }
+}
+
+// Writes a w x h environment of one radiance.
+void WriteEnvironment(const std::string& path, float radiance) {
+    constexpr int kWidth = 16;
+    constexpr int kHeight = 8;
+    std::vector<float> pixels(kWidth * kHeight * 3, radiance);
+    auto out = OIIO::ImageOutput::create(path);
+    ASSERT_TRUE(out);
+    OIIO::ImageSpec spec(kWidth, kHeight, 3, OIIO::TypeDesc::FLOAT);
+    ASSERT_TRUE(out->open(path, spec));
+    ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
+    ASSERT_TRUE(out->close());
+}
+
+// Light adds up: the same render under twice the light (a brighter file or
+// --environment-intensity 2) is twice as bright on a texture that does not
+// glow, and the 8-bit file of a render is the view transform of its floats.
+TEST(LookCli, PbrLookIsLinearInTheEnvironmentAndViewTransformedInEightBits) {
+    ScratchDirectory scratch;
+    WriteEnvironment(scratch.File("one.exr"), 1.0f);
+    WriteEnvironment(scratch.File("two.exr"), 2.0f);
+    const std::vector<std::string> common = {
+        kExamples + "clouds.tdf", "--res", "24", "24", "--look", "pbr", "--depth", "float"};
+    const auto render = [&](const std::string& out, std::vector<std::string> more) {
+        std::vector<std::string> arguments = common;
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        arguments.insert(arguments.end(), {"-o", scratch.File(out)});
+        const ProcessResult result = Render(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return ReadImage(scratch.File(out));
+    };
+    const DecodedImage one = render("one_light.exr", {"--environment", scratch.File("one.exr")});
+    const DecodedImage two = render("two_light.exr", {"--environment", scratch.File("two.exr")});
+    const DecodedImage scaled = render(
+        "scaled.exr", {"--environment", scratch.File("one.exr"), "--environment-intensity", "2"});
+    ASSERT_TRUE(one.valid && two.valid && scaled.valid);
+    EXPECT_EQ(one.attributes.get_string("oiio:ColorSpace"), "Linear");
+    // The centre of the sphere, and a corner that shows the backdrop.
+    const float* centre = one.Value(12, 12);
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 0.1f);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(two.Value(12, 12)[c], 2.0f * centre[c], 1e-5f * centre[c]);
+        EXPECT_NEAR(scaled.Value(12, 12)[c], 2.0f * centre[c], 1e-5f * centre[c]);
+        EXPECT_EQ(two.Value(0, 0)[c], one.Value(0, 0)[c]);
+    }
+
+    const std::string png = scratch.File("one_light.png");
+    const ProcessResult result =
+        Render({kExamples + "clouds.tdf", "--res", "24", "24", "--look", "pbr", "--environment",
+                scratch.File("one.exr"), "-o", png});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const DecodedImage screen = ReadImage(png);
+    ASSERT_TRUE(screen.valid);
+    EXPECT_EQ(screen.attributes.get_string("oiio:ColorSpace"), "sRGB");
+    EXPECT_EQ(screen.attributes.get_string("quintrel:viewTransform"), "filmic (ACES fit) to sRGB");
+    // The backdrop is the shader look's: 0.2, 0.2, 0.25 on the screen.
+    EXPECT_EQ(screen.Pixel(0, 0)[0], 51);
+    EXPECT_EQ(screen.Pixel(0, 0)[2], 64);
+    // Brighter light is brighter on the screen, and never clipped to white.
+    EXPECT_GT(screen.Pixel(12, 12)[1], 0);
+    EXPECT_LT(screen.Pixel(12, 12)[1], 255);
+}
+
+TEST(LookCli, BadLookOptionsAreRefusedWithOneLine) {
+    ScratchDirectory scratch;
+    const std::string out = scratch.File("x.png");
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {{"--look", "phong"}, 2, "phong"},
+        {{"--look", "pbr", "--environment", scratch.File("missing.exr")}, 1, "missing.exr"},
+        {{"--look", "pbr", "--environment-intensity", "-1"}, 2, "below 0"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {
+            kExamples + "clouds.tdf", "--res", "8", "8", "-o", out};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProcessResult result = Render(arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.says;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    }
+}
+
+}  // namespace
