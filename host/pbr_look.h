@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "host/environment_map.h"
+#include "host/look_lighting.h"
 #include "host/output_shading.h"
 #include "host/pbr_brdf.h"
 #include "host/sample_shader.h"
@@ -19,35 +18,6 @@
 // lit by the environment and any extra lights. The extra outputs are those
 // of the shader look, computed by the OutputShader beside it.
 namespace host {
-
-// A light at infinity: radiance arriving along a direction, as irradiance
-// on a surface facing it.
-struct DistantLight {
-    HostVec3 towardLight;  // unit length
-    Rgb irradiance;
-};
-
-struct LookSettings {
-    const EnvironmentMap* environment = nullptr;  // must be set
-    std::vector<DistantLight> lights;
-    // Pairs of an environment sample and a BRDF sample per shading sample.
-    int lightSamples = 4;
-};
-
-// The two lights of the built-in shader at their defaults, as extra lights.
-std::vector<DistantLight> BuiltInShaderLights();
-
-// Where the surface's light comes from and goes to, for one point.
-struct LitPoint {
-    HostVec3 normal;    // the shading normal, facing wo
-    HostVec3 toEye;     // wo
-    uint64_t seed = 0;  // of the point's random numbers
-};
-
-// The radiance towards the eye of a surface under the settings' lights:
-// emission, the environment by multiple importance sampling, the extra
-// lights, transmission and opacity.
-Rgb ShadeLook(const SurfaceLook& look, const LitPoint& point, const LookSettings& settings);
 
 // The SurfaceLook of a shaded texture's attributes; the names are those of
 // --aov, the colours as the texture gives them (display-referred 0..1).
@@ -66,7 +36,7 @@ struct ShaderAttributes {
 };
 SurfaceLook LookFromAttributes(const ShaderAttributes& attributes);
 
-// GGX alpha of a Phong-style glossiness (exponent 80 g + 2).
+// GGX alpha of the shader's glossiness (docs/render-host.md gives the curve).
 double RoughnessFromGlossiness(double glossiness);
 
 class PbrShader : public SampleShader {
@@ -99,6 +69,7 @@ class PbrShader : public SampleShader {
     const LookSettings& settings_;
     std::vector<std::unique_ptr<ShaderInstance>> attributes_;
     bool setUp_ = false;
+    float backdrop_[3] = {0.0f, 0.0f, 0.0f};  // the usual background, scene-linear
 };
 
 }  // namespace host

@@ -118,6 +118,52 @@ TEST(LookCli, PbrLookIsLinearInTheEnvironmentAndViewTransformedInEightBits) {
     EXPECT_LT(screen.Pixel(12, 12)[1], 255);
 }
 
+// Through the shader library: a white texture that absorbs nothing shows
+// the uniform light it stands in (the white furnace on a sphere), and a
+// polished gold sphere seen head-on reflects its colour, the file's 255,
+// 195, 86 decoded from sRGB, as a metal's reflectance at normal incidence.
+TEST(LookCli, PbrLookShadesTheTexturesAttributes) {
+    ScratchDirectory scratch;
+    WriteEnvironment(scratch.File("one.exr"), 1.0f);
+    const auto render = [&](const std::string& texture) {
+        const std::string out = scratch.File(texture + ".exr");
+        const ProcessResult result =
+            Render({std::string(QUINTREL_TEST_DATA_DIR) + "/host/looks/" + texture + ".tdf",
+                    "--res", "64", "64", "--samples", "4", "--look", "pbr", "--environment",
+                    scratch.File("one.exr"), "--depth", "float", "-o", out});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return ReadImage(out);
+    };
+    const DecodedImage white = render("white_furnace");
+    ASSERT_TRUE(white.valid);
+    double sum = 0.0;
+    int count = 0;
+    for (int y = 22; y < 42; ++y) {
+        for (int x = 22; x < 42; ++x) {
+            const float* p = white.Value(x, y);
+            EXPECT_NEAR(p[1], 1.0f, 0.2f) << x << " " << y;
+            sum += p[0] + p[1] + p[2];
+            count += 3;
+        }
+    }
+    EXPECT_NEAR(sum / count, 1.0, 0.01);
+
+    const DecodedImage gold = render("gold");
+    ASSERT_TRUE(gold.valid);
+    // The middle 4 x 4 pixels, all within 2 degrees of head-on.
+    double centre[3] = {0.0, 0.0, 0.0};
+    for (int y = 30; y < 34; ++y) {
+        for (int x = 30; x < 34; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                centre[c] += gold.Value(x, y)[c] / 16.0;
+            }
+        }
+    }
+    EXPECT_NEAR(centre[0], 1.0, 0.015);
+    EXPECT_NEAR(centre[1], 0.5457, 0.008);
+    EXPECT_NEAR(centre[2], 0.0931, 0.0015);
+}
+
 TEST(LookCli, BadLookOptionsAreRefusedWithOneLine) {
     ScratchDirectory scratch;
     const std::string out = scratch.File("x.png");
