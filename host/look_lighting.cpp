@@ -80,6 +80,7 @@ Rgb ShadeLook(const SurfaceLook& look, const LitPoint& point, const LookSettings
     HostVec3 wo = frame.ToLocal(point.toEye);
     wo.z = std::max(wo.z, 1e-4);
     wo = Normalized(wo);
+    const Brdf brdf(look, wo);
     Rgb radiance = look.emission;
     const int count = std::max(1, settings.lightSamples);
     const double share = 1.0 / count;
@@ -89,14 +90,14 @@ Rgb ShadeLook(const SurfaceLook& look, const LitPoint& point, const LookSettings
             environment.Draw((k + random.Next()) * share, random.Next());
         const HostVec3 wi = frame.ToLocal(light.direction);
         if (wi.z > 0.0 && light.pdf > 0.0) {
-            const Rgb f = EvaluateBrdf(look, wo, wi);
-            const double weight = PowerHeuristic(light.pdf, BrdfPdf(look, wo, wi));
+            const Rgb f = brdf.Evaluate(wi);
+            const double weight = PowerHeuristic(light.pdf, brdf.Pdf(wi));
             radiance = radiance + f * light.radiance * (weight * share / light.pdf);
         }
-        const BrdfSample bounce = SampleBrdf(look, wo, random.Next(), random.Next(), random.Next());
+        const BrdfSample bounce = brdf.Sample(random.Next(), random.Next(), random.Next());
         if (bounce.pdf > 0.0) {
             const HostVec3 direction = frame.ToWorld(bounce.wi);
-            const Rgb f = EvaluateBrdf(look, wo, bounce.wi);
+            const Rgb f = brdf.Evaluate(bounce.wi);
             const double weight = PowerHeuristic(bounce.pdf, environment.Pdf(direction));
             radiance =
                 radiance + f * environment.Radiance(direction) * (weight * share / bounce.pdf);
@@ -104,7 +105,7 @@ Rgb ShadeLook(const SurfaceLook& look, const LitPoint& point, const LookSettings
     }
     for (const DistantLight& light : settings.lights) {
         const HostVec3 wi = frame.ToLocal(light.towardLight);
-        radiance = radiance + EvaluateBrdf(look, wo, wi) * light.irradiance;
+        radiance = radiance + brdf.Evaluate(wi) * light.irradiance;
     }
     const Rgb through = TransmittedFraction(look, wo.z);
     if (through.r + through.g + through.b > 0.0) {

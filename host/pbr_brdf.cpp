@@ -152,28 +152,7 @@ double MultipleScatterFresnel(double f0, double average1) {
     return fAverage * fAverage * average1 / (1.0 - fAverage * (1.0 - average1));
 }
 
-// What one evaluation needs of the lobes at wo, computed once.
-struct LobeSet {
-    double alpha = 0.0;
-    double coatAlpha = 0.0;
-    Rgb f0;  // of the base lobe, per channel
-    double dielectricF0 = 0.0;
-    double coat = 0.0;
-    double coatAlbedoOut = 0.0;  // coat * Ec(wo)
-    Rgb msFresnel;               // the base lobe's multiple-scattering colour
-    double e1Out = 0.0;          // E1 of the base lobe at wo
-    double e1Average = 0.0;
-    double coatE1Out = 0.0;
-    double coatE1Average = 0.0;
-    double coatMsFresnel = 0.0;
-    double diffuseWeight = 0.0;  // (1 - metallic)(1 - transmission)
-    double dielectricOut = 0.0;  // 1 - dielectric albedo at wo
-    double dielectricAverage = 0.0;
-    // The sampling weights of coat, base specular and diffuse; sum 1.
-    double pickCoat = 0.0;
-    double pickSpecular = 1.0;
-    double pickDiffuse = 0.0;
-};
+using LobeSet = BrdfLobes;
 
 LobeSet Prepare(const SurfaceLook& look, HostVec3 wo) {
     const AlbedoTables& tables = AlbedoTables::Shared();
@@ -304,11 +283,19 @@ double LobeAverageAlbedo(double alpha, double f0) {
     return std::min(1.0, single + (1.0 - average1) * MultipleScatterFresnel(f0, average1));
 }
 
-Rgb EvaluateBrdf(const SurfaceLook& look, HostVec3 wo, HostVec3 wi) {
+Brdf::Brdf(const SurfaceLook& look, HostVec3 wo) : look_(look), wo_(wo) {
+    if (wo.z > 0.0) {
+        lobes_ = Prepare(look, wo);
+    }
+}
+
+Rgb Brdf::Evaluate(HostVec3 wi) const {
+    const SurfaceLook& look = look_;
+    const HostVec3 wo = wo_;
+    const LobeSet& s = lobes_;
     if (wo.z <= 0.0 || wi.z <= 0.0) {
         return {};
     }
-    const LobeSet s = Prepare(look, wo);
     double single = 0.0;
     double weight = 0.0;
     double multiple = 0.0;
@@ -334,19 +321,17 @@ Rgb EvaluateBrdf(const SurfaceLook& look, HostVec3 wo, HostVec3 wi) {
     return result;
 }
 
-double BrdfPdf(const SurfaceLook& look, HostVec3 wo, HostVec3 wi) {
-    if (wo.z <= 0.0 || wi.z <= 0.0) {
-        return 0.0;
-    }
-    return PdfWith(Prepare(look, wo), wo, wi);
+double Brdf::Pdf(HostVec3 wi) const {
+    return PdfWith(lobes_, wo_, wi);
 }
 
-BrdfSample SampleBrdf(const SurfaceLook& look, HostVec3 wo, double u1, double u2, double u3) {
+BrdfSample Brdf::Sample(double u1, double u2, double u3) const {
     BrdfSample sample;
+    const HostVec3 wo = wo_;
+    const LobeSet& s = lobes_;
     if (wo.z <= 0.0) {
         return sample;
     }
-    const LobeSet s = Prepare(look, wo);
     if (u1 < s.pickDiffuse) {
         sample.wi = CosineDirection(u2, u3);
     } else {
@@ -358,6 +343,18 @@ BrdfSample SampleBrdf(const SurfaceLook& look, HostVec3 wo, double u1, double u2
     }
     sample.pdf = PdfWith(s, wo, sample.wi);
     return sample;
+}
+
+Rgb EvaluateBrdf(const SurfaceLook& look, HostVec3 wo, HostVec3 wi) {
+    return Brdf(look, wo).Evaluate(wi);
+}
+
+double BrdfPdf(const SurfaceLook& look, HostVec3 wo, HostVec3 wi) {
+    return Brdf(look, wo).Pdf(wi);
+}
+
+BrdfSample SampleBrdf(const SurfaceLook& look, HostVec3 wo, double u1, double u2, double u3) {
+    return Brdf(look, wo).Sample(u1, u2, u3);
 }
 
 Rgb SpecularAlbedo(const SurfaceLook& look, double cosOut) {

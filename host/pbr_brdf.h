@@ -57,16 +57,54 @@ struct SurfaceLook {
 // is a spike no pixel samples.
 inline constexpr double kMinRoughness = 0.02;
 
-// The BRDF times the cosine of wi, f(wo, wi) |wi.z|; 0 below the surface.
-Rgb EvaluateBrdf(const SurfaceLook& look, HostVec3 wo, HostVec3 wi);
-
-// The density, per solid angle, with which SampleBrdf picks wi.
-double BrdfPdf(const SurfaceLook& look, HostVec3 wo, HostVec3 wi);
+// What evaluating the lobes needs at one wo, worked out once (Brdf's own).
+struct BrdfLobes {
+    double alpha = 0.0;
+    double coatAlpha = 0.0;
+    Rgb f0;  // of the base lobe, per channel
+    double dielectricF0 = 0.0;
+    double coat = 0.0;
+    double coatAlbedoOut = 0.0;  // coat * Ec(wo)
+    Rgb msFresnel;               // the base lobe's multiple-scattering colour
+    double e1Out = 0.0;          // E1 of the base lobe at wo
+    double e1Average = 0.0;
+    double coatE1Out = 0.0;
+    double coatE1Average = 0.0;
+    double coatMsFresnel = 0.0;
+    double diffuseWeight = 0.0;  // (1 - metallic)(1 - transmission)
+    double dielectricOut = 0.0;  // 1 - dielectric albedo at wo
+    double dielectricAverage = 0.0;
+    // The sampling weights of coat, base specular and diffuse; sum 1.
+    double pickCoat = 0.0;
+    double pickSpecular = 1.0;
+    double pickDiffuse = 0.0;
+};
 
 struct BrdfSample {
     HostVec3 wi;
     double pdf = 0.0;  // 0: no direction was found
 };
+
+// The BRDF of a look seen from wo, for many wi: Evaluate, Pdf and Sample
+// answer as the free functions below do.
+class Brdf {
+  public:
+    Brdf(const SurfaceLook& look, HostVec3 wo);
+    Rgb Evaluate(HostVec3 wi) const;
+    double Pdf(HostVec3 wi) const;
+    BrdfSample Sample(double u1, double u2, double u3) const;
+
+  private:
+    SurfaceLook look_;
+    HostVec3 wo_;
+    BrdfLobes lobes_;
+};
+
+// The BRDF times the cosine of wi, f(wo, wi) |wi.z|; 0 below the surface.
+Rgb EvaluateBrdf(const SurfaceLook& look, HostVec3 wo, HostVec3 wi);
+
+// The density, per solid angle, with which SampleBrdf picks wi.
+double BrdfPdf(const SurfaceLook& look, HostVec3 wo, HostVec3 wi);
 
 // A direction picked by the lobes' weights; u1, u2 and u3 uniform in [0, 1).
 BrdfSample SampleBrdf(const SurfaceLook& look, HostVec3 wo, double u1, double u2, double u3);
