@@ -81,6 +81,17 @@ Rgb ShadeLook(const SurfaceLook& look, const LitPoint& point, const LookSettings
     wo.z = std::max(wo.z, 1e-4);
     wo = Normalized(wo);
     const Brdf brdf(look, wo);
+    // Rays to the light start off the surface, on the side they leave by,
+    // by a step that grows with the distance from the origin (float hits).
+    const double step = 1e-4 * std::max({1.0, std::fabs(point.position.x),
+                                         std::fabs(point.position.y), std::fabs(point.position.z)});
+    const auto lit = [&](HostVec3 direction) {
+        if (settings.occluder == nullptr) {
+            return true;
+        }
+        const double side = DotProduct(direction, point.surfaceNormal) >= 0.0 ? step : -step;
+        return !settings.occluder->Blocked(point.position + point.surfaceNormal * side, direction);
+    };
     Rgb radiance = look.emission;
     const int count = std::max(1, settings.lightSamples);
     const double share = 1.0 / count;
@@ -89,14 +100,14 @@ Rgb ShadeLook(const SurfaceLook& look, const LitPoint& point, const LookSettings
         const EnvironmentMap::Sample light =
             environment.Draw((k + random.Next()) * share, random.Next());
         const HostVec3 wi = frame.ToLocal(light.direction);
-        if (wi.z > 0.0 && light.pdf > 0.0) {
+        if (wi.z > 0.0 && light.pdf > 0.0 && lit(light.direction)) {
             const Rgb f = brdf.Evaluate(wi);
             const double weight = PowerHeuristic(light.pdf, brdf.Pdf(wi));
             radiance = radiance + f * light.radiance * (weight * share / light.pdf);
         }
         const BrdfSample bounce = brdf.Sample(random.Next(), random.Next(), random.Next());
-        if (bounce.pdf > 0.0) {
-            const HostVec3 direction = frame.ToWorld(bounce.wi);
+        const HostVec3 direction = frame.ToWorld(bounce.wi);
+        if (bounce.pdf > 0.0 && lit(direction)) {
             const Rgb f = brdf.Evaluate(bounce.wi);
             const double weight = PowerHeuristic(bounce.pdf, environment.Pdf(direction));
             radiance =
@@ -105,7 +116,9 @@ Rgb ShadeLook(const SurfaceLook& look, const LitPoint& point, const LookSettings
     }
     for (const DistantLight& light : settings.lights) {
         const HostVec3 wi = frame.ToLocal(light.towardLight);
-        radiance = radiance + brdf.Evaluate(wi) * light.irradiance;
+        if (wi.z > 0.0 && lit(light.towardLight)) {
+            radiance = radiance + brdf.Evaluate(wi) * light.irradiance;
+        }
     }
     const Rgb through = TransmittedFraction(look, wo.z);
     if (through.r + through.g + through.b > 0.0) {

@@ -197,6 +197,8 @@ void PbrShader::Shade(HostState& hostState, const ShadingSample& sample, float* 
     point.normal = normal;
     point.toEye = toEye;
     point.seed = SeedOf(sample);
+    point.position = sample.point;
+    point.surfaceNormal = sample.normal;
     const Rgb radiance = ShadeLook(LookFromAttributes(attributes), point, settings_);
     out[0] = static_cast<float>(radiance.r);
     out[1] = static_cast<float>(radiance.g);

@@ -18,6 +18,7 @@
 #include "host/frame_names.h"
 #include "host/host_messages.h"
 #include "host/image_writer.h"
+#include "host/mesh_occluder.h"
 #include "host/model_job.h"
 #include "host/render_job.h"
 #include "host/render_options.h"
@@ -193,6 +194,7 @@ int Render(const host::RenderOptions& o) {
     settings.samplesPerSide = o.samplesPerSide;
     settings.region = o.region;
     std::unique_ptr<host::ModelJob> model;
+    std::unique_ptr<host::MeshOccluder> occluder;
     if (!o.scene.empty()) {
         model = std::make_unique<host::ModelJob>();
         if (!host::PrepareModelJob(o, settings.threads, *model, &error)) {
@@ -202,6 +204,10 @@ int Render(const host::RenderOptions& o) {
             session->AddTexture(model->textures[i]);
         }
         session->SetSetupCamera(*model->camera);
+        if (model->tracer) {
+            occluder = std::make_unique<host::MeshOccluder>(*model->tracer);
+            session->SetOccluder(occluder.get());
+        }
     }
     int status = 0;
     if (!o.sequence) {

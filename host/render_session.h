@@ -53,6 +53,10 @@ class RenderSession {
     // must outlive the session's frames.
     void SetSetupCamera(const Camera& camera);
 
+    // What stands in the way of the pbr look's light (the model's meshes);
+    // it must outlive the session's frames. Null: nothing.
+    void SetOccluder(const Occluder* occluder) { look_.occluder = occluder; }
+
     // Renders one frame of the built-in sphere or plane into image.
     bool RenderFrame(float frame, const ProgressFunction& progress, Image* image,
                      RenderStats* stats, std::string* error);
