@@ -164,6 +164,35 @@ TEST(LookCli, PbrLookShadesTheTexturesAttributes) {
     EXPECT_NEAR(centre[2], 0.0931, 0.0015);
 }
 
+// On a model the meshes are in each other's light: under a uniform sky the
+// white floor far in front of the cube gets nearly all of it, and the floor
+// where it meets the cube's side about half (the cube hides the rest).
+TEST(LookCli, PbrLookOnAModelIsOccludedByItsMeshes) {
+    ScratchDirectory scratch;
+    WriteEnvironment(scratch.File("one.exr"), 1.0f);
+    const std::string out = scratch.File("cube.exr");
+    const ProcessResult result =
+        Render({std::string(QUINTREL_TEST_DATA_DIR) + "/host/looks/white_furnace.tdf", "--scene",
+                std::string(QUINTREL_TEST_DATA_DIR) + "/host/cube_on_floor.gltf", "--res", "200",
+                "150", "--samples", "3", "--look", "pbr", "--environment", scratch.File("one.exr"),
+                "--depth", "float", "-o", out});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const DecodedImage image = ReadImage(out);
+    ASSERT_TRUE(image.valid);
+    const auto mean = [&](int x0, int y0) {
+        double sum = 0.0;
+        for (int y = y0; y < y0 + 6; ++y) {
+            for (int x = x0; x < x0 + 6; ++x) {
+                sum += image.Value(x, y)[1] / 36.0;
+            }
+        }
+        return sum;
+    };
+    EXPECT_GT(mean(47, 122), 0.8);          // the floor in front
+    EXPECT_NEAR(mean(122, 97), 0.5, 0.15);  // the floor by the cube's side
+    EXPECT_LT(mean(122, 97), 0.7 * mean(47, 122));
+}
+
 TEST(LookCli, BadLookOptionsAreRefusedWithOneLine) {
     ScratchDirectory scratch;
     const std::string out = scratch.File("x.png");

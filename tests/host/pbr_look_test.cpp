@@ -175,6 +175,52 @@ TEST(PbrLook, SmoothMetalSphereMatchesSchlick) {
     EXPECT_NEAR(sum.b, 0.34 + 0.66 / 21.0, 0.01);
 }
 
+// What an occluder blocks is dark: a floor that hides every direction below
+// the horizon leaves a white surface facing up all its light, one facing
+// sideways half (the cosine-weighted half of its hemisphere above the
+// horizon), and everything blocked leaves only the emission.
+TEST(PbrLook, OccludedLightIsMissing) {
+    class Floor : public host::Occluder {
+      public:
+        bool Blocked(HostVec3, HostVec3 direction) const override { return direction.y < 0.0; }
+    } floor;
+    class Everything : public host::Occluder {
+      public:
+        bool Blocked(HostVec3, HostVec3) const override { return true; }
+    } everything;
+    const EnvironmentMap uniform = EnvironmentMap::Uniform({1.0, 1.0, 1.0});
+    host::LookSettings settings;
+    settings.environment = &uniform;
+    settings.lightSamples = 8;
+    settings.occluder = &floor;
+    // A light from below the floor, which the sideways surface faces.
+    settings.lights = {{{0.6, -0.8, 0.0}, {5.0, 5.0, 5.0}}};
+    const SurfaceLook white = White(0.0, 0.5, 0.0);
+    const auto mean = [&](HostVec3 normal) {
+        host::LitPoint point;
+        point.normal = normal;
+        point.surfaceNormal = normal;
+        point.toEye = host::Normalized(normal + HostVec3{0.0, 0.0, 0.3});
+        Rgb sum;
+        for (int i = 0; i < 3000; ++i) {
+            point.seed = 77ull * static_cast<uint64_t>(i + 1);
+            sum = sum + host::ShadeLook(white, point, settings);
+        }
+        return sum.g / 3000.0;
+    };
+    EXPECT_NEAR(mean({0.0, 1.0, 0.0}), 1.0, 0.02);
+    EXPECT_NEAR(mean({1.0, 0.0, 0.0}), 0.5, 0.02);
+    settings.occluder = &everything;
+    SurfaceLook glowing = white;
+    glowing.emission = {0.25, 0.5, 0.75};
+    host::LitPoint point;
+    point.normal = point.surfaceNormal = point.toEye = {0.0, 1.0, 0.0};
+    const Rgb r = host::ShadeLook(glowing, point, settings);
+    EXPECT_EQ(r.r, 0.25);
+    EXPECT_EQ(r.g, 0.5);
+    EXPECT_EQ(r.b, 0.75);
+}
+
 // Values worked out by hand from the curve's formula: exposure 0.6, the
 // ACES fit, then sRGB.
 TEST(ViewTransform, CurveAtATableOfValues) {
