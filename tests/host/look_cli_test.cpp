@@ -204,6 +204,12 @@ TEST(LookCli, BadLookOptionsAreRefusedWithOneLine) {
         {{"--look", "phong"}, 2, "phong"},
         {{"--look", "pbr", "--environment", scratch.File("missing.exr")}, 1, "missing.exr"},
         {{"--look", "pbr", "--environment-intensity", "-1"}, 2, "below 0"},
+        {{"--environment-rotate", "30"}, 2, "--environment-rotate: needs --look pbr"},
+        {{"--look", "shader", "--shader-lights"}, 2, "--shader-lights: needs --look pbr"},
+        {{"--look", "pbr", "--scene",
+          std::string(QUINTREL_TEST_DATA_DIR) + "/host/cube_on_floor.gltf", "--bake", "floor"},
+         2,
+         "--look pbr and --bake cannot be used together"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {
