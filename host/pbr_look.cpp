@@ -20,7 +20,7 @@ struct AttributePair {
 };
 constexpr AttributePair kPairs[] = {
     {1, 1},   // Bump, Diffuse level
-    {0, 10},  // Color, Alpha
+    {2, 10},  // Color+Bump (the colour with the bump set up, as auto gives it), Alpha
     {4, 3},   // Specular level, Glossiness
     {7, 11},  // Metal level, CC level
     {6, 8},   // Reflectivity, Transparency
