@@ -164,6 +164,46 @@ TEST(LookCli, PbrLookShadesTheTexturesAttributes) {
     EXPECT_NEAR(centre[2], 0.0931, 0.0015);
 }
 
+// The pbr look's random numbers come from the raster position and the
+// point: the picture does not depend on the threads, and a region of it is
+// that part of the whole.
+TEST(LookCli, PbrLookIsTheSameForEveryThreadCountAndRegion) {
+    ScratchDirectory scratch;
+    const auto render = [&](const std::string& name, std::vector<std::string> more) {
+        std::vector<std::string> arguments = {
+            std::string(QUINTREL_TEST_DATA_DIR) + "/host/looks/brushed_steel.tdf",
+            "--res",
+            "40",
+            "40",
+            "--samples",
+            "2",
+            "--look",
+            "pbr",
+            "--depth",
+            "float",
+            "-o",
+            scratch.File(name)};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        const ProcessResult result = Render(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return ReadImage(scratch.File(name));
+    };
+    const DecodedImage one = render("one.exr", {"-t", "1"});
+    const DecodedImage many = render("many.exr", {"-t", "5"});
+    const DecodedImage part = render("part.exr", {"--region", "10", "12", "30", "25"});
+    ASSERT_TRUE(one.valid && many.valid && part.valid);
+    EXPECT_TRUE(one.pixels == many.pixels);
+    ASSERT_EQ(part.width, 20);
+    ASSERT_EQ(part.height, 13);
+    for (int y = 0; y < part.height; ++y) {
+        for (int x = 0; x < part.width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                ASSERT_EQ(part.Value(x, y)[c], one.Value(x + 10, y + 12)[c]) << x << " " << y;
+            }
+        }
+    }
+}
+
 // On a model the meshes are in each other's light: under a uniform sky the
 // white floor far in front of the cube gets nearly all of it, and the floor
 // where it meets the cube's side about half (the cube hides the rest).
