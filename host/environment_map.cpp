@@ -11,8 +11,9 @@ namespace host {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-// An environment is at most 16384 x 8192: the tables stay below 2 GB.
-constexpr int kMaxSide = 16384;
+// An environment is at most 8192 pixels a side: with its sampling tables it
+// then takes at most about 1.5 GB.
+constexpr int kMaxSide = 8192;
 
 // The first index whose cumulative value exceeds u, in [0, count).
 int FindInterval(const double* cdf, int count, double u) {
@@ -45,7 +46,7 @@ bool EnvironmentMap::Load(const std::string& path, EnvironmentMap* map, std::str
         spec.nchannels < 1) {
         *error = "environment " + path + " is " + std::to_string(spec.width) + "x" +
                  std::to_string(spec.height) + " with " + std::to_string(spec.nchannels) +
-                 " channels (1 to 16384 pixels a side)";
+                 " channels (1 to 8192 pixels a side)";
         return false;
     }
     const int channels = std::min(spec.nchannels, 3);

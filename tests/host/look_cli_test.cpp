@@ -56,14 +56,12 @@ TEST(LookCli, ShaderLookGivesTodaysPixelsBitForBit) {
     }
 }
 
-// Writes a w x h environment of one radiance.
-void WriteEnvironment(const std::string& path, float radiance) {
-    constexpr int kWidth = 16;
-    constexpr int kHeight = 8;
-    std::vector<float> pixels(kWidth * kHeight * 3, radiance);
+// Writes an environment of one radiance.
+void WriteEnvironment(const std::string& path, float radiance, int width = 16, int height = 8) {
+    std::vector<float> pixels(static_cast<size_t>(width) * height * 3, radiance);
     auto out = OIIO::ImageOutput::create(path);
     ASSERT_TRUE(out);
-    OIIO::ImageSpec spec(kWidth, kHeight, 3, OIIO::TypeDesc::FLOAT);
+    OIIO::ImageSpec spec(width, height, 3, OIIO::TypeDesc::FLOAT);
     ASSERT_TRUE(out->open(path, spec));
     ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
     ASSERT_TRUE(out->close());
@@ -235,6 +233,7 @@ TEST(LookCli, PbrLookOnAModelIsOccludedByItsMeshes) {
 
 TEST(LookCli, BadLookOptionsAreRefusedWithOneLine) {
     ScratchDirectory scratch;
+    WriteEnvironment(scratch.File("wide.exr"), 1.0f, 8193, 2);
     const std::string out = scratch.File("x.png");
     const struct {
         std::vector<std::string> arguments;
@@ -244,6 +243,7 @@ TEST(LookCli, BadLookOptionsAreRefusedWithOneLine) {
         {{"--look", "phong"}, 2, "phong"},
         {{"--look", "pbr", "--environment", scratch.File("missing.exr")}, 1, "missing.exr"},
         {{"--look", "pbr", "--environment-intensity", "-1"}, 2, "below 0"},
+        {{"--look", "pbr", "--environment", scratch.File("wide.exr")}, 1, "8192 pixels a side"},
         {{"--environment-rotate", "30"}, 2, "--environment-rotate: needs --look pbr"},
         {{"--look", "shader", "--shader-lights"}, 2, "--shader-lights: needs --look pbr"},
         {{"--look", "pbr", "--scene",
