@@ -165,6 +165,9 @@ bool RenderSession::OpenEnvironment(std::string* error) {
     map->SetIntensity(options_.environmentIntensity);
     environment_ = std::move(map);
     look_.environment = environment_.get();
+    // At least 16 light samples per pixel, and 4 per shading sample.
+    const int pixelSamples = options_.samplesPerSide * options_.samplesPerSide;
+    look_.lightSamples = std::max(4, (16 + pixelSamples - 1) / pixelSamples);
     if (options_.shaderLights) {
         look_.lights = BuiltInShaderLights();
     }
