@@ -33,10 +33,13 @@ uint64_t Mix(uint64_t h, double value) {
     return h;
 }
 
-// The point's seed: its raster position and place, so that every sample of
-// a pixel, and every texel of a bake, draws its own numbers, the same on
-// every run and thread count.
-uint64_t SeedOf(const ShadingSample& sample) {
+Rgb LinearColor(double r, double g, double b) {
+    return {SrgbToLinear(r), SrgbToLinear(g), SrgbToLinear(b)};
+}
+
+}  // namespace
+
+uint64_t SampleSeed(const ShadingSample& sample) {
     uint64_t h = 0x51ED270B0A3D1F5Bull;
     h = Mix(h, sample.rasterX);
     h = Mix(h, sample.rasterY);
@@ -46,11 +49,17 @@ uint64_t SeedOf(const ShadingSample& sample) {
     return h;
 }
 
-Rgb LinearColor(double r, double g, double b) {
-    return {SrgbToLinear(r), SrgbToLinear(g), SrgbToLinear(b)};
+float BackdropValue(float display) {
+    static const float usual[3] = {static_cast<float>(SceneValueForDisplay(kBackground[0])),
+                                   static_cast<float>(SceneValueForDisplay(kBackground[1])),
+                                   static_cast<float>(SceneValueForDisplay(kBackground[2]))};
+    for (int c = 0; c < 3; ++c) {
+        if (display == kBackground[c]) {
+            return usual[c];
+        }
+    }
+    return static_cast<float>(SceneValueForDisplay(display));
 }
-
-}  // namespace
 
 double RoughnessFromGlossiness(double glossiness) {
     const double g = std::clamp(glossiness, 0.0, 1.0);
@@ -90,9 +99,6 @@ SurfaceLook LookFromAttributes(const ShaderAttributes& a) {
 PbrShader::PbrShader(const ShaderLibrary& library, ShaderInstance& main, const TextureFacts& facts,
                      const OutputShader& outputs, const LookSettings& settings)
     : library_(library), main_(main), facts_(facts), outputs_(outputs), settings_(settings) {
-    for (int c = 0; c < 3; ++c) {
-        backdrop_[c] = static_cast<float>(SceneValueForDisplay(kBackground[c]));
-    }
     if (facts_.kind == 4) {
         for (size_t i = 0; i < kPairCount; ++i) {
             attributes_.push_back(std::make_unique<ShaderInstance>());
@@ -148,9 +154,7 @@ void PbrShader::FillBackground(const float background[4], float* out) const {
     // Scene-linear light that the view transform shows as the background
     // colour, so a PNG keeps the backdrop of the shader look.
     for (int c = 0; c < 3; ++c) {
-        out[c] = background[c] == kBackground[c]
-                     ? backdrop_[c]
-                     : static_cast<float>(SceneValueForDisplay(background[c]));
+        out[c] = BackdropValue(background[c]);
     }
 }
 
@@ -196,7 +200,7 @@ void PbrShader::Shade(HostState& hostState, const ShadingSample& sample, float* 
     LitPoint point;
     point.normal = normal;
     point.toEye = toEye;
-    point.seed = SeedOf(sample);
+    point.seed = SampleSeed(sample);
     point.position = sample.point;
     point.surfaceNormal = sample.normal;
     const Rgb radiance = ShadeLook(LookFromAttributes(attributes), point, settings_);

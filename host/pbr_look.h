@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,15 @@ struct ShaderAttributes {
 };
 SurfaceLook LookFromAttributes(const ShaderAttributes& attributes);
 
+// The seed of a sample's random numbers: its raster position and point, so
+// that every sample of a pixel, and every texel of a bake, draws its own,
+// the same on every run and thread count.
+uint64_t SampleSeed(const ShadingSample& sample);
+
+// The scene-linear light that the view transform shows as a background
+// component (display 0..1), so a PNG keeps the shader look's backdrop.
+float BackdropValue(float display);
+
 // GGX alpha of the shader's glossiness (docs/render-host.md gives the curve).
 double RoughnessFromGlossiness(double glossiness);
 
@@ -69,7 +79,6 @@ class PbrShader : public SampleShader {
     const LookSettings& settings_;
     std::vector<std::unique_ptr<ShaderInstance>> attributes_;
     bool setUp_ = false;
-    float backdrop_[3] = {0.0f, 0.0f, 0.0f};  // the usual background, scene-linear
 };
 
 }  // namespace host

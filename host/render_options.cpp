@@ -99,6 +99,7 @@ struct OrderedOptions {
     CLI::Option* bake = nullptr;
     std::vector<CLI::Option*> needBake;  // meaningless without --bake
     CLI::Option* look = nullptr;
+    CLI::Option* ground = nullptr;
     std::vector<CLI::Option*> needPbr;  // meaningless without --look pbr
     CLI::Option* region = nullptr;
     CLI::Option* tile = nullptr;
@@ -303,6 +304,10 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
     ordered.needPbr.push_back(app.add_flag("--shader-lights", o.shaderLights,
                                            "light the pbr look with the built-in shader's two\n"
                                            "default lights as well"));
+    ordered.ground = app.add_flag("--ground", o.ground,
+                                  "a floor under the sphere or plane that catches\n"
+                                  "the pbr look's shadows");
+    ordered.needPbr.push_back(ordered.ground);
 
     app.option_defaults()->group("Models");
     ordered.scene = AddFileName(app, "--scene", "FILE", &o.scene,
@@ -521,6 +526,7 @@ void ReadOrdered(const CLI::App& app, const OrderedOptions& ordered, RenderOptio
         }
     };
     conflict(ordered.object, ordered.scene);
+    conflict(ordered.ground, ordered.scene);
     conflict(ordered.region, ordered.tile);
     conflict(ordered.bake, ordered.frames);
     for (const CLI::Option* option : ordered.needScene) {

@@ -61,6 +61,7 @@ struct RenderOptions {
     float environmentRotation = 0.0f;  // degrees about +y
     float environmentIntensity = 1.0f;
     bool shaderLights = false;  // the built-in shader's two lights as well
+    bool ground = false;        // a floor under the built-in object
 
     // Parameter block values.
     int convertTo = 0;

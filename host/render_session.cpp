@@ -1,6 +1,7 @@
 #include "host/render_session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <exception>
 #include <thread>
@@ -128,6 +129,7 @@ std::unique_ptr<RenderSession> RenderSession::Open(const RenderOptions& options,
 }
 
 RenderSession::~RenderSession() {
+    ground_.reset();
     for (const std::unique_ptr<Texture>& texture : textures_) {
         texture->look.reset();
         texture->shader.reset();
@@ -171,13 +173,33 @@ bool RenderSession::OpenEnvironment(std::string* error) {
     if (options_.shaderLights) {
         look_.lights = BuiltInShaderLights();
     }
+    if (options_.ground) {
+        // The floor touches the object's lowest point: the sphere's pole, or
+        // the lowest corner of the plane's square, turned by 30 degrees.
+        const double turn = Scene::kObjectRotationDegrees * 3.14159265358979323846 / 180.0;
+        const double height = options_.object == ObjectKind::kSphere
+                                  ? -Scene::kSphereRadius * Scene::kObjectToWorldScale
+                                  : -Scene::kPlaneHalfSize * Scene::kObjectToWorldScale *
+                                        (std::cos(turn) + std::sin(turn));
+        grounded_ = std::make_unique<GroundedScene>(scene_, height, textures_.size());
+        groundOccluder_ = std::make_unique<HitSourceOccluder>(scene_);
+    }
     return true;
 }
 
 bool RenderSession::RenderFrame(float frame, const ProgressFunction& progress, Image* image,
                                 RenderStats* stats, std::string* error) {
     const FrameWork work = [&](std::span<const SampleShader* const> shaders, Image* out) {
-        return RenderImage(scene_, shaders, settings_, *out, progress);
+        if (!grounded_) {
+            return RenderImage(scene_, shaders, settings_, *out, progress);
+        }
+        if (!ground_) {
+            ground_ =
+                std::make_unique<GroundShader>(*textures_.front()->shader, look_, *groundOccluder_);
+        }
+        std::vector<const SampleShader*> all(shaders.begin(), shaders.end());
+        all.push_back(ground_.get());
+        return RenderImage(*grounded_, all, settings_, *out, progress);
     };
     return RenderFrameWith(frame, work, image, stats, error);
 }

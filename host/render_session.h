@@ -8,6 +8,7 @@
 
 #include "host/camera.h"
 #include "host/environment_map.h"
+#include "host/ground_plane.h"
 #include "host/output_shading.h"
 #include "host/pbr_look.h"
 #include "host/render_job.h"
@@ -97,6 +98,11 @@ class RenderSession {
     RenderSettings settings_;
     std::unique_ptr<EnvironmentMap> environment_;
     LookSettings look_;
+    // --ground: the scene with the floor, the object as what stands in the
+    // floor's light, and the floor's shader (made at the first frame).
+    std::unique_ptr<GroundedScene> grounded_;
+    std::unique_ptr<HitSourceOccluder> groundOccluder_;
+    std::unique_ptr<GroundShader> ground_;
 };
 
 }  // namespace host

@@ -202,6 +202,44 @@ TEST(LookCli, PbrLookIsTheSameForEveryThreadCountAndRegion) {
     }
 }
 
+// --ground: a floor under the sphere that shows the backdrop where it is
+// open to the sky, and darkens it where the sphere stands in the light.
+TEST(LookCli, GroundCatchesTheSpheresShadow) {
+    ScratchDirectory scratch;
+    const auto render = [&](const std::string& name, std::vector<std::string> more) {
+        std::vector<std::string> arguments = {
+            std::string(QUINTREL_TEST_DATA_DIR) + "/host/looks/red_lacquer.tdf",
+            "--res",
+            "320",
+            "240",
+            "--samples",
+            "2",
+            "--look",
+            "pbr",
+            "--depth",
+            "float",
+            "-o",
+            scratch.File(name)};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        const ProcessResult result = Render(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return ReadImage(scratch.File(name));
+    };
+    const DecodedImage bare = render("bare.exr", {});
+    const DecodedImage ground = render("ground.exr", {"--ground"});
+    ASSERT_TRUE(bare.valid && ground.valid);
+    const float backdrop = bare.Value(5, 5)[1];
+    // Above the horizon and beside the sphere nothing changes; just below
+    // the sphere's foot the floor is in its shadow.
+    EXPECT_EQ(ground.Value(5, 5)[1], backdrop);
+    EXPECT_EQ(bare.Value(160, 220)[1], backdrop);
+    EXPECT_LT(ground.Value(160, 220)[1], 0.5f * backdrop);
+    // Far off, the floor is open to the whole sky: the backdrop itself.
+    EXPECT_NEAR(ground.Value(300, 150)[1], backdrop, 0.02f * backdrop);
+    // The sphere itself is lit as without the floor.
+    EXPECT_EQ(ground.Value(160, 120)[1], bare.Value(160, 120)[1]);
+}
+
 // On a model the meshes are in each other's light: under a uniform sky the
 // white floor far in front of the cube gets nearly all of it, and the floor
 // where it meets the cube's side about half (the cube hides the rest).
@@ -246,6 +284,11 @@ TEST(LookCli, BadLookOptionsAreRefusedWithOneLine) {
         {{"--look", "pbr", "--environment", scratch.File("wide.exr")}, 1, "8192 pixels a side"},
         {{"--environment-rotate", "30"}, 2, "--environment-rotate: needs --look pbr"},
         {{"--look", "shader", "--shader-lights"}, 2, "--shader-lights: needs --look pbr"},
+        {{"--ground"}, 2, "--ground: needs --look pbr"},
+        {{"--look", "pbr", "--ground", "--scene",
+          std::string(QUINTREL_TEST_DATA_DIR) + "/host/cube_on_floor.gltf"},
+         2,
+         "--ground and --scene cannot be used together"},
         {{"--look", "pbr", "--scene",
           std::string(QUINTREL_TEST_DATA_DIR) + "/host/cube_on_floor.gltf", "--bake", "floor"},
          2,
