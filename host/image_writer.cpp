@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "host/view_transform.h"
+
 namespace host {
 namespace {
 
@@ -91,7 +93,11 @@ bool WriteFile(const FilePlan& plan, const Image& image, SampleDepth depth,
             header.alpha_channel = static_cast<int>(i);
         }
     }
-    header.attribute("oiio:ColorSpace", "Linear");
+    const bool toScreen = attributes.viewTransform && plan.output.empty() && IsInteger(type);
+    header.attribute("oiio:ColorSpace", toScreen ? "sRGB" : "Linear");
+    if (toScreen) {
+        header.attribute("quintrel:viewTransform", kViewTransformName);
+    }
     header.attribute("Software", attributes.software);
     header.attribute("quintrel:texture", attributes.textureName);
     header.attribute("quintrel:file", attributes.textureFile);
@@ -126,6 +132,9 @@ bool WriteFile(const FilePlan& plan, const Image& image, SampleDepth depth,
             const float* source = &image.pixels[p * image.channels];
             for (size_t c = 0; c < count; ++c) {
                 float value = source[plan.channels[c]];
+                if (toScreen && plan.channels[c] < 3) {
+                    value = static_cast<float>(FilmicToSrgb(value));
+                }
                 if (integer) {
                     if (plan.signedUnit[c]) {
                         value = value * 0.5f + 0.5f;

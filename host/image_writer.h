@@ -28,6 +28,10 @@ struct ImageAttributes {
     std::string textureFile;  // the file as given
     float frame = 1.0f;
     std::string tweaks;  // "name=value; name=r,g,b; name=ramp", empty for none
+    // The colour is scene-linear light (--look pbr): integer files get the
+    // filmic view transform on R, G and B and are tagged sRGB; float files
+    // keep the light as it is.
+    bool viewTransform = false;
     // Further text attributes (name, value), written to every file.
     std::vector<std::pair<std::string, std::string>> extra;
 };

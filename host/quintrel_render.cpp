@@ -19,6 +19,7 @@
 #include "host/frame_names.h"
 #include "host/host_messages.h"
 #include "host/image_writer.h"
+#include "host/mesh_occluder.h"
 #include "host/model_import.h"
 #include "host/model_job.h"
 #include "host/render_job.h"
@@ -167,6 +168,7 @@ int RenderFrame(host::RenderSession& session, const host::RenderOptions& o,
     attributes.textureFile = o.texture;
     attributes.frame = frame;
     attributes.tweaks = TweakText(o);
+    attributes.viewTransform = o.look == host::Look::kPbr;
     if (model != nullptr) {
         attributes.extra = ModelAttributes(o);
     }
@@ -255,6 +257,7 @@ int Render(const host::RenderOptions& o) {
     settings.samplesPerSide = o.samplesPerSide;
     settings.region = o.region;
     std::unique_ptr<host::ModelJob> model;
+    std::unique_ptr<host::MeshOccluder> occluder;
     if (!o.scene.empty()) {
         model = std::make_unique<host::ModelJob>();
         if (!host::PrepareModelJob(o, settings.threads, *model, &error)) {
@@ -264,6 +267,10 @@ int Render(const host::RenderOptions& o) {
             session->AddTexture(model->textures[i]);
         }
         session->SetSetupCamera(*model->camera);
+        if (model->tracer) {
+            occluder = std::make_unique<host::MeshOccluder>(*model->tracer);
+            session->SetOccluder(occluder.get());
+        }
     }
     int status = 0;
     if (!o.sequence) {

@@ -37,6 +37,7 @@ constexpr const char* kConvertNames[] = {"keep", "color", "percent", "bump"};
 constexpr const char* kSpaceNames[] = {"internal", "object", "world", "camera", "raster"};
 constexpr const char* kObjectNames[] = {"sphere", "plane"};
 constexpr const char* kCameraNames[] = {"file", "frame"};
+constexpr const char* kLookNames[] = {"shader", "pbr"};
 
 std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
@@ -102,6 +103,9 @@ struct OrderedOptions {
     std::vector<CLI::Option*> needScene;  // meaningless without --scene
     CLI::Option* bake = nullptr;
     std::vector<CLI::Option*> needBake;  // meaningless without --bake
+    CLI::Option* look = nullptr;
+    CLI::Option* ground = nullptr;
+    std::vector<CLI::Option*> needPbr;  // meaningless without --look pbr
     CLI::Option* region = nullptr;
     CLI::Option* tile = nullptr;
     int tileIndex = 0;
@@ -304,6 +308,40 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
             ordered.tileIndex =
                 ReadWholeNumber(name, text.substr(0, slash), 0, ordered.tileCount - 1);
         });
+
+    app.option_defaults()->group("Look");
+    ordered.look = AddValues(
+        app, "--look", "NAME", 1,
+        "shader (default): the texture's own lit colour;\n"
+        "pbr: the host lights the texture's attributes\n"
+        "under --environment",
+        [&o](const std::string& name, const CLI::results_t& values) {
+            o.look = ReadChoice(name, values[0], kLookNames) == 0 ? Look::kShader : Look::kPbr;
+        });
+    ordered.needPbr.push_back(AddFileName(app, "--environment", "FILE", &o.environment,
+                                          "equirectangular HDR image (.exr) that lights the pbr\n"
+                                          "look (default: the built-in studio)"));
+    ordered.needPbr.push_back(
+        AddValues(app, "--environment-rotate", "DEG", 1, "turn the environment about the up axis",
+                  [&o](const std::string& name, const CLI::results_t& values) {
+                      o.environmentRotation = ReadNumber(name, values[0]);
+                  }));
+    ordered.needPbr.push_back(
+        AddValues(app, "--environment-intensity", "X", 1,
+                  "scale the environment's light, 0 or more (default 1)",
+                  [&o](const std::string& name, const CLI::results_t& values) {
+                      o.environmentIntensity = ReadNumber(name, values[0]);
+                      if (o.environmentIntensity < 0.0f) {
+                          throw CLI::ValidationError(name, Quoted(values[0]) + " is below 0");
+                      }
+                  }));
+    ordered.needPbr.push_back(app.add_flag("--shader-lights", o.shaderLights,
+                                           "light the pbr look with the built-in shader's two\n"
+                                           "default lights as well"));
+    ordered.ground = app.add_flag("--ground", o.ground,
+                                  "a floor under the sphere or plane that catches\n"
+                                  "the pbr look's shadows");
+    ordered.needPbr.push_back(ordered.ground);
 
     app.option_defaults()->group("Models");
     ordered.scene = AddFileName(app, "--scene", "FILE", &o.scene,
@@ -545,6 +583,7 @@ void ReadOrdered(const CLI::App& app, const OrderedOptions& ordered, RenderOptio
         }
     };
     conflict(ordered.object, ordered.scene);
+    conflict(ordered.ground, ordered.scene);
     conflict(ordered.region, ordered.tile);
     conflict(ordered.bake, ordered.frames);
     for (const CLI::Option* option : ordered.needScene) {
@@ -556,6 +595,15 @@ void ReadOrdered(const CLI::App& app, const OrderedOptions& ordered, RenderOptio
         if (option->count() > 0 && ordered.bake->count() == 0) {
             throw CLI::ValidationError(option->get_name(), "needs --bake");
         }
+    }
+    for (const CLI::Option* option : ordered.needPbr) {
+        if (option->count() > 0 && o.look != Look::kPbr) {
+            throw CLI::ValidationError(option->get_name(), "needs --look pbr");
+        }
+    }
+    if (o.look == Look::kPbr && ordered.bake->count() > 0) {
+        // A bake holds the texture's own values for a renderer to light.
+        throw CLI::ValidationError("--look pbr and --bake cannot be used together");
     }
     if (ordered.tile->count() > 0) {
         if (ordered.tileCount > o.height) {

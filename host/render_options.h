@@ -46,6 +46,10 @@ struct TweakOverrideOption {
     bool ramp = false;  // value and colour connected to the host ramp
 };
 
+// How a hit is lit: the texture's own lit colour, or the host's physically
+// based shading of its attributes.
+enum class Look { kShader, kPbr };
+
 struct RenderOptions {
     std::string texture;  // positional argument
     std::string output = "quintrel.png";
@@ -62,6 +66,12 @@ struct RenderOptions {
     // failing the run (--werror).
     bool quiet = false;
     bool warningsFail = false;
+    Look look = Look::kShader;
+    std::string environment;           // --environment; empty: the studio
+    float environmentRotation = 0.0f;  // degrees about +y
+    float environmentIntensity = 1.0f;
+    bool shaderLights = false;  // the built-in shader's two lights as well
+    bool ground = false;        // a floor under the built-in object
 
     // Parameter block values.
     int convertTo = 0;

@@ -1,12 +1,15 @@
 #include "host/render_session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <exception>
 #include <thread>
 
 #include "host/host_memory.h"
 #include "host/host_messages.h"
+#include "host/run_location.h"
+#include "host/studio_environment.h"
 #include "host/tag_database.h"
 
 namespace host {
@@ -111,6 +114,9 @@ std::unique_ptr<RenderSession> RenderSession::Open(const RenderOptions& options,
         return nullptr;
     }
     std::unique_ptr<RenderSession> session(new RenderSession(options, library, probeVerbosity));
+    if (options.look == Look::kPbr && !session->OpenEnvironment(error)) {
+        return nullptr;
+    }
     // Set-up and tear-down run on this thread with a state that has no sample.
     session->setupState_.camera = &session->scene_.View();
     session->setupState_.worldToObject = &session->scene_.WorldToObject();
@@ -123,7 +129,9 @@ std::unique_ptr<RenderSession> RenderSession::Open(const RenderOptions& options,
 }
 
 RenderSession::~RenderSession() {
+    ground_.reset();
     for (const std::unique_ptr<Texture>& texture : textures_) {
+        texture->look.reset();
         texture->shader.reset();
     }
     setupState_.state.shader = textures_.front()->instance.Function();
@@ -148,10 +156,58 @@ std::optional<std::vector<TextureTweak>> RenderSession::Tweaks() {
     return ListTextureTweaks(library_, texture->instance, setupState_);
 }
 
+bool RenderSession::OpenEnvironment(std::string* error) {
+    auto map = std::make_unique<EnvironmentMap>(EnvironmentMap::Uniform({}));
+    const std::string path =
+        options_.environment.empty() ? DefaultEnvironment() : options_.environment;
+    std::string reason;
+    if (!EnvironmentMap::Load(path, map.get(), &reason)) {
+        if (!options_.environment.empty()) {
+            *error = reason;
+            return false;
+        }
+        // The studio file is made at build time; without it, the same
+        // picture is made here.
+        *map = EnvironmentMap(kStudioWidth, kStudioHeight,
+                              StudioEnvironment(kStudioWidth, kStudioHeight));
+    }
+    map->SetRotation(options_.environmentRotation);
+    map->SetIntensity(options_.environmentIntensity);
+    environment_ = std::move(map);
+    look_.environment = environment_.get();
+    // At least 16 light samples per pixel, and 4 per shading sample.
+    const int pixelSamples = options_.samplesPerSide * options_.samplesPerSide;
+    look_.lightSamples = std::max(4, (16 + pixelSamples - 1) / pixelSamples);
+    if (options_.shaderLights) {
+        look_.lights = BuiltInShaderLights();
+    }
+    if (options_.ground) {
+        // The floor touches the object's lowest point: the sphere's pole, or
+        // the lowest corner of the plane's square, turned by 30 degrees.
+        const double turn = Scene::kObjectRotationDegrees * 3.14159265358979323846 / 180.0;
+        const double height = options_.object == ObjectKind::kSphere
+                                  ? -Scene::kSphereRadius * Scene::kObjectToWorldScale
+                                  : -Scene::kPlaneHalfSize * Scene::kObjectToWorldScale *
+                                        (std::cos(turn) + std::sin(turn));
+        grounded_ = std::make_unique<GroundedScene>(scene_, height, textures_.size());
+        groundOccluder_ = std::make_unique<HitSourceOccluder>(scene_);
+    }
+    return true;
+}
+
 bool RenderSession::RenderFrame(float frame, const ProgressFunction& progress, Image* image,
                                 RenderStats* stats, std::string* error) {
     const FrameWork work = [&](std::span<const SampleShader* const> shaders, Image* out) {
-        return RenderImage(scene_, shaders, settings_, *out, progress);
+        if (!grounded_) {
+            return RenderImage(scene_, shaders, settings_, *out, progress);
+        }
+        if (!ground_) {
+            ground_ =
+                std::make_unique<GroundShader>(*textures_.front()->shader, look_, *groundOccluder_);
+        }
+        std::vector<const SampleShader*> all(shaders.begin(), shaders.end());
+        all.push_back(ground_.get());
+        return RenderImage(*grounded_, all, settings_, *out, progress);
     };
     return RenderFrameWith(frame, work, image, stats, error);
 }
@@ -190,6 +246,10 @@ bool RenderSession::RenderFrameWith(float frame, const FrameWork& work, Image* i
             }
             texture->shader = std::make_unique<OutputShader>(library_, texture->instance, outputs_,
                                                              texture->facts);
+            if (environment_) {
+                texture->look = std::make_unique<PbrShader>(
+                    library_, texture->instance, texture->facts, *texture->shader, look_);
+            }
         }
         probed_ = true;
     }
@@ -202,12 +262,16 @@ bool RenderSession::RenderFrameWith(float frame, const FrameWork& work, Image* i
                 failure = texture->file + ": " + failure;
             }
         }
-        shaders.push_back(texture->shader.get());
+        shaders.push_back(texture->look ? static_cast<const SampleShader*>(texture->look.get())
+                                        : texture->shader.get());
     }
     if (failure.empty()) {
         if (instanceRequest_) {
             for (const std::unique_ptr<Texture>& texture : textures_) {
                 texture->shader->SetUp(setupState_);
+                if (texture->look) {
+                    texture->look->SetUp(setupState_);
+                }
             }
         }
         try {
@@ -216,6 +280,9 @@ bool RenderSession::RenderFrameWith(float frame, const FrameWork& work, Image* i
             failure = std::string("render failed: ") + problem.what();
         }
         for (const std::unique_ptr<Texture>& texture : textures_) {
+            if (texture->look) {
+                texture->look->TearDown(setupState_);
+            }
             texture->shader->TearDown(setupState_);
         }
     }

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "host/camera.h"
+#include "host/environment_map.h"
+#include "host/ground_plane.h"
 #include "host/output_shading.h"
+#include "host/pbr_look.h"
 #include "host/render_job.h"
 #include "host/render_options.h"
 #include "host/sample_shader.h"
@@ -61,6 +64,10 @@ class RenderSession {
     // must outlive the session's frames.
     void SetSetupCamera(const Camera& camera);
 
+    // What stands in the way of the pbr look's light (the model's meshes);
+    // it must outlive the session's frames. Null: nothing.
+    void SetOccluder(const Occluder* occluder) { look_.occluder = occluder; }
+
     // Renders one frame of the built-in sphere or plane into image.
     bool RenderFrame(float frame, const ProgressFunction& progress, Image* image,
                      RenderStats* stats, std::string* error);
@@ -88,10 +95,13 @@ class RenderSession {
         ShaderInstance instance;
         TextureFacts facts;
         std::unique_ptr<OutputShader> shader;
+        std::unique_ptr<PbrShader> look;  // --look pbr
     };
 
     RenderSession(const RenderOptions& options, const ShaderLibrary& library, int probeVerbosity);
     void InitInstances(bool init);
+    // The environment and lights of the pbr look; false with error set.
+    bool OpenEnvironment(std::string* error);
 
     const RenderOptions& options_;
     ShaderLibrary library_;
@@ -104,6 +114,13 @@ class RenderSession {
     FirstFrameCheck firstFrameCheck_;
     std::vector<OutputDefinition> outputs_;
     RenderSettings settings_;
+    std::unique_ptr<EnvironmentMap> environment_;
+    LookSettings look_;
+    // --ground: the scene with the floor, the object as what stands in the
+    // floor's light, and the floor's shader (made at the first frame).
+    std::unique_ptr<GroundedScene> grounded_;
+    std::unique_ptr<HitSourceOccluder> groundOccluder_;
+    std::unique_ptr<GroundShader> ground_;
 };
 
 }  // namespace host

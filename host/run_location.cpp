@@ -34,4 +34,12 @@ std::string DefaultShaderLibrary() {
     return (own / QUINTREL_INSTALLED_SHADER_LIBRARY).lexically_normal().string();
 }
 
+std::string DefaultEnvironment() {
+    const fs::path own = OwnDirectory();
+    if (RunsFromBuildTree() || own.empty()) {
+        return QUINTREL_STUDIO_ENVIRONMENT;
+    }
+    return (own / QUINTREL_INSTALLED_STUDIO_ENVIRONMENT).lexically_normal().string();
+}
+
 }  // namespace host

@@ -14,4 +14,8 @@ bool RunsFromBuildTree();
 // install tree, found relative to this program.
 std::string DefaultShaderLibrary();
 
+// The studio environment made at build time: in the build tree the build's
+// own, installed the one in the data directory of the same install tree.
+std::string DefaultEnvironment();
+
 }  // namespace host
