@@ -50,17 +50,23 @@ void SetTweakEverywhere(KVE_Instance* instance, const char* source, int32_t inde
         if (clone == nullptr) {
             break;
         }
-        if (QM_Tweak* tweak = clone->Tweaker().AtIndex(index)) {
-            const TweakInput input(tweak->Kind(), value);
-            if (word && !TakesWord(tweak->Kind())) {
-                refused = "A colour or text tweak cannot be set from one value";
-            } else if (!input.Accepted()) {
-                // Every clone has the same tweaks: the first refuses for all.
-                refused = kNonFiniteTweakMessage;
-            } else {
-                RunTweakSetter(tweak->Kind(), tweak, input.Value());
-                RefreshTweakInputs(clone, tweak);
-            }
+        QM_Tweak* tweak = clone->Tweaker().AtIndex(index);
+        if (tweak == nullptr) {
+            continue;
+        }
+        // One word is not read as a colour's three floats: the kind is
+        // judged before the value is looked at.
+        if (word && !TakesWord(tweak->Kind())) {
+            refused = "A colour or text tweak cannot be set from one value";
+            continue;
+        }
+        const TweakInput input(tweak->Kind(), value);
+        if (!input.Accepted()) {
+            // Every clone has the same tweaks: the first refuses for all.
+            refused = kNonFiniteTweakMessage;
+        } else {
+            RunTweakSetter(tweak->Kind(), tweak, input.Value());
+            RefreshTweakInputs(clone, tweak);
         }
     }
     if (refused == nullptr) {
