@@ -29,6 +29,9 @@ struct SlotHint {
     uint32_t slot = 0;
 };
 constexpr size_t kHints = 4;
+// How often a sleeper that was woken for nothing looks at the slots again:
+// the longest a slot can stay free while threads sleep for one.
+constexpr uint32_t kLookAgainMicroseconds = 200;
 struct ThreadHints {
     SlotHint hints[kHints];
     uint32_t next = 0;  // the entry a cache new to this thread replaces
@@ -82,20 +85,41 @@ int32_t TextureCache::WaitForSlot() {
     Waiters& w = waiters_;
     w.sleepers.fetch_add(1);
     int32_t slot = -1;
+    bool woken = false;
+    bool looking = false;  // this thread is the looker (see Waiters)
     for (;;) {
         const uint32_t seen = w.wake.load();
+        // Whoever looks from here on sees every slot given back before:
+        // a wake-up on its way is no longer needed, and the next giver may
+        // wake again.
         w.pending.store(0);
         // Counted, then look, each step sequentially consistent: a slot
-        // given back after the look sees this thread counted and wakes it
-        // (the giver's word store and its read of the count are too).
+        // given back after the look sees this thread counted and wakes a
+        // sleeper (the giver's word store and its read of the count are
+        // too), or leaves it to the looker's next look.
         slot = TryFreeSlot(true);
         if (slot >= 0) {
             break;
         }
-        platform::WaitWhile(w.wake, seen);
+        // Woken for nothing (the slot was taken again at once, as the
+        // threads that hold the slots do sample after sample): rather than
+        // have every giver wake a sleeper for nothing, one sleeper looks
+        // again on its own from time to time.
+        if (woken && !looking) {
+            looking = w.looker.exchange(1) == 0;
+        }
+        if (looking) {
+            platform::WaitWhileFor(w.wake, seen, kLookAgainMicroseconds);
+        } else {
+            platform::WaitWhile(w.wake, seen);
+        }
+        woken = true;
     }
-    // Several slots may have come free while one wake-up was on its way:
-    // the next sleeper looks too.
+    if (looking) {
+        w.looker.store(0);
+    }
+    // Several slots may have come free while one wake-up was on its way, or
+    // while the looker slept: the next sleeper looks too.
     if (w.sleepers.fetch_sub(1) > 1) {
         WakeSleeper(false);
     }
@@ -124,7 +148,7 @@ void TextureCache::WakeSleeper(bool all) {
     }
     // One wake-up at a time: every giver until the woken one has looked
     // would otherwise pay a system call for nothing.
-    if (w.pending.load() != 0 || w.pending.exchange(1) != 0) {
+    if (w.looker.load() != 0 || w.pending.load() != 0 || w.pending.exchange(1) != 0) {
         return;
     }
     w.wake.fetch_add(1);

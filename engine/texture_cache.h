@@ -131,11 +131,15 @@ class TextureCache {
     // Takers that found every slot held (sleepers) and LockAlls waiting for
     // a slot (lockers), each on a word of its own. A giver bumps wake and
     // wakes one sleeper, unless pending says that a woken one has yet to
-    // look at the slots (it will see this slot free too); it wakes every
-    // locker.
+    // look at the slots (it will see this slot free too), or a looker is
+    // there: a sleeper woken for nothing that looks again on its own every
+    // little while, so that the holders of the slots, which give them back
+    // and take them again at every sample, pay no wake-up for nothing. A
+    // giver wakes every locker.
     struct alignas(64) Waiters {
         std::atomic<uint32_t> sleepers{0};
         std::atomic<uint32_t> pending{0};
+        std::atomic<uint32_t> looker{0};
         std::atomic<uint32_t> wake{0};
         std::atomic<uint32_t> lockers{0};
         std::atomic<uint32_t> lockerWake{0};

@@ -3,6 +3,10 @@
 #include <thread>
 
 bool LockWord::TryLockOrdered() {
+    // A load keeps the holder's cache line shared, as TryLock's does.
+    if (word_.load() != kFree) {
+        return false;
+    }
     uint32_t expected = kFree;
     return word_.compare_exchange_strong(expected, kHeld);
 }

@@ -19,9 +19,9 @@ class alignas(64) LockWord {
     // One exchange of free for held (none when the word is seen held); true
     // when the word was free.
     bool TryLock();
-    // The exchange alone, without looking first: sequentially consistent
-    // also when it fails, so that a waiter that counted itself before
-    // trying is sure to be seen by whoever frees the word after the try.
+    // TryLock with every step sequentially consistent, also when it fails,
+    // so that a waiter that counted itself before trying is sure to be seen
+    // by whoever frees the word after the try.
     bool TryLockOrdered();
 
     // Repeats TryLock, yielding after each failed try, until it succeeds.
