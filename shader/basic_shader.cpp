@@ -115,6 +115,38 @@ DataFlow* Tc_BasicShader::Input(ShaderInput input) {
     return nullptr;
 }
 
+const NodeSchema* Tc_BasicShader::Schema() const {
+    return &kShaderSchema;
+}
+
+DataFlow* Tc_BasicShader::Holder(int32_t index) {
+    if (index < kShaderLightCount || index >= kShaderControlCount) {
+        return nullptr;
+    }
+    return Input(static_cast<ShaderInput>(index - kShaderLightCount));
+}
+
+void* Tc_BasicShader::PlainValue(int32_t index) {
+    if (index < 0 || index >= kShaderLightCount) {
+        return nullptr;
+    }
+    switch (static_cast<ShaderLight>(index)) {
+        case ShaderLight::Light1Color:
+            return &light1Color;
+        case ShaderLight::Light1Rise:
+            return &light1Rise;
+        case ShaderLight::Light1Rotate:
+            return &light1Rotate;
+        case ShaderLight::Light2Color:
+            return &light2Color;
+        case ShaderLight::Light2Rise:
+            return &light2Rise;
+        case ShaderLight::Light2Rotate:
+            return &light2Rotate;
+    }
+    return nullptr;
+}
+
 ZephNode* Tc_BasicShader::InputNode(DataFlow* holder) const {
     return dynamic_cast<ZephNode*>(holder->GetLinkServer());
 }
