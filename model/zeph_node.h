@@ -36,6 +36,7 @@ class ZephNode : public HookupServer, public StreamServer, public InterfaceServe
     ~ZephNode() override = default;
 
     HookupServer* GetHookupServer() override { return this; }
+    ZephNode* AsNode() override { return this; }
     void* GetReservedFacet() override { return nullptr; }
     StreamServer* GetStreamServer() override { return this; }
     InterfaceServer* GetInterfaceServer() override { return this; }

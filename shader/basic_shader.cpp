@@ -148,7 +148,8 @@ void* Tc_BasicShader::PlainValue(int32_t index) {
 }
 
 ZephNode* Tc_BasicShader::InputNode(DataFlow* holder) const {
-    return dynamic_cast<ZephNode*>(holder->GetLinkServer());
+    HookupServer* producer = holder->GetLinkServer();
+    return producer != nullptr ? producer->AsNode() : nullptr;
 }
 
 NodeList* Tc_BasicShader::ListInputNodes() {
