@@ -1,10 +1,72 @@
 #include "model/node_jobs.h"
 
 #include <new>
+#include <string>
 
+#include "model/control_copy.h"
 #include "model/control_description.h"
+#include "model/dataflow.h"
 #include "model/node_schema.h"
 #include "model/zeph_node.h"
+
+namespace {
+
+int32_t CopyHolder(InterfaceKind kind, DataFlow* to, DataFlow* from, NodeMap* map, int32_t list,
+                   HookupServer* context) {
+    switch (kind) {
+        case InterfaceKind::Int:
+            return CopyIntFromInt(static_cast<DFint*>(to), static_cast<DFint*>(from), map, list,
+                                  context);
+        case InterfaceKind::Float:
+            return CopyFloatFromFloat(static_cast<DFfloat*>(to), static_cast<DFfloat*>(from), map,
+                                      list, context);
+        case InterfaceKind::Bool:
+            return CopyBoolFromBool(static_cast<DFbool*>(to), static_cast<DFbool*>(from), map, list,
+                                    context);
+        case InterfaceKind::String:
+            return CopyTextFromText(static_cast<DFstring*>(to), static_cast<DFstring*>(from), map,
+                                    list, context);
+        case InterfaceKind::Color:
+            return CopyColorFromColor(static_cast<DFcolor*>(to), static_cast<DFcolor*>(from), map,
+                                      list, context);
+        case InterfaceKind::Percent:
+            return CopyPercentFromPercent(static_cast<DFpercent*>(to),
+                                          static_cast<DFpercent*>(from), map, list, context);
+        case InterfaceKind::Point:
+        case InterfaceKind::Vector:
+            break;  // no control kind is held in these
+    }
+    return 1;
+}
+
+template <class Value>
+int32_t CopyPlain(void* to, const void* from) {
+    *static_cast<Value*>(to) = *static_cast<const Value*>(from);
+    return 0;
+}
+
+int32_t CopyPlainValue(int32_t kind, void* to, const void* from) {
+    switch (kind) {
+        case kValueInteger:
+        case kValueSampling:
+        case kValueMapping:
+            return CopyPlain<int32_t>(to, from);
+        case kValueFloat:
+        case kValueBump:
+        case kValuePercent:
+            return CopyPlain<float>(to, from);
+        case kValueBoolean:
+            return CopyPlain<bool>(to, from);
+        case kValueColor:
+            return CopyPlain<ColorRGB>(to, from);
+        case kValueString:
+            return CopyPlain<std::string>(to, from);
+        default:
+            return 1;
+    }
+}
+
+}  // namespace
 
 bool DescribeSchemaControls(ZephNode& node, ControlDescription* description) {
     const NodeSchema* schema = node.Schema();
@@ -35,4 +97,25 @@ bool DescribeSchemaControls(ZephNode& node, ControlDescription* description) {
         }
     }
     return true;
+}
+
+int32_t CopySchemaControl(ZephNode& to, ZephNode& from, int32_t index, NodeMap* map, int32_t list) {
+    const NodeSchema* schema = to.Schema();
+    if (schema == nullptr || schema != from.Schema() || index < 0 ||
+        static_cast<size_t>(index) >= schema->controls.size()) {
+        return 1;
+    }
+    const ControlSpec& spec = schema->controls[static_cast<size_t>(index)];
+    if (!spec.linkable) {
+        void* value = to.PlainValue(index);
+        const void* source = from.PlainValue(index);
+        return value != nullptr && source != nullptr ? CopyPlainValue(spec.kind, value, source) : 1;
+    }
+    const ValueKindRow* kind = FindValueKind(spec.kind);
+    DataFlow* holder = to.Holder(index);
+    DataFlow* source = from.Holder(index);
+    if (kind == nullptr || !kind->hasHolder || holder == nullptr || source == nullptr) {
+        return 1;
+    }
+    return CopyHolder(kind->holder, holder, source, map, list, to.LinkContext());
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
 class ControlDescription;
+class NodeMap;
 class ZephNode;
 
 // The jobs written once over a node's schema (model/node_schema.h) rather
@@ -11,3 +14,9 @@ class ZephNode;
 // with the holder or plain value as handle. False when out of memory or the
 // node has no schema; the entries added before stay.
 bool DescribeSchemaControls(ZephNode& node, ControlDescription* description);
+
+// Copies control index of from into to, whose schema must be the same: a
+// holder's value and link (the producer's copy found in the map's list), a
+// plain value as it is. A read status; 1 when the schemas differ or the
+// index is outside them.
+int32_t CopySchemaControl(ZephNode& to, ZephNode& from, int32_t index, NodeMap* map, int32_t list);

@@ -9,6 +9,7 @@
 #include "model/control_copy.h"
 #include "model/document_binding.h"
 #include "model/interface_description.h"
+#include "model/node_jobs.h"
 #include "model/node_map.h"
 #include "model/transform.h"
 #include "shader/shading.h"
@@ -255,35 +256,15 @@ int32_t Tc_BasicShader::CopyFrom(ZephNode* other, NodeMap* map, int32_t flag) {
         report.Close();
         return kStatusFatal;
     }
-    light1Color = source->light1Color;
-    light1Rise = source->light1Rise;
-    light1Rotate = source->light1Rotate;
-    light2Color = source->light2Color;
-    light2Rise = source->light2Rise;
-    light2Rotate = source->light2Rotate;
+    for (int32_t index = 0; index < kShaderLightCount; ++index) {
+        CopySchemaControl(*this, *source, index, map, list);
+    }
     // The source's directions come along with the values they were made
     // from; the update below recomputes only what they do not cover.
     light1_ = source->light1_;
     light2_ = source->light2_;
     for (ShaderInput input : kListOrder) {
-        DataFlow* to = Input(input);
-        DataFlow* from = source->Input(input);
-        int32_t status = 0;
-        switch (to->Kind()) {
-            case InterfaceKind::Color:
-                status = CopyColorFromColor(static_cast<DFcolor*>(to), static_cast<DFcolor*>(from),
-                                            map, list, context);
-                break;
-            case InterfaceKind::Percent:
-                status = CopyPercentFromPercent(static_cast<DFpercent*>(to),
-                                                static_cast<DFpercent*>(from), map, list, context);
-                break;
-            default:
-                status = CopyFloatFromFloat(static_cast<DFfloat*>(to), static_cast<DFfloat*>(from),
-                                            map, list, context);
-                break;
-        }
-        if (!count(status)) {
+        if (!count(CopySchemaControl(*this, *source, ShaderRow(input), map, list))) {
             report.Close();
             return kStatusFatal;
         }
