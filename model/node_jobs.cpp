@@ -119,3 +119,25 @@ int32_t CopySchemaControl(ZephNode& to, ZephNode& from, int32_t index, NodeMap* 
     }
     return CopyHolder(kind->holder, holder, source, map, list, to.LinkContext());
 }
+
+NodeList* ListSchemaInputNodes(ZephNode& node) {
+    const NodeSchema* schema = node.Schema();
+    if (schema == nullptr) {
+        return nullptr;
+    }
+    auto* list = new (std::nothrow) NodeList;
+    if (list == nullptr) {
+        return nullptr;
+    }
+    const bool listed = schema->ForEachInput([&](int32_t row) {
+        DataFlow* holder = node.Holder(row);
+        HookupServer* producer = holder != nullptr ? holder->GetLinkServer() : nullptr;
+        return producer == nullptr || list->Append(producer);
+    });
+    if (!listed) {
+        delete list;
+        return nullptr;
+    }
+    list->Rewind();
+    return list;
+}

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "model/hookup_server.h"
+
 class ControlDescription;
 class NodeMap;
 class ZephNode;
@@ -20,3 +22,8 @@ bool DescribeSchemaControls(ZephNode& node, ControlDescription* description);
 // plain value as it is. A read status; 1 when the schemas differ or the
 // index is outside them.
 int32_t CopySchemaControl(ZephNode& to, ZephNode& from, int32_t index, NodeMap* map, int32_t list);
+
+// The producers of the node's linked controls, one entry per linked control,
+// in the schema's input order (caller owns the list, cursor rewound); none
+// without a schema or when out of memory.
+NodeList* ListSchemaInputNodes(ZephNode& node);

@@ -50,6 +50,29 @@ struct NodeSchema {
     const char* name;
     std::span<const OutputSpec> outputs;
     std::span<const ControlSpec> controls;
+    // The rows of the linkable controls in the order their producers are
+    // listed, copied and relinked; empty: every linkable row in row order.
+    std::span<const int32_t> inputOrder = {};
+
+    // Calls visit(row) for every linkable row in the input order, until one
+    // answers false; false then.
+    template <class Visit>
+    bool ForEachInput(Visit visit) const {
+        if (!inputOrder.empty()) {
+            for (const int32_t row : inputOrder) {
+                if (!visit(row)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        for (size_t i = 0; i < controls.size(); ++i) {
+            if (controls[i].linkable && !visit(static_cast<int32_t>(i))) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     // The index of the control of that keyword, or -1.
     int32_t FindControl(std::string_view keyword) const {

@@ -17,20 +17,6 @@
 
 namespace {
 
-// The order in which the inputs are listed, copied and relinked.
-constexpr ShaderInput kListOrder[kShaderInputCount] = {
-    ShaderInput::SurfaceColor,       ShaderInput::DiffuseLevel,
-    ShaderInput::DiffuseFunction,    ShaderInput::SpecularLevel,
-    ShaderInput::Glossiness,         ShaderInput::MetalHighlight,
-    ShaderInput::Anisotropy,         ShaderInput::AnisotropicDirection,
-    ShaderInput::SpecularFunction,   ShaderInput::Reflectivity,
-    ShaderInput::Environment,        ShaderInput::Transparency,
-    ShaderInput::Refraction,         ShaderInput::Alpha,
-    ShaderInput::Luminosity,         ShaderInput::SurfaceBump,
-    ShaderInput::ClearCoatLevel,     ShaderInput::ClearCoatGlossiness,
-    ShaderInput::ClearCoatThickness, ShaderInput::ClearCoatSmoothing,
-};
-
 // Relinks a holder fed by oldProducer to newProducer; on failure it goes
 // back to the old producer. False when the relink failed.
 bool Relink(DataFlow* holder, HookupServer* newProducer, HookupServer* oldProducer,
@@ -154,22 +140,7 @@ ZephNode* Tc_BasicShader::InputNode(DataFlow* holder) const {
 }
 
 NodeList* Tc_BasicShader::ListInputNodes() {
-    auto* list = new (std::nothrow) NodeList;
-    if (list == nullptr) {
-        return nullptr;
-    }
-    for (ShaderInput input : kListOrder) {
-        HookupServer* producer = Input(input)->GetLinkServer();
-        if (producer == nullptr) {
-            continue;
-        }
-        if (!list->Append(producer)) {
-            delete list;
-            return nullptr;
-        }
-    }
-    list->Rewind();
-    return list;
+    return ListSchemaInputNodes(*this);
 }
 
 int32_t Tc_BasicShader::BindDocument(ZephNode* document) {
@@ -192,18 +163,16 @@ int32_t Tc_BasicShader::Clone(NodeMap* map, int32_t requestedType, int32_t conve
         if (!map->Enter(this)) {
             return kStatusFatal;
         }
-        for (ShaderInput input : kListOrder) {
-            HookupServer* producer = Input(input)->GetLinkServer();
-            ZephNode* node = dynamic_cast<ZephNode*>(producer);
-            if (node == nullptr || map->Peek(list, producer) != nullptr) {
-                continue;
-            }
-            if (node->Clone(map, requestedType, conversionFlag, shallow) == kStatusFatal) {
-                map->Leave(this);
-                return kStatusFatal;
-            }
-        }
+        const bool cloned = kShaderSchema.ForEachInput([&](int32_t row) {
+            HookupServer* producer = Holder(row)->GetLinkServer();
+            ZephNode* node = producer != nullptr ? producer->AsNode() : nullptr;
+            return node == nullptr || map->Peek(list, producer) != nullptr ||
+                   node->Clone(map, requestedType, conversionFlag, shallow) != kStatusFatal;
+        });
         map->Leave(this);
+        if (!cloned) {
+            return kStatusFatal;
+        }
     }
     // A shader is not copied into a percent or bump tree.
     if (conversionFlag != 0 && (requestedType == KVE_PERCENT || requestedType == KVE_BUMP)) {
@@ -263,23 +232,20 @@ int32_t Tc_BasicShader::CopyFrom(ZephNode* other, NodeMap* map, int32_t flag) {
     // from; the update below recomputes only what they do not cover.
     light1_ = source->light1_;
     light2_ = source->light2_;
-    for (ShaderInput input : kListOrder) {
-        if (!count(CopySchemaControl(*this, *source, ShaderRow(input), map, list))) {
-            report.Close();
-            return kStatusFatal;
-        }
+    const bool inputsCopied = kShaderSchema.ForEachInput(
+        [&](int32_t row) { return count(CopySchemaControl(*this, *source, row, map, list)); });
+    if (!inputsCopied) {
+        report.Close();
+        return kStatusFatal;
     }
     UpdateLightDirections();
     return report.Close();
 }
 
 int32_t Tc_BasicShader::RedirectLinks(HookupServer* newProducer, HookupServer* oldProducer) {
-    for (ShaderInput input : kListOrder) {
-        if (!Relink(Input(input), newProducer, oldProducer, LinkContext())) {
-            return 1;
-        }
-    }
-    return 0;
+    const bool relinked = kShaderSchema.ForEachInput(
+        [&](int32_t row) { return Relink(Holder(row), newProducer, oldProducer, LinkContext()); });
+    return relinked ? 0 : 1;
 }
 
 int32_t Tc_BasicShader::ControlsChanged(ControlDescription*, int32_t) {

@@ -106,8 +106,6 @@ inline constexpr ControlSpec kShaderControls[kShaderControlCount] = {
     shader_schema::Input("Alpha", kValuePercent, shader_schema::Number(1.0f), -1),
 };
 
-inline constexpr NodeSchema kShaderSchema = {"Torvelle_Shader", kTextureOutputs, kShaderControls};
-
 // The row of a light value and of an input.
 constexpr int32_t ShaderRow(ShaderLight light) {
     return static_cast<int32_t>(light);
@@ -131,3 +129,20 @@ constexpr auto ShaderDefault() {
         return ShaderSpec(input).value.number;
     }
 }
+
+// The order in which the inputs are listed, copied and relinked.
+inline constexpr int32_t kShaderInputOrder[kShaderInputCount] = {
+    ShaderRow(ShaderInput::SurfaceColor),       ShaderRow(ShaderInput::DiffuseLevel),
+    ShaderRow(ShaderInput::DiffuseFunction),    ShaderRow(ShaderInput::SpecularLevel),
+    ShaderRow(ShaderInput::Glossiness),         ShaderRow(ShaderInput::MetalHighlight),
+    ShaderRow(ShaderInput::Anisotropy),         ShaderRow(ShaderInput::AnisotropicDirection),
+    ShaderRow(ShaderInput::SpecularFunction),   ShaderRow(ShaderInput::Reflectivity),
+    ShaderRow(ShaderInput::Environment),        ShaderRow(ShaderInput::Transparency),
+    ShaderRow(ShaderInput::Refraction),         ShaderRow(ShaderInput::Alpha),
+    ShaderRow(ShaderInput::Luminosity),         ShaderRow(ShaderInput::SurfaceBump),
+    ShaderRow(ShaderInput::ClearCoatLevel),     ShaderRow(ShaderInput::ClearCoatGlossiness),
+    ShaderRow(ShaderInput::ClearCoatThickness), ShaderRow(ShaderInput::ClearCoatSmoothing),
+};
+
+inline constexpr NodeSchema kShaderSchema = {"Torvelle_Shader", kTextureOutputs, kShaderControls,
+                                             kShaderInputOrder};

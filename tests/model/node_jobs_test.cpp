@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "link_test_node.h"
 #include "model/control_description.h"
 #include "model/dataflow.h"
 #include "model/node_map.h"
@@ -81,6 +82,24 @@ TEST(NodeJobs, CopyTakesEachRowFromANodeOfTheSameSchemaOnly) {
     QMTexture plain(KVE_COLOR, kSourceTexture);
     EXPECT_EQ(CopySchemaControl(to, plain, 1, &map, NodeMap::kSameKind), 1);
     EXPECT_EQ(to.label, "copied");
+}
+
+TEST(NodeJobs, InputsListOneProducerPerLinkedRow) {
+    ThreeControlNode node;
+    std::unique_ptr<NodeList> none(ListSchemaInputNodes(node));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->Count(), 0);
+
+    quintrel_test::LinkTestNode producer;
+    producer.OfferEverywhere({{0, "Color"}});
+    ASSERT_EQ(node.tint.Link(&producer, 0, node.LinkContext()), 0);
+    std::unique_ptr<NodeList> linked(ListSchemaInputNodes(node));
+    ASSERT_NE(linked, nullptr);
+    ASSERT_EQ(linked->Count(), 1);
+    EXPECT_EQ(*linked->Current(), static_cast<HookupServer*>(&producer));
+
+    QMTexture plain(KVE_COLOR, kSourceTexture);
+    EXPECT_EQ(ListSchemaInputNodes(plain), nullptr);
 }
 
 }  // namespace
