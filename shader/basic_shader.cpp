@@ -13,7 +13,6 @@
 #include "model/node_map.h"
 #include "model/transform.h"
 #include "shader/shading.h"
-#include "shader/shading_inputs.h"
 
 namespace {
 
@@ -300,7 +299,7 @@ ColorRGB Tc_BasicShader::EvaluateColor(SampleRecord* sample) {
     if (shadingInUse_) {
         // Reached again through one of its own inputs while it shades: the
         // outer sample's record must stay as it is.
-        const ShadingSample read = ReadShadingInputs(*this, sample);
+        const ShadingSample read = ReadShadingInputs(sample);
         return Shade(read.inputs, read.geometry);
     }
     struct InUse {
@@ -310,6 +309,6 @@ ColorRGB Tc_BasicShader::EvaluateColor(SampleRecord* sample) {
         InUse(const InUse&) = delete;
         InUse& operator=(const InUse&) = delete;
     } inUse(shadingInUse_);
-    ReadShadingInputs(*this, sample, shading_);
+    ReadShadingInputs(sample, shading_);
     return Shade(shading_.inputs, shading_.geometry);
 }

@@ -7,7 +7,7 @@
 #include "model/qm_texture.h"
 #include "model/sample_record.h"
 #include "shader/basic_shader_schema.h"
-#include "shader/shading_inputs.h"
+#include "shader/shading.h"
 #include "values/color_rgb.h"
 #include "values/vec3.h"
 
@@ -98,6 +98,23 @@ class Tc_BasicShader : public QMTexture {
     virtual ZephNode* GetClearCoatSmoothingSource(bool allowNested);
     virtual ZephNode* GetSurfaceBumpSource(bool allowNested);
     virtual ZephNode* GetAlphaSource(bool allowNested);
+
+    // Takes the sample (when given) into the current sample, bumps its
+    // normal through Surface_Bump (the bumped normal stays there), and reads
+    // at it every input that Shade can use with these values: the anisotropic
+    // direction only with some anisotropy, the camera point only for a thick
+    // coat, refraction, world point and backgrounds only behind transparency or
+    // alpha. The functions in the inputs read the linked diffuse and specular
+    // functions (the value handed over in extra B) and the environment (looked
+    // up at the direction as the point) at that sample, restoring extra B and
+    // the point; they refer to this shader, so they are for use while it lives
+    // and before its current sample changes.
+    ShadingSample ReadShadingInputs(SampleRecord* sample);
+    // The same into a record that an earlier sample filled: every input that
+    // Shade can use with the values read now is written, and the others keep
+    // what they held, which Shade does not look at. Spares clearing the whole
+    // record at every sample.
+    void ReadShadingInputs(SampleRecord* sample, ShadingSample& read);
 
     // The source getters by input.
     ZephNode* GetAttributeSource(ShaderInput input, bool allowNested);
