@@ -10,7 +10,7 @@
 
 namespace {
 
-const ControlSpec* SpecOf(const ZephNode& node, int32_t index) {
+const ControlSpec* RowOf(const ZephNode& node, int32_t index) {
     const NodeSchema* schema = node.Schema();
     if (schema == nullptr || index < 0 || static_cast<size_t>(index) >= schema->controls.size()) {
         return nullptr;
@@ -120,32 +120,32 @@ int32_t WritePlainControl(std::ostream& stream, const char* name, int32_t kind, 
 }
 
 int32_t ReadControlLine(const char* line, ZephNode& node, int32_t index, NodeTable* table) {
-    const ControlSpec* spec = SpecOf(node, index);
-    if (spec == nullptr) {
+    const ControlSpec* row = RowOf(node, index);
+    if (row == nullptr) {
         return 0;
     }
-    if (spec->linkable) {
+    if (row->linkable) {
         DataFlow* holder = node.Holder(index);
-        return holder != nullptr ? ReadLinkedControl(line, spec->name, spec->kind, holder, table,
+        return holder != nullptr ? ReadLinkedControl(line, row->name, row->kind, holder, table,
                                                      node.LinkContext())
                                  : 0;
     }
     void* value = node.PlainValue(index);
-    return value != nullptr ? ReadPlainControl(line, spec->name, spec->kind, value) : 0;
+    return value != nullptr ? ReadPlainControl(line, row->name, row->kind, value) : 0;
 }
 
 int32_t WriteControlLine(std::ostream& stream, ZephNode& node, int32_t index,
                          const NodeTable* table) {
-    const ControlSpec* spec = SpecOf(node, index);
-    if (spec == nullptr) {
+    const ControlSpec* row = RowOf(node, index);
+    if (row == nullptr) {
         return 0;
     }
-    if (spec->linkable) {
+    if (row->linkable) {
         DataFlow* holder = node.Holder(index);
-        return holder != nullptr ? WriteLinkedControl(stream, spec->name, spec->kind, holder, table,
+        return holder != nullptr ? WriteLinkedControl(stream, row->name, row->kind, holder, table,
                                                       node.LinkContext())
                                  : 0;
     }
     const void* value = node.PlainValue(index);
-    return value != nullptr ? WritePlainControl(stream, spec->name, spec->kind, value) : 0;
+    return value != nullptr ? WritePlainControl(stream, row->name, row->kind, value) : 0;
 }

@@ -74,21 +74,21 @@ bool DescribeSchemaControls(ZephNode& node, ControlDescription* description) {
         return false;
     }
     for (size_t i = 0; i < schema->controls.size(); ++i) {
-        const ControlSpec& spec = schema->controls[i];
+        const ControlSpec& row = schema->controls[i];
         const auto index = static_cast<int32_t>(i);
         try {
             ControlDescriptionEntry entry;
-            entry.name = spec.name;
+            entry.name = row.name;
             entry.handle =
-                spec.linkable ? static_cast<void*>(node.Holder(index)) : node.PlainValue(index);
-            entry.kind = spec.kind;
-            entry.layoutId = spec.layoutId;
-            entry.linkable = spec.linkable;
-            entry.descriptionFlag = spec.descriptionFlag;
+                row.linkable ? static_cast<void*>(node.Holder(index)) : node.PlainValue(index);
+            entry.kind = row.kind;
+            entry.layoutId = row.layoutId;
+            entry.linkable = row.linkable;
+            entry.descriptionFlag = row.descriptionFlag;
             entry.enabled = true;
-            entry.minimum = spec.minimum;
-            entry.maximum = spec.maximum;
-            entry.flags = spec.flags;
+            entry.minimum = row.minimum;
+            entry.maximum = row.maximum;
+            entry.flags = row.flags;
             if (!description->AddEntry(entry)) {
                 return false;
             }
@@ -105,13 +105,13 @@ int32_t CopySchemaControl(ZephNode& to, ZephNode& from, int32_t index, NodeMap* 
         static_cast<size_t>(index) >= schema->controls.size()) {
         return 1;
     }
-    const ControlSpec& spec = schema->controls[static_cast<size_t>(index)];
-    if (!spec.linkable) {
+    const ControlSpec& row = schema->controls[static_cast<size_t>(index)];
+    if (!row.linkable) {
         void* value = to.PlainValue(index);
         const void* source = from.PlainValue(index);
-        return value != nullptr && source != nullptr ? CopyPlainValue(spec.kind, value, source) : 1;
+        return value != nullptr && source != nullptr ? CopyPlainValue(row.kind, value, source) : 1;
     }
-    const ValueKindRow* kind = FindValueKind(spec.kind);
+    const ValueKindRow* kind = FindValueKind(row.kind);
     DataFlow* holder = to.Holder(index);
     DataFlow* source = from.Holder(index);
     if (kind == nullptr || !kind->hasHolder || holder == nullptr || source == nullptr) {

@@ -132,18 +132,18 @@ class Tc_BasicShader : public QMTexture {
     // The direction of a light of rise r and rotate t (fractions).
     static Vec3 LightDirection(float rise, float rotate);
 
-    static constexpr float kDefaultLight1Rise = ShaderSpec(ShaderLight::Light1Rise).value.number;
+    static constexpr float kDefaultLight1Rise = ShaderControl(ShaderLight::Light1Rise).value.number;
     static constexpr float kDefaultLight1Rotate =
-        ShaderSpec(ShaderLight::Light1Rotate).value.number;
-    static constexpr float kDefaultLight2Rise = ShaderSpec(ShaderLight::Light2Rise).value.number;
+        ShaderControl(ShaderLight::Light1Rotate).value.number;
+    static constexpr float kDefaultLight2Rise = ShaderControl(ShaderLight::Light2Rise).value.number;
     static constexpr float kDefaultLight2Rotate =
-        ShaderSpec(ShaderLight::Light2Rotate).value.number;
+        ShaderControl(ShaderLight::Light2Rotate).value.number;
 
     // Plain light values.
-    ColorRGB light1Color = ShaderSpec(ShaderLight::Light1Color).value.color;
+    ColorRGB light1Color = ShaderControl(ShaderLight::Light1Color).value.color;
     float light1Rise = kDefaultLight1Rise;
     float light1Rotate = kDefaultLight1Rotate;
-    ColorRGB light2Color = ShaderSpec(ShaderLight::Light2Color).value.color;
+    ColorRGB light2Color = ShaderControl(ShaderLight::Light2Color).value.color;
     float light2Rise = kDefaultLight2Rise;
     float light2Rotate = kDefaultLight2Rotate;
     const Vec3& Light1Direction() const { return light1_.direction; }

@@ -113,20 +113,20 @@ constexpr int32_t ShaderRow(ShaderLight light) {
 constexpr int32_t ShaderRow(ShaderInput input) {
     return kShaderLightCount + static_cast<int32_t>(input);
 }
-constexpr const ControlSpec& ShaderSpec(ShaderLight light) {
+constexpr const ControlSpec& ShaderControl(ShaderLight light) {
     return kShaderControls[ShaderRow(light)];
 }
-constexpr const ControlSpec& ShaderSpec(ShaderInput input) {
+constexpr const ControlSpec& ShaderControl(ShaderInput input) {
     return kShaderControls[ShaderRow(input)];
 }
 
 // An input's default: its colour for a colour input, else its number.
 template <ShaderInput input>
 constexpr auto ShaderDefault() {
-    if constexpr (ShaderSpec(input).kind == kValueColor) {
-        return ShaderSpec(input).value.color;
+    if constexpr (ShaderControl(input).kind == kValueColor) {
+        return ShaderControl(input).value.color;
     } else {
-        return ShaderSpec(input).value.number;
+        return ShaderControl(input).value.number;
     }
 }
 

@@ -453,13 +453,13 @@ TEST(BasicShader, EverySchemaRowHasStorageOfItsKind) {
     ASSERT_EQ(kShaderSchema.controls.size(), 26u);
     std::vector<const void*> seen;
     for (int32_t i = 0; i < kShaderControlCount; ++i) {
-        const ControlSpec& spec = kShaderControls[i];
-        SCOPED_TRACE(spec.name);
-        const ValueKindRow* kind = FindValueKind(spec.kind);
+        const ControlSpec& row = kShaderControls[i];
+        SCOPED_TRACE(row.name);
+        const ValueKindRow* kind = FindValueKind(row.kind);
         ASSERT_NE(kind, nullptr);
         DataFlow* holder = shader.Holder(i);
         void* plain = shader.PlainValue(i);
-        if (spec.linkable) {
+        if (row.linkable) {
             ASSERT_NE(holder, nullptr);
             EXPECT_EQ(plain, nullptr);
             ASSERT_TRUE(kind->hasHolder);
@@ -470,7 +470,7 @@ TEST(BasicShader, EverySchemaRowHasStorageOfItsKind) {
             ASSERT_NE(plain, nullptr);
             seen.push_back(plain);
         }
-        EXPECT_EQ(kShaderSchema.FindControl(spec.name), i);
+        EXPECT_EQ(kShaderSchema.FindControl(row.name), i);
     }
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
