@@ -21,6 +21,7 @@
 #include "fileformat/message_list.h"
 #include "fileformat/number_text.h"
 #include "fileformat/text_scan.h"
+#include "model/texture_kind.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ constexpr size_t kLineTextRoom = kLineBufferSize - 32;
 
 constexpr std::array<const char*, 5> kPrefMapWords = {"Frame", "Planar", "Spherical", "Cylindrical",
                                                       "Cubic"};
-constexpr std::array<const char*, 5> kTypeWords = {"UNKNOWN", "Color", "Percent", "Bump", "Shaded"};
+constexpr const std::array<const char*, 5>& kTypeWords = kTextureKindWords;
 constexpr std::array<const char*, 6> kSourceWords = {"UNKNOWN",   "TORVELLE", "TEXTURE",
                                                      "GENERATOR", "TRIGGER",  "SHADER"};
 constexpr std::array<const char*, 7> kUnitScaleWords = {
