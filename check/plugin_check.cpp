@@ -396,6 +396,113 @@ void PluginPoint(size_t index, float point[3]) {
     }
 }
 
+namespace {
+
+using CatalogueList = std::vector<std::pair<int32_t, int32_t>>;
+
+// The file loads and offers the exports and the handshake an add needs.
+// makesNodes tells whether it also offers what making a node needs.
+bool CheckLoadable(const OwnLoad& library, std::vector<Finding>* findings, bool* makesNodes) {
+    if (library.Handle() == nullptr) {
+        findings->push_back({Finding::kFail, "load",
+                             "the file does not load as a shared library (or a library it needs "
+                             "is missing)"});
+        return false;
+    }
+    findings->push_back({Finding::kPass, "load", "the file loads as a shared library"});
+    bool addable = false;
+    CheckExports(library, findings, &addable, makesNodes);
+    return addable && CheckHandshake(library, findings);
+}
+
+// The engine's errors while it catalogued the library, and the count of
+// what it catalogued; the entries are the library's.
+CatalogueList CheckCatalogue(const ComponentRegistry& registry, EngineMessages& messages,
+                             std::vector<Finding>* findings) {
+    std::string linked;
+    for (const auto& loaded : registry.Libraries()) {
+        linked = loaded->Path();
+    }
+    bool catalogueFine = true;
+    for (const EngineMessage& message : messages.Take()) {
+        if (message.severity <= QM_SEVERITY_ERROR) {
+            findings->push_back({Finding::kFail, "catalogue", WithoutPath(message.text, linked)});
+            catalogueFine = false;
+        }
+    }
+    CatalogueList entries = CatalogueEntries(registry, linked);
+    if (entries.empty()) {
+        findings->push_back({Finding::kFail, "catalogue", "no component is catalogued"});
+        return entries;
+    }
+    size_t classes = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        classes += (i == 0 || entries[i].first != entries[i - 1].first) ? 1 : 0;
+    }
+    if (catalogueFine) {
+        findings->push_back({Finding::kPass, "catalogue",
+                             std::to_string(classes) + (classes == 1 ? " class, " : " classes, ") +
+                                 std::to_string(entries.size()) +
+                                 (entries.size() == 1 ? " component" : " components")});
+    }
+    return entries;
+}
+
+// One note per class: the names of its components.
+void NoteClasses(const ComponentRegistry& registry, const CatalogueList& entries,
+                 std::vector<Finding>* findings) {
+    for (size_t i = 0; i < entries.size();) {
+        const int32_t c = entries[i].first;
+        std::string names;
+        for (; i < entries.size() && entries[i].first == c; ++i) {
+            names += (names.empty() ? "" : ", ") +
+                     registry.Classes()[static_cast<size_t>(c)]
+                         .components[static_cast<size_t>(entries[i].second)]
+                         .name;
+        }
+        std::string className = registry.Classes()[static_cast<size_t>(c)].name;
+        className.pop_back();
+        findings->push_back({Finding::kNote, "class " + className, names});
+    }
+}
+
+// Whether a component's node is made and described; false when it is not.
+bool CheckCreated(ComponentRegistry& registry, int32_t c, int32_t e, const std::string& subject,
+                  EngineMessages& messages, std::vector<Finding>* findings) {
+    std::unique_ptr<ZephNode> node;
+    messages.Take();
+    const int32_t status = registry.CreateNodeByIndex(c, e, KVE_COLOR, 1, node);
+    bool fine = true;
+    for (const EngineMessage& message : messages.Take()) {
+        if (message.severity == QM_SEVERITY_MISUSE) {
+            findings->push_back({Finding::kFail, subject, message.text});
+            fine = false;
+        }
+    }
+    if (status != 0 || node == nullptr) {
+        findings->push_back(
+            {Finding::kFail, subject, "not created: QMComp_CreateComponent answered null"});
+        return false;
+    }
+    std::unique_ptr<ControlDescription> description(node->DescribeControls(nullptr));
+    if (description == nullptr) {
+        findings->push_back({Finding::kFail, subject, "not described"});
+        return false;
+    }
+    size_t controls = 0;
+    for (const ControlDescriptionEntry& entry : description->Entries()) {
+        controls += entry.kind != kValueTransform ? 1 : 0;
+    }
+    if (fine) {
+        findings->push_back({Finding::kPass, subject,
+                             "created and described: " + std::to_string(controls) +
+                                 (controls == 1 ? " control" : " controls")});
+    }
+    return true;
+}
+
+}  // namespace
+
 PluginCheckReport CheckPluginLibrary(const std::string& path, const PluginCheckOptions& options) {
     PluginCheckReport report;
     std::vector<Finding>& findings = report.findings;
@@ -405,17 +512,8 @@ PluginCheckReport CheckPluginLibrary(const std::string& path, const PluginCheckO
         return report;
     }
     OwnLoad library(path);
-    if (library.Handle() == nullptr) {
-        findings.push_back({Finding::kFail, "load",
-                            "the file does not load as a shared library (or a library it needs "
-                            "is missing)"});
-        return report;
-    }
-    findings.push_back({Finding::kPass, "load", "the file loads as a shared library"});
-    bool addable = false;
     bool makesNodes = false;
-    CheckExports(library, &findings, &addable, &makesNodes);
-    if (!addable || !CheckHandshake(library, &findings)) {
+    if (!CheckLoadable(library, &findings, &makesNodes)) {
         return report;
     }
 
@@ -433,45 +531,11 @@ PluginCheckReport CheckPluginLibrary(const std::string& path, const PluginCheckO
         findings.push_back({Finding::kFail, "catalogue", "the engine did not start"});
         return report;
     }
-    std::string linked;
-    for (const auto& loaded : registry->Libraries()) {
-        linked = loaded->Path();
-    }
-    bool catalogueFine = true;
-    for (const EngineMessage& message : messages.Take()) {
-        if (message.severity <= QM_SEVERITY_ERROR) {
-            findings.push_back({Finding::kFail, "catalogue", WithoutPath(message.text, linked)});
-            catalogueFine = false;
-        }
-    }
-    const auto entries = CatalogueEntries(*registry, linked);
+    const CatalogueList entries = CheckCatalogue(*registry, messages, &findings);
     if (entries.empty()) {
-        findings.push_back({Finding::kFail, "catalogue", "no component is catalogued"});
         return report;
     }
-    size_t classes = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        classes += (i == 0 || entries[i].first != entries[i - 1].first) ? 1 : 0;
-    }
-    if (catalogueFine) {
-        findings.push_back({Finding::kPass, "catalogue",
-                            std::to_string(classes) + (classes == 1 ? " class, " : " classes, ") +
-                                std::to_string(entries.size()) +
-                                (entries.size() == 1 ? " component" : " components")});
-    }
-    for (size_t i = 0; i < entries.size();) {
-        const int32_t c = entries[i].first;
-        std::string names;
-        for (; i < entries.size() && entries[i].first == c; ++i) {
-            names += (names.empty() ? "" : ", ") +
-                     registry->Classes()[static_cast<size_t>(c)]
-                         .components[static_cast<size_t>(entries[i].second)]
-                         .name;
-        }
-        std::string className = registry->Classes()[static_cast<size_t>(c)].name;
-        className.pop_back();
-        findings.push_back({Finding::kNote, "class " + className, names});
-    }
+    NoteClasses(*registry, entries, &findings);
     if (!makesNodes) {
         return report;
     }
@@ -479,38 +543,9 @@ PluginCheckReport CheckPluginLibrary(const std::string& path, const PluginCheckO
     auto evaluate = reinterpret_cast<QMComp_Evaluate_Fn>(library.Find("QMComp_Evaluate"));
     for (const auto& [c, e] : entries) {
         const std::string name = ComponentName(*registry, c, e);
-        const std::string subject = "component " + name;
-        std::unique_ptr<ZephNode> node;
-        messages.Take();
-        const int32_t status = registry->CreateNodeByIndex(c, e, KVE_COLOR, 1, node);
-        bool fine = true;
-        for (const EngineMessage& message : messages.Take()) {
-            if (message.severity == QM_SEVERITY_MISUSE) {
-                findings.push_back({Finding::kFail, subject, message.text});
-                fine = false;
-            }
-        }
-        if (status != 0 || node == nullptr) {
-            findings.push_back(
-                {Finding::kFail, subject, "not created: QMComp_CreateComponent answered null"});
+        if (!CheckCreated(*registry, c, e, "component " + name, messages, &findings)) {
             continue;
         }
-        std::unique_ptr<ControlDescription> description(node->DescribeControls(nullptr));
-        if (description == nullptr) {
-            findings.push_back({Finding::kFail, subject, "not described"});
-            continue;
-        }
-        size_t controls = 0;
-        for (const ControlDescriptionEntry& entry : description->Entries()) {
-            controls += entry.kind != kValueTransform ? 1 : 0;
-        }
-        if (fine) {
-            findings.push_back({Finding::kPass, subject,
-                                "created and described: " + std::to_string(controls) +
-                                    (controls == 1 ? " control" : " controls")});
-        }
-        description.reset();
-        node.reset();
         for (const OutputKind& output : kOutputKinds) {
             CheckEvaluation(*registry, evaluate, c, e, name, output, options, &findings);
         }

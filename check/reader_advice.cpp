@@ -8,12 +8,12 @@
 #include "check/closest_name.h"
 #include "check/graph_checks.h"
 #include "check/node_names.h"
-#include "components/dynamic_texture.h"
 #include "document/link_loops.h"
 #include "document/torvelle.h"
 #include "fileformat/number_text.h"
 #include "model/control_description.h"
 #include "model/interface_description.h"
+#include "model/node_schema.h"
 
 namespace check {
 namespace {
@@ -59,17 +59,16 @@ EntryLines EntryHolding(Torvelle& document, const TextureText& text, int64_t lin
     return {};
 }
 
-std::vector<std::string> ControlNames(ZephNode& node) {
-    std::vector<std::string> names;
-    std::unique_ptr<ControlDescription> description(node.DescribeControls(nullptr));
-    if (description != nullptr) {
-        for (const ControlDescriptionEntry& control : description->Entries()) {
-            if (control.kind != kValueTransform) {
-                names.push_back(control.name);
-            }
+// The keywords of a node's schema in the order its block holds them; none
+// for a node without a schema.
+std::vector<std::string> ControlKeywords(const ZephNode& node) {
+    std::vector<std::string> keywords;
+    if (const NodeSchema* schema = node.Schema()) {
+        for (const ControlSpec& control : schema->controls) {
+            keywords.emplace_back(control.name);
         }
     }
-    return names;
+    return keywords;
 }
 
 // The built-in shader reads one control a line in a fixed order, so one
@@ -155,7 +154,8 @@ std::vector<Problem> ShaderAdvice(const std::vector<std::string>& order,
 
 void AdviseShaderControls(Torvelle& document, const TextureText& text, Problems* problems) {
     for (const NodeEntry& entry : document.Nodes()) {
-        if (entry.node == &document || dynamic_cast<T_DynamicTexture*>(entry.node) != nullptr) {
+        // Only a node whose schema fixes its lines' order reads them so.
+        if (entry.node == &document || entry.node->Schema() == nullptr) {
             continue;
         }
         const EntryLines range = LinesOf(text, entry);
@@ -175,7 +175,7 @@ void AdviseShaderControls(Torvelle& document, const TextureText& text, Problems*
         if (std::none_of(problems->begin(), problems->end(), cascade)) {
             continue;
         }
-        const std::vector<std::string> order = ControlNames(*entry.node);
+        const std::vector<std::string> order = ControlKeywords(*entry.node);
         if (order.empty()) {
             continue;
         }

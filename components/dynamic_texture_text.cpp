@@ -12,6 +12,7 @@
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
 #include "fileformat/value_text.h"
+#include "model/control_text.h"
 #include "model/interface_description.h"
 #include "model/link_text.h"
 #include "model/node_table.h"
@@ -58,33 +59,6 @@ int32_t ReadPlain(const char* line, ComponentControl& control) {
     }
 }
 
-int32_t ReadLinked(const char* line, ComponentControl& control, NodeTable* table,
-                   HookupServer* context) {
-    const char* name = control.name.c_str();
-    DataFlow* holder = control.holder.get();
-    switch (control.kind) {
-        case kValueInteger:
-            return ReadLinkedInt(line, name, static_cast<DFint*>(holder), table, context);
-        case kValueFloat:
-        case kValueBump:
-            return ReadLinkedFloat(line, name, static_cast<DFfloat*>(holder), table, context);
-        case kValuePercent:
-            return ReadLinkedPercent(line, name, static_cast<DFpercent*>(holder), table, context);
-        case kValueBoolean:
-            return ReadLinkedBool(line, name, static_cast<DFbool*>(holder), table, context);
-        case kValueColor:
-            return ReadLinkedColor(line, name, static_cast<DFcolor*>(holder), table, context);
-        case kValueString:
-            return ReadLinkedText(line, name, static_cast<DFstring*>(holder), table, context);
-        case kValueSampling:
-            return ReadLinkedSampling(line, name, static_cast<DFint*>(holder), table, context);
-        case kValueMapping:
-            return ReadLinkedMapping(line, name, static_cast<DFint*>(holder), table, context);
-        default:
-            return 0;
-    }
-}
-
 int32_t WritePlain(std::ostream& stream, ComponentControl& control) {
     const char* name = control.name.c_str();
     const PlainControlValue& value = *control.plain;
@@ -106,34 +80,6 @@ int32_t WritePlain(std::ostream& stream, ComponentControl& control) {
             return WriteSampling(stream, name, value.integer);
         case kValueMapping:
             return WriteMapping(stream, name, value.integer);
-        default:
-            return 0;
-    }
-}
-
-int32_t WriteLinked(std::ostream& stream, ComponentControl& control, const NodeTable* table,
-                    HookupServer* context) {
-    const char* name = control.name.c_str();
-    DataFlow* holder = control.holder.get();
-    switch (control.kind) {
-        case kValueInteger:
-            return WriteLinkedInt(stream, name, static_cast<DFint*>(holder), table, context);
-        case kValueFloat:
-        case kValueBump:
-            return WriteLinkedFloat(stream, name, static_cast<DFfloat*>(holder), table, context);
-        case kValuePercent:
-            return WriteLinkedPercent(stream, name, static_cast<DFpercent*>(holder), table,
-                                      context);
-        case kValueBoolean:
-            return WriteLinkedBool(stream, name, static_cast<DFbool*>(holder), table, context);
-        case kValueColor:
-            return WriteLinkedColor(stream, name, static_cast<DFcolor*>(holder), table, context);
-        case kValueString:
-            return WriteLinkedText(stream, name, static_cast<DFstring*>(holder), table, context);
-        case kValueSampling:
-            return WriteLinkedSampling(stream, name, static_cast<DFint*>(holder), table, context);
-        case kValueMapping:
-            return WriteLinkedMapping(stream, name, static_cast<DFint*>(holder), table, context);
         default:
             return 0;
     }
@@ -192,7 +138,8 @@ int32_t T_DynamicTexture::ReadControlLine(std::istream& stream, const char* line
         return spline_ != nullptr ? spline_->Read(line, stream) : 0;
     }
     if (control->holder != nullptr) {
-        return ReadLinked(line, *control, table, LinkContext());
+        return ReadLinkedControl(line, control->name.c_str(), control->kind, control->holder.get(),
+                                 table, LinkContext());
     }
     return control->plain != nullptr ? ReadPlain(line, *control) : 0;
 }
@@ -254,7 +201,8 @@ int32_t T_DynamicTexture::WriteControl(std::ostream& stream, ComponentControl& c
         return spline_->Write(stream, kValueIndent);
     }
     if (control.holder != nullptr) {
-        return WriteLinked(stream, control, table, LinkContext());
+        return WriteLinkedControl(stream, control.name.c_str(), control.kind, control.holder.get(),
+                                  table, LinkContext());
     }
     return control.plain != nullptr ? WritePlain(stream, control) : 0;
 }

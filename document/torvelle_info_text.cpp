@@ -21,6 +21,7 @@
 #include "fileformat/message_list.h"
 #include "fileformat/number_text.h"
 #include "fileformat/text_scan.h"
+#include "model/texture_kind.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ constexpr size_t kLineTextRoom = kLineBufferSize - 32;
 
 constexpr std::array<const char*, 5> kPrefMapWords = {"Frame", "Planar", "Spherical", "Cylindrical",
                                                       "Cubic"};
-constexpr std::array<const char*, 5> kTypeWords = {"UNKNOWN", "Color", "Percent", "Bump", "Shaded"};
+constexpr const std::array<const char*, 5>& kTypeWords = kTextureKindWords;
 constexpr std::array<const char*, 6> kSourceWords = {"UNKNOWN",   "TORVELLE", "TEXTURE",
                                                      "GENERATOR", "TRIGGER",  "SHADER"};
 constexpr std::array<const char*, 7> kUnitScaleWords = {
@@ -155,111 +156,139 @@ const char* WordOf(int32_t value, const std::array<const char*, N>& words, int32
     return words[static_cast<size_t>(index)];
 }
 
-// Reads the keywords of the block into info. Returns the block's status
-// without closing the scope.
-int32_t ReadKeywords(std::istream& stream, TorvelleInfo& info, BlockReport& report) {
-    char* line = nullptr;
-    // Searches a keyword; none when it is not in the file.
-    int32_t fatal = 0;
-    auto find = [&](const char* keyword, int32_t level) -> const char* {
-        if (fatal != 0) {
+// The keyword search of the information block: each keyword is searched
+// from where the last one was found, until a fatal status, after which
+// nothing more is searched.
+class KeywordSearch {
+  public:
+    KeywordSearch(std::istream& stream, BlockReport& report) : stream_(stream), report_(report) {}
+
+    // The line of the keyword; none when it is not in the file.
+    const char* Find(const char* keyword, int32_t level) {
+        if (fatal_ != 0) {
             return nullptr;
         }
-        const int32_t status = FindKeyword(stream, &line, keyword, level);
+        const int32_t status = FindKeyword(stream_, &line_, keyword, level);
         if (status == kStatusFatal) {
-            fatal = kStatusFatal;
+            fatal_ = kStatusFatal;
         }
-        report.Count(status);
-        return status == 0 ? line : nullptr;
-    };
+        report_.Count(status);
+        return status == 0 ? line_ : nullptr;
+    }
 
-    if (const char* found = find("Torvelle", kLevelError)) {
-        const std::string_view rest = TrimTrailing(RestOfLine(found, true));
-        info.name = rest.empty() ? std::string("Unnamed") : std::string(rest);
-    }
-    if (const char* found = find("Version:", kLevelWarning)) {
-        const std::string_view rest = TrimTrailing(RestOfLine(found, true));
-        info.version = rest.empty() ? std::string(kCurrentVersion) : std::string(rest);
-    } else {
-        info.version = std::string(kCurrentVersion);
-    }
-    // Modified and author: absent when the line holds nothing after its
-    // keyword.
-    auto optionalText = [&](const char* keyword, std::optional<std::string>* text) {
-        if (const char* found = find(keyword, kLevelWarning)) {
+    // A text that is absent when the line holds nothing after its keyword.
+    void OptionalText(const char* keyword, std::optional<std::string>* text) {
+        if (const char* found = Find(keyword, kLevelWarning)) {
             const std::string_view rest = TrimTrailing(RestOfLine(found, true));
             if (!rest.empty()) {
                 *text = std::string(rest);
             }
         }
-    };
-    optionalText("Modified:", &info.modified);
-    optionalText("Author:", &info.author);
-
-    if (const char* found = find("//", kLevelWarning)) {
-        const std::string_view first = RestOfLine(found, true);
-        std::string comment = first.empty() ? std::string("\r\n") : std::string(first);
-        // The search left the stream just after the first comment line.
-        while (ReadLine(stream, line) && FirstWordIs(line, "//")) {
-            const std::string_view rest = RestOfLine(line, true);
-            comment.append(rest.empty() ? std::string_view("\r\n") : rest);
-        }
-        info.comment = std::move(comment);
     }
-
-    if (const char* found = find("Pref_Map:", kLevelWarning)) {
-        info.preferredMapping = TorvelleInfo::kPlanar;
-        const int32_t index = WordIndex(SecondWord(found), kPrefMapWords);
-        if (index >= 0) {
-            info.preferredMapping = index;
-        }
-    }
-    auto wholeNumber = [&](const char* keyword, int32_t* value, int32_t none) {
-        if (const char* found = find(keyword, kLevelWarning)) {
+    void WholeNumber(const char* keyword, int32_t* value, int32_t none) {
+        if (const char* found = Find(keyword, kLevelWarning)) {
             if (!ScanWholeNumber(found, value)) {
                 *value = none;
             }
         }
-    };
-    wholeNumber("Rep_Frame:", &info.repeatFrame, 0);
-    if (const char* found = find("Search:", kLevelWarning)) {
+    }
+    void Decimal(const char* keyword, float* value, float none) {
+        if (const char* found = Find(keyword, kLevelWarning)) {
+            if (!ScanDecimal(found, value)) {
+                *value = none;
+            }
+        }
+    }
+    // The "//" lines that follow the one found, each with its rest.
+    void Comment(const char* found, std::optional<std::string>* text) {
+        const std::string_view first = RestOfLine(found, true);
+        std::string comment = first.empty() ? std::string("\r\n") : std::string(first);
+        // The search left the stream just after the first comment line.
+        while (ReadLine(stream_, line_) && FirstWordIs(line_, "//")) {
+            const std::string_view rest = RestOfLine(line_, true);
+            comment.append(rest.empty() ? std::string_view("\r\n") : rest);
+        }
+        *text = std::move(comment);
+    }
+    int32_t Fatal() const { return fatal_; }
+
+  private:
+    std::istream& stream_;
+    BlockReport& report_;
+    char* line_ = nullptr;
+    int32_t fatal_ = 0;
+};
+
+// The name, version, dates, author and comment.
+void ReadHeaderKeywords(KeywordSearch& search, TorvelleInfo& info) {
+    if (const char* found = search.Find("Torvelle", kLevelError)) {
+        const std::string_view rest = TrimTrailing(RestOfLine(found, true));
+        info.name = rest.empty() ? std::string("Unnamed") : std::string(rest);
+    }
+    if (const char* found = search.Find("Version:", kLevelWarning)) {
+        const std::string_view rest = TrimTrailing(RestOfLine(found, true));
+        info.version = rest.empty() ? std::string(kCurrentVersion) : std::string(rest);
+    } else {
+        info.version = std::string(kCurrentVersion);
+    }
+    search.OptionalText("Modified:", &info.modified);
+    search.OptionalText("Author:", &info.author);
+    if (const char* found = search.Find("//", kLevelWarning)) {
+        search.Comment(found, &info.comment);
+    }
+}
+
+// A word of a table as the second word of the line; fallback when it is not
+// in the table.
+template <size_t N>
+void WordSetting(KeywordSearch& search, const char* keyword,
+                 const std::array<const char*, N>& words, int32_t fallback, int32_t* value) {
+    if (const char* found = search.Find(keyword, kLevelWarning)) {
+        *value = fallback;
+        const int32_t index = WordIndex(SecondWord(found), words);
+        if (index >= 0) {
+            *value = index;
+        }
+    }
+}
+
+// The settings after the comment, in the order the file holds them.
+void ReadSettingKeywords(KeywordSearch& search, TorvelleInfo& info) {
+    WordSetting(search, "Pref_Map:", kPrefMapWords, TorvelleInfo::kPlanar, &info.preferredMapping);
+    search.WholeNumber("Rep_Frame:", &info.repeatFrame, 0);
+    if (const char* found = search.Find("Search:", kLevelWarning)) {
         const std::string_view rest = RestOfLine(found, false);
         if (!rest.empty()) {
             info.search = std::string(rest);
         }
     }
-    if (const char* found = find("Type:", kLevelWarning)) {
+    if (const char* found = search.Find("Type:", kLevelWarning)) {
         const int32_t index = WordIndex(FirstWordOf(RestOfLine(found, false)), kTypeWords);
         if (index > 0) {
             info.type = index;
         }
     }
-    if (const char* found = find("Source:", kLevelWarning)) {
+    if (const char* found = search.Find("Source:", kLevelWarning)) {
         const int32_t index = WordIndex(FirstWordOf(RestOfLine(found, false)), kSourceWords);
         if (index > 0) {
             info.source = index;
         }
     }
-    wholeNumber("Aspect_Width:", &info.aspectWidth, 10);
-    wholeNumber("Aspect_Height:", &info.aspectHeight, 10);
-    auto decimal = [&](const char* keyword, float* value, float none) {
-        if (const char* found = find(keyword, kLevelWarning)) {
-            if (!ScanDecimal(found, value)) {
-                *value = none;
-            }
-        }
-    };
-    decimal("Scale:", &info.scale, 1.0f);
-    if (const char* found = find("Unit_Scale:", kLevelWarning)) {
-        info.unitScale = TorvelleInfo::kInches;
-        const int32_t index = WordIndex(SecondWord(found), kUnitScaleWords);
-        if (index >= 0) {
-            info.unitScale = index;
-        }
-    }
-    decimal("Heading:", &info.heading, 0.0f);
-    decimal("Pitch:", &info.pitch, 0.0f);
-    return fatal;
+    search.WholeNumber("Aspect_Width:", &info.aspectWidth, 10);
+    search.WholeNumber("Aspect_Height:", &info.aspectHeight, 10);
+    search.Decimal("Scale:", &info.scale, 1.0f);
+    WordSetting(search, "Unit_Scale:", kUnitScaleWords, TorvelleInfo::kInches, &info.unitScale);
+    search.Decimal("Heading:", &info.heading, 0.0f);
+    search.Decimal("Pitch:", &info.pitch, 0.0f);
+}
+
+// Reads the keywords of the block into info. Returns the block's status
+// without closing the scope.
+int32_t ReadKeywords(std::istream& stream, TorvelleInfo& info, BlockReport& report) {
+    KeywordSearch search(stream, report);
+    ReadHeaderKeywords(search, info);
+    ReadSettingKeywords(search, info);
+    return search.Fatal();
 }
 
 bool IsBreak(char c) {

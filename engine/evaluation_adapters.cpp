@@ -113,6 +113,14 @@ using ColorGetter = ColorRGB (Tc_BasicShader::*)(SampleRecord*);
 using ScalarGetter = float (Tc_BasicShader::*)(SampleRecord*);
 using VectorGetter = Vec3 (Tc_BasicShader::*)(SampleRecord*, float, float);
 
+// The root as the shader, told by its schema: only the shader (and classes
+// made from it) answers the shader's, and a virtual call costs less per
+// sample than a cast through RTTI.
+Tc_BasicShader* AsShader(ZephNode* root) {
+    return root != nullptr && root->Schema() == &kShaderSchema ? static_cast<Tc_BasicShader*>(root)
+                                                               : nullptr;
+}
+
 // A root that is not the shader (the table chosen for the wrong root) gives
 // zeros instead of being read as one.
 void AdaptNotShader(EvalResult* result) {
@@ -121,7 +129,7 @@ void AdaptNotShader(EvalResult* result) {
 
 template <ColorGetter Getter>
 void AdaptShaderColor(EvalResult* result, ZephNode* root, SampleRecord* record, float, float) {
-    auto* shader = dynamic_cast<Tc_BasicShader*>(root);
+    Tc_BasicShader* shader = AsShader(root);
     if (shader == nullptr) {
         return AdaptNotShader(result);
     }
@@ -130,7 +138,7 @@ void AdaptShaderColor(EvalResult* result, ZephNode* root, SampleRecord* record, 
 
 template <ScalarGetter Getter>
 void AdaptShaderScalar(EvalResult* result, ZephNode* root, SampleRecord* record, float, float) {
-    auto* shader = dynamic_cast<Tc_BasicShader*>(root);
+    Tc_BasicShader* shader = AsShader(root);
     if (shader == nullptr) {
         return AdaptNotShader(result);
     }
@@ -142,7 +150,7 @@ void AdaptShaderScalar(EvalResult* result, ZephNode* root, SampleRecord* record,
 template <VectorGetter Getter>
 void AdaptShaderVector(EvalResult* result, ZephNode* root, SampleRecord* record, float sampleSize,
                        float bumpScale) {
-    auto* shader = dynamic_cast<Tc_BasicShader*>(root);
+    Tc_BasicShader* shader = AsShader(root);
     if (shader == nullptr) {
         return AdaptNotShader(result);
     }

@@ -9,6 +9,7 @@
 class DataFlow;
 class Hookup_DF;
 class HookupServer;
+class ZephNode;
 
 // A list of producers, as ListInputNodes hands it out (caller owns it).
 using NodeList = KORB_LLlist<HookupServer*>;
@@ -28,6 +29,10 @@ class HookupServer : public QServer {
     // Deletes every hookup of the list, each removed from the list first, so
     // the consumers that unlink while it goes find nothing left to remove.
     virtual ~HookupServer();
+    // This object as a node of the graph, or none (a tweak, the tweaker, a
+    // trigger bank): a virtual call where a cast would pay for RTTI at every
+    // sample.
+    virtual ZephNode* AsNode() { return nullptr; }
     // The producers that this object's linked inputs read from.
     virtual NodeList* ListInputNodes();
     virtual InterfaceList* ListInterfaces_Int(HookupServer* context);

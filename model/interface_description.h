@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "model/korb_list.h"
+#include "model/value_kind.h"
 
 // One output interface of a producer. The name belongs to the producer (a
 // built-in name or a tweak's own name); links in files are stored by it.
@@ -12,35 +13,6 @@ struct InterfaceDescription {
 };
 
 using InterfaceList = KORB_LLlist<InterfaceDescription>;
-
-// Interface kinds: the kinds of holders and of hookups, in the order of the
-// producers' list/make pairs. Ids are numbered separately per kind.
-enum class InterfaceKind : int32_t {
-    Int = 0,
-    Float = 1,
-    Bool = 2,
-    String = 3,
-    Color = 4,
-    Percent = 5,
-    Point = 6,
-    Vector = 7,
-};
-inline constexpr int32_t kInterfaceKindCount = 8;
-
-// Value kinds, shared by control descriptions and tweaks.
-enum : int32_t {
-    kValueInteger = 0,
-    kValueFloat = 1,
-    kValueBoolean = 2,
-    kValueColor = 3,
-    kValuePercent = 4,
-    kValueBump = 5,
-    kValueString = 6,
-    kValueTransform = 7,
-    kValueSampling = 8,
-    kValueMapping = 9,
-    kValueSpline = 10,
-};
 
 // Interface ids from here on name tweaks.
 inline constexpr int32_t kFirstTweakInterfaceId = 100;

@@ -21,19 +21,21 @@ namespace {
 // One turn, as the "Rotation" line counts angles.
 constexpr float kTurnInRadians = 6.2831855f;
 
-enum : int32_t {
-    kColorOutputId = 0,
-    kPercentOutputId = 1,
-    kBumpOutputId = 2,
-    kPointOutputId = 3,
-};
+constexpr const OutputSpec& kColorOutput = kTextureOutputs[0];
+constexpr const OutputSpec& kPercentOutput = kTextureOutputs[1];
+constexpr const OutputSpec& kBumpOutput = kTextureOutputs[2];
+constexpr const OutputSpec& kPointOutput = kTextureOutputs[3];
+constexpr int32_t kColorOutputId = kColorOutput.id;
+constexpr int32_t kPercentOutputId = kPercentOutput.id;
+constexpr int32_t kBumpOutputId = kBumpOutput.id;
+constexpr int32_t kPointOutputId = kPointOutput.id;
 
-InterfaceList* SingleInterface(int32_t id, const char* name) {
+InterfaceList* SingleInterface(const OutputSpec& output) {
     InterfaceList* list = new (std::nothrow) InterfaceList;
     if (list == nullptr) {
         return nullptr;
     }
-    if (!AppendInterface(list, id, name)) {
+    if (!AppendInterface(list, output.id, output.name)) {
         delete list;
         return nullptr;
     }
@@ -71,7 +73,7 @@ QMTexture::QMTexture(int32_t type, int32_t source)
       cachedOwnStamp_(ownTransform_.stamp) {}
 
 InterfaceList* QMTexture::ListInterfaces_Float(HookupServer*) {
-    return SingleInterface(kBumpOutputId, "Bump");
+    return SingleInterface(kBumpOutput);
 }
 
 Hookup_DF* QMTexture::MakeHookup_Float(DataFlow* consumer, int32_t id, HookupServer* context) {
@@ -82,7 +84,7 @@ Hookup_DF* QMTexture::MakeHookup_Float(DataFlow* consumer, int32_t id, HookupSer
 }
 
 InterfaceList* QMTexture::ListInterfaces_Color(HookupServer*) {
-    return SingleInterface(kColorOutputId, "Color");
+    return SingleInterface(kColorOutput);
 }
 
 Hookup_DF* QMTexture::MakeHookup_Color(DataFlow* consumer, int32_t id, HookupServer* context) {
@@ -93,7 +95,7 @@ Hookup_DF* QMTexture::MakeHookup_Color(DataFlow* consumer, int32_t id, HookupSer
 }
 
 InterfaceList* QMTexture::ListInterfaces_Percent(HookupServer*) {
-    return SingleInterface(kPercentOutputId, "Percent");
+    return SingleInterface(kPercentOutput);
 }
 
 Hookup_DF* QMTexture::MakeHookup_Percent(DataFlow* consumer, int32_t id, HookupServer* context) {
@@ -104,8 +106,7 @@ Hookup_DF* QMTexture::MakeHookup_Percent(DataFlow* consumer, int32_t id, HookupS
 }
 
 InterfaceList* QMTexture::ListInterfaces_Point(HookupServer*) {
-    // The point output is listed as "Color": stored files link to it so.
-    return SingleInterface(kPointOutputId, "Color");
+    return SingleInterface(kPointOutput);
 }
 
 Hookup_DF* QMTexture::MakeHookup_Point(DataFlow* consumer, int32_t id, HookupServer* context) {

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <optional>
 
+#include "model/node_schema.h"
 #include "model/sample_record.h"
 #include "model/transform.h"
 #include "model/zeph_node.h"
@@ -12,12 +13,20 @@
 
 class Hookup_TexInp_Texture;
 
+// The outputs of every texture node. The point output is listed as "Color":
+// stored files link to it so.
+inline constexpr OutputSpec kTextureOutputs[4] = {
+    {InterfaceKind::Color, 0, "Color"},
+    {InterfaceKind::Percent, 1, "Percent"},
+    {InterfaceKind::Float, 2, "Bump"},
+    {InterfaceKind::Point, 3, "Color"},
+};
+
 // The base of every node that produces a texture: its own placement
 // transform, the sample at which it is being evaluated, the four outputs that
 // other nodes link to, and the bump normal from three height samples.
 //
-// Outputs: colour id 0 "Color", percent id 1 "Percent", float id 2 "Bump",
-// point id 3 "Color" (the point output keeps the name that files use).
+// Outputs: kTextureOutputs.
 //
 // Every derived evaluation copies the incoming sample into CurrentSample(),
 // calls UpdateTexturePoint() and then evaluates; EnterSample() does both

@@ -92,6 +92,18 @@ float ZephNode::EvaluateRestPercent() {
 
 void ZephNode::RemapSplineAxis(float, float, float, float) {}
 
+const NodeSchema* ZephNode::Schema() const {
+    return nullptr;
+}
+
+DataFlow* ZephNode::Holder(int32_t) {
+    return nullptr;
+}
+
+void* ZephNode::PlainValue(int32_t) {
+    return nullptr;
+}
+
 namespace {
 
 // "%*s %d , %d , %d": how many of the three numbers were read; a number

@@ -13,6 +13,7 @@
 #include "values/vec3.h"
 
 class NodeMap;
+struct NodeSchema;
 
 // Node sources.
 enum : int32_t {
@@ -35,6 +36,7 @@ class ZephNode : public HookupServer, public StreamServer, public InterfaceServe
     ~ZephNode() override = default;
 
     HookupServer* GetHookupServer() override { return this; }
+    ZephNode* AsNode() override { return this; }
     void* GetReservedFacet() override { return nullptr; }
     StreamServer* GetStreamServer() override { return this; }
     InterfaceServer* GetInterfaceServer() override { return this; }
@@ -76,6 +78,15 @@ class ZephNode : public HookupServer, public StreamServer, public InterfaceServe
     virtual bool IsInputLinked();
     virtual float EvaluateRestPercent();
     virtual void RemapSplineAxis(float a1, float a2, float b1, float b2);
+
+    // What the node is: its outputs and its controls in file order; none for
+    // a kind that does not describe itself this way.
+    virtual const NodeSchema* Schema() const;
+    // The holder of linkable control index of the schema, or none.
+    virtual DataFlow* Holder(int32_t index);
+    // The storage of plain control index of the schema (the plain type of
+    // its kind, model/control_lines.h), or none.
+    virtual void* PlainValue(int32_t index);
 
     int32_t Type() const { return type_; }
     int32_t Source() const { return source_; }

@@ -1,5 +1,6 @@
 #include "component_listing.h"
 
+#include <cctype>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -14,18 +15,23 @@
 #include "model/control_description.h"
 #include "model/interface_description.h"
 #include "model/interface_server.h"
+#include "model/value_kind.h"
 #include "model/zeph_node.h"
 
 namespace pyquintrel {
 namespace {
 
-constexpr const char* kValueKindNames[] = {"integer",  "float",   "boolean", "color",
-                                           "percent",  "bump",    "string",  "transform",
-                                           "sampling", "mapping", "spline"};
-constexpr int32_t kValueKindCount = sizeof kValueKindNames / sizeof kValueKindNames[0];
-
+// Python spells the kinds in lower case.
 std::string KindName(int32_t kind) {
-    return kind >= 0 && kind < kValueKindCount ? kValueKindNames[kind] : std::to_string(kind);
+    const char* name = ValueKindName(kind);
+    if (name == nullptr) {
+        return std::to_string(kind);
+    }
+    std::string lower(name);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower;
 }
 
 std::string WithoutTrailingBlank(std::string name) {

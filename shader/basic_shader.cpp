@@ -9,26 +9,12 @@
 #include "model/control_copy.h"
 #include "model/document_binding.h"
 #include "model/interface_description.h"
+#include "model/node_jobs.h"
 #include "model/node_map.h"
 #include "model/transform.h"
 #include "shader/shading.h"
-#include "shader/shading_inputs.h"
 
 namespace {
-
-// The order in which the inputs are listed, copied and relinked.
-constexpr ShaderInput kListOrder[kShaderInputCount] = {
-    ShaderInput::SurfaceColor,       ShaderInput::DiffuseLevel,
-    ShaderInput::DiffuseFunction,    ShaderInput::SpecularLevel,
-    ShaderInput::Glossiness,         ShaderInput::MetalHighlight,
-    ShaderInput::Anisotropy,         ShaderInput::AnisotropicDirection,
-    ShaderInput::SpecularFunction,   ShaderInput::Reflectivity,
-    ShaderInput::Environment,        ShaderInput::Transparency,
-    ShaderInput::Refraction,         ShaderInput::Alpha,
-    ShaderInput::Luminosity,         ShaderInput::SurfaceBump,
-    ShaderInput::ClearCoatLevel,     ShaderInput::ClearCoatGlossiness,
-    ShaderInput::ClearCoatThickness, ShaderInput::ClearCoatSmoothing,
-};
 
 // Relinks a holder fed by oldProducer to newProducer; on failure it goes
 // back to the old producer. False when the relink failed.
@@ -115,27 +101,45 @@ DataFlow* Tc_BasicShader::Input(ShaderInput input) {
     return nullptr;
 }
 
+const NodeSchema* Tc_BasicShader::Schema() const {
+    return &kShaderSchema;
+}
+
+DataFlow* Tc_BasicShader::Holder(int32_t index) {
+    if (index < kShaderLightCount || index >= kShaderControlCount) {
+        return nullptr;
+    }
+    return Input(static_cast<ShaderInput>(index - kShaderLightCount));
+}
+
+void* Tc_BasicShader::PlainValue(int32_t index) {
+    if (index < 0 || index >= kShaderLightCount) {
+        return nullptr;
+    }
+    switch (static_cast<ShaderLight>(index)) {
+        case ShaderLight::Light1Color:
+            return &light1Color;
+        case ShaderLight::Light1Rise:
+            return &light1Rise;
+        case ShaderLight::Light1Rotate:
+            return &light1Rotate;
+        case ShaderLight::Light2Color:
+            return &light2Color;
+        case ShaderLight::Light2Rise:
+            return &light2Rise;
+        case ShaderLight::Light2Rotate:
+            return &light2Rotate;
+    }
+    return nullptr;
+}
+
 ZephNode* Tc_BasicShader::InputNode(DataFlow* holder) const {
-    return dynamic_cast<ZephNode*>(holder->GetLinkServer());
+    HookupServer* producer = holder->GetLinkServer();
+    return producer != nullptr ? producer->AsNode() : nullptr;
 }
 
 NodeList* Tc_BasicShader::ListInputNodes() {
-    auto* list = new (std::nothrow) NodeList;
-    if (list == nullptr) {
-        return nullptr;
-    }
-    for (ShaderInput input : kListOrder) {
-        HookupServer* producer = Input(input)->GetLinkServer();
-        if (producer == nullptr) {
-            continue;
-        }
-        if (!list->Append(producer)) {
-            delete list;
-            return nullptr;
-        }
-    }
-    list->Rewind();
-    return list;
+    return ListSchemaInputNodes(*this);
 }
 
 int32_t Tc_BasicShader::BindDocument(ZephNode* document) {
@@ -158,18 +162,16 @@ int32_t Tc_BasicShader::Clone(NodeMap* map, int32_t requestedType, int32_t conve
         if (!map->Enter(this)) {
             return kStatusFatal;
         }
-        for (ShaderInput input : kListOrder) {
-            HookupServer* producer = Input(input)->GetLinkServer();
-            ZephNode* node = dynamic_cast<ZephNode*>(producer);
-            if (node == nullptr || map->Peek(list, producer) != nullptr) {
-                continue;
-            }
-            if (node->Clone(map, requestedType, conversionFlag, shallow) == kStatusFatal) {
-                map->Leave(this);
-                return kStatusFatal;
-            }
-        }
+        const bool cloned = kShaderSchema.ForEachInput([&](int32_t row) {
+            HookupServer* producer = Holder(row)->GetLinkServer();
+            ZephNode* node = producer != nullptr ? producer->AsNode() : nullptr;
+            return node == nullptr || map->Peek(list, producer) != nullptr ||
+                   node->Clone(map, requestedType, conversionFlag, shallow) != kStatusFatal;
+        });
         map->Leave(this);
+        if (!cloned) {
+            return kStatusFatal;
+        }
     }
     // A shader is not copied into a percent or bump tree.
     if (conversionFlag != 0 && (requestedType == KVE_PERCENT || requestedType == KVE_BUMP)) {
@@ -222,50 +224,27 @@ int32_t Tc_BasicShader::CopyFrom(ZephNode* other, NodeMap* map, int32_t flag) {
         report.Close();
         return kStatusFatal;
     }
-    light1Color = source->light1Color;
-    light1Rise = source->light1Rise;
-    light1Rotate = source->light1Rotate;
-    light2Color = source->light2Color;
-    light2Rise = source->light2Rise;
-    light2Rotate = source->light2Rotate;
+    for (int32_t index = 0; index < kShaderLightCount; ++index) {
+        CopySchemaControl(*this, *source, index, map, list);
+    }
     // The source's directions come along with the values they were made
     // from; the update below recomputes only what they do not cover.
     light1_ = source->light1_;
     light2_ = source->light2_;
-    for (ShaderInput input : kListOrder) {
-        DataFlow* to = Input(input);
-        DataFlow* from = source->Input(input);
-        int32_t status = 0;
-        switch (to->Kind()) {
-            case InterfaceKind::Color:
-                status = CopyColorFromColor(static_cast<DFcolor*>(to), static_cast<DFcolor*>(from),
-                                            map, list, context);
-                break;
-            case InterfaceKind::Percent:
-                status = CopyPercentFromPercent(static_cast<DFpercent*>(to),
-                                                static_cast<DFpercent*>(from), map, list, context);
-                break;
-            default:
-                status = CopyFloatFromFloat(static_cast<DFfloat*>(to), static_cast<DFfloat*>(from),
-                                            map, list, context);
-                break;
-        }
-        if (!count(status)) {
-            report.Close();
-            return kStatusFatal;
-        }
+    const bool inputsCopied = kShaderSchema.ForEachInput(
+        [&](int32_t row) { return count(CopySchemaControl(*this, *source, row, map, list)); });
+    if (!inputsCopied) {
+        report.Close();
+        return kStatusFatal;
     }
     UpdateLightDirections();
     return report.Close();
 }
 
 int32_t Tc_BasicShader::RedirectLinks(HookupServer* newProducer, HookupServer* oldProducer) {
-    for (ShaderInput input : kListOrder) {
-        if (!Relink(Input(input), newProducer, oldProducer, LinkContext())) {
-            return 1;
-        }
-    }
-    return 0;
+    const bool relinked = kShaderSchema.ForEachInput(
+        [&](int32_t row) { return Relink(Holder(row), newProducer, oldProducer, LinkContext()); });
+    return relinked ? 0 : 1;
 }
 
 int32_t Tc_BasicShader::ControlsChanged(ControlDescription*, int32_t) {
@@ -320,7 +299,7 @@ ColorRGB Tc_BasicShader::EvaluateColor(SampleRecord* sample) {
     if (shadingInUse_) {
         // Reached again through one of its own inputs while it shades: the
         // outer sample's record must stay as it is.
-        const ShadingSample read = ReadShadingInputs(*this, sample);
+        const ShadingSample read = ReadShadingInputs(sample);
         return Shade(read.inputs, read.geometry);
     }
     struct InUse {
@@ -330,6 +309,6 @@ ColorRGB Tc_BasicShader::EvaluateColor(SampleRecord* sample) {
         InUse(const InUse&) = delete;
         InUse& operator=(const InUse&) = delete;
     } inUse(shadingInUse_);
-    ReadShadingInputs(*this, sample, shading_);
+    ReadShadingInputs(sample, shading_);
     return Shade(shading_.inputs, shading_.geometry);
 }

@@ -6,37 +6,12 @@
 #include "model/dataflow.h"
 #include "model/qm_texture.h"
 #include "model/sample_record.h"
-#include "shader/shading_inputs.h"
+#include "shader/basic_shader_schema.h"
+#include "shader/shading.h"
 #include "values/color_rgb.h"
 #include "values/vec3.h"
 
 class NodeMap;
-
-// The twenty linkable inputs of the shader, in the order of its file block
-// and of its source getters.
-enum class ShaderInput : int32_t {
-    SurfaceColor,
-    DiffuseLevel,
-    DiffuseFunction,
-    Luminosity,
-    SpecularLevel,
-    SpecularFunction,
-    Glossiness,
-    MetalHighlight,
-    Anisotropy,
-    AnisotropicDirection,
-    Reflectivity,
-    Environment,
-    Transparency,
-    Refraction,
-    ClearCoatLevel,
-    ClearCoatGlossiness,
-    ClearCoatThickness,
-    ClearCoatSmoothing,
-    SurfaceBump,
-    Alpha,
-};
-inline constexpr int32_t kShaderInputCount = 20;
 
 // The built-in surface shader: a texture node of type Shaded whose colour is
 // a fully lit surface colour. Six plain light values, twenty linkable inputs
@@ -69,6 +44,11 @@ class Tc_BasicShader : public QMTexture {
     int32_t Write(std::ostream& stream, StreamContext context) override;
     // The lit surface colour, 0 to 255 per channel.
     ColorRGB EvaluateColor(SampleRecord* sample) override;
+
+    // kShaderSchema; the holders of its inputs and the light values.
+    const NodeSchema* Schema() const override;
+    DataFlow* Holder(int32_t index) override;
+    void* PlainValue(int32_t index) override;
 
     // Single attributes at a sample.
     virtual ColorRGB GetSurfaceColor(SampleRecord* sample);
@@ -119,6 +99,23 @@ class Tc_BasicShader : public QMTexture {
     virtual ZephNode* GetSurfaceBumpSource(bool allowNested);
     virtual ZephNode* GetAlphaSource(bool allowNested);
 
+    // Takes the sample (when given) into the current sample, bumps its
+    // normal through Surface_Bump (the bumped normal stays there), and reads
+    // at it every input that Shade can use with these values: the anisotropic
+    // direction only with some anisotropy, the camera point only for a thick
+    // coat, refraction, world point and backgrounds only behind transparency or
+    // alpha. The functions in the inputs read the linked diffuse and specular
+    // functions (the value handed over in extra B) and the environment (looked
+    // up at the direction as the point) at that sample, restoring extra B and
+    // the point; they refer to this shader, so they are for use while it lives
+    // and before its current sample changes.
+    ShadingSample ReadShadingInputs(SampleRecord* sample);
+    // The same into a record that an earlier sample filled: every input that
+    // Shade can use with the values read now is written, and the others keep
+    // what they held, which Shade does not look at. Spares clearing the whole
+    // record at every sample.
+    void ReadShadingInputs(SampleRecord* sample, ShadingSample& read);
+
     // The source getters by input.
     ZephNode* GetAttributeSource(ShaderInput input, bool allowNested);
     // The input behind surface attribute 0 to 22 (0 and 8 share one, so do
@@ -135,42 +132,44 @@ class Tc_BasicShader : public QMTexture {
     // The direction of a light of rise r and rotate t (fractions).
     static Vec3 LightDirection(float rise, float rotate);
 
-    static constexpr float kDefaultLight1Rise = 0.7f;
-    static constexpr float kDefaultLight1Rotate = 0.85f;
-    static constexpr float kDefaultLight2Rise = 0.03f;
-    static constexpr float kDefaultLight2Rotate = 0.15f;
+    static constexpr float kDefaultLight1Rise = ShaderControl(ShaderLight::Light1Rise).value.number;
+    static constexpr float kDefaultLight1Rotate =
+        ShaderControl(ShaderLight::Light1Rotate).value.number;
+    static constexpr float kDefaultLight2Rise = ShaderControl(ShaderLight::Light2Rise).value.number;
+    static constexpr float kDefaultLight2Rotate =
+        ShaderControl(ShaderLight::Light2Rotate).value.number;
 
     // Plain light values.
-    ColorRGB light1Color{255.0f, 255.0f, 255.0f};
+    ColorRGB light1Color = ShaderControl(ShaderLight::Light1Color).value.color;
     float light1Rise = kDefaultLight1Rise;
     float light1Rotate = kDefaultLight1Rotate;
-    ColorRGB light2Color{128.0f, 128.0f, 128.0f};
+    ColorRGB light2Color = ShaderControl(ShaderLight::Light2Color).value.color;
     float light2Rise = kDefaultLight2Rise;
     float light2Rotate = kDefaultLight2Rotate;
     const Vec3& Light1Direction() const { return light1_.direction; }
     const Vec3& Light2Direction() const { return light2_.direction; }
 
-    // Linkable inputs.
-    DFcolor surfaceColor{ColorRGB{63.0f, 146.0f, 237.0f}};
-    DFpercent diffuseLevel{1.0f};
-    DFpercent diffuseFunction{0.5f};
-    DFpercent luminosity{0.0f};
-    DFpercent specularLevel{0.2f};
-    DFpercent specularFunction{0.5f};
-    DFpercent glossiness{0.2f};
-    DFpercent metalHighlight{0.0f};
-    DFpercent anisotropy{0.0f};
-    DFfloat anisotropicDirection{0.0f};
-    DFpercent reflectivity{0.0f};
-    DFcolor environment{ColorRGB{180.0f, 180.0f, 240.0f}};
-    DFpercent transparency{0.0f};
-    DFfloat refraction{1.5f};
-    DFpercent clearCoatLevel{0.0f};
-    DFpercent clearCoatGlossiness{0.4f};
-    DFfloat clearCoatThickness{0.0f};
-    DFpercent clearCoatSmoothing{0.0f};
-    DFfloat surfaceBump{0.0f};
-    DFpercent alpha{1.0f};
+    // Linkable inputs, with the defaults of the schema.
+    DFcolor surfaceColor{ShaderDefault<ShaderInput::SurfaceColor>()};
+    DFpercent diffuseLevel{ShaderDefault<ShaderInput::DiffuseLevel>()};
+    DFpercent diffuseFunction{ShaderDefault<ShaderInput::DiffuseFunction>()};
+    DFpercent luminosity{ShaderDefault<ShaderInput::Luminosity>()};
+    DFpercent specularLevel{ShaderDefault<ShaderInput::SpecularLevel>()};
+    DFpercent specularFunction{ShaderDefault<ShaderInput::SpecularFunction>()};
+    DFpercent glossiness{ShaderDefault<ShaderInput::Glossiness>()};
+    DFpercent metalHighlight{ShaderDefault<ShaderInput::MetalHighlight>()};
+    DFpercent anisotropy{ShaderDefault<ShaderInput::Anisotropy>()};
+    DFfloat anisotropicDirection{ShaderDefault<ShaderInput::AnisotropicDirection>()};
+    DFpercent reflectivity{ShaderDefault<ShaderInput::Reflectivity>()};
+    DFcolor environment{ShaderDefault<ShaderInput::Environment>()};
+    DFpercent transparency{ShaderDefault<ShaderInput::Transparency>()};
+    DFfloat refraction{ShaderDefault<ShaderInput::Refraction>()};
+    DFpercent clearCoatLevel{ShaderDefault<ShaderInput::ClearCoatLevel>()};
+    DFpercent clearCoatGlossiness{ShaderDefault<ShaderInput::ClearCoatGlossiness>()};
+    DFfloat clearCoatThickness{ShaderDefault<ShaderInput::ClearCoatThickness>()};
+    DFpercent clearCoatSmoothing{ShaderDefault<ShaderInput::ClearCoatSmoothing>()};
+    DFfloat surfaceBump{ShaderDefault<ShaderInput::SurfaceBump>()};
+    DFpercent alpha{ShaderDefault<ShaderInput::Alpha>()};
 
     // Hidden inputs, fed by the document after BindDocument.
     DFvec3 incidentVector{Vec3{0.0f, 0.0f, 1.0f}};

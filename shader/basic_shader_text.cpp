@@ -12,6 +12,7 @@
 #include "fileformat/line_reader.h"
 #include "fileformat/message_list.h"
 #include "fileformat/value_text.h"
+#include "model/control_text.h"
 #include "model/link_text.h"
 #include "model/node_table.h"
 #include "shader/basic_shader.h"
@@ -74,7 +75,6 @@ int32_t Tc_BasicShader::Read(std::istream& stream, StreamContext context) {
 }
 
 int32_t Tc_BasicShader::ReadColorBlock(std::istream& stream, NodeTable* nodes) {
-    HookupServer* context = LinkContext();
     char line[kShaderLineSize];
     int32_t status = 0;
     auto next = [&](int32_t result) {
@@ -83,74 +83,47 @@ int32_t Tc_BasicShader::ReadColorBlock(std::istream& stream, NodeTable* nodes) {
         }
         return result != kStatusFatal;
     };
-    auto color = [&](const char* name, DFcolor* holder) {
+    auto row = [&](int32_t index) {
         NextShaderLine(stream, line);
-        return next(ReadLinkedColor(line, name, holder, nodes, context));
+        return next(ReadControlLine(line, *this, index, nodes));
     };
-    auto percent = [&](const char* name, DFpercent* holder) {
-        NextShaderLine(stream, line);
-        return next(ReadLinkedPercent(line, name, holder, nodes, context));
-    };
-    auto number = [&](const char* name, DFfloat* holder) {
-        NextShaderLine(stream, line);
-        return next(ReadLinkedFloat(line, name, holder, nodes, context));
-    };
+    auto input = [&](ShaderInput which) { return row(ShaderRow(which)); };
 
     NextShaderLine(stream, line);
     bool fine = next(MatchWord(line, "Color:", 1));
-    auto lightColor = [&](const char* name, ColorRGB* value) {
-        NextShaderLine(stream, line);
-        return next(ReadColor(line, name, value));
-    };
-    auto lightFraction = [&](const char* name, float* value) {
-        NextShaderLine(stream, line);
-        return next(ReadFraction(line, name, value));
-    };
-    fine = fine && lightColor("Light1_Color", &light1Color) &&
-           lightFraction("Light1_Rise", &light1Rise) &&
-           lightFraction("Light1_Rotate", &light1Rotate) &&
-           lightColor("Light2_Color", &light2Color) && lightFraction("Light2_Rise", &light2Rise) &&
-           lightFraction("Light2_Rotate", &light2Rotate);
+    for (int32_t index = 0; fine && index < kShaderLightCount; ++index) {
+        fine = row(index);
+    }
     if (!fine) {
         return kStatusFatal;
     }
 
     if (LayoutValueB() >= kFullLayoutVersion) {
-        fine = color("Surface_Color", &surfaceColor) && percent("Diffuse_Level", &diffuseLevel) &&
-               percent("Diffuse_Function", &diffuseFunction) &&
-               percent("Luminosity", &luminosity) && percent("Specular_Level", &specularLevel) &&
-               percent("Specular_Function", &specularFunction) &&
-               percent("Glossiness", &glossiness) && percent("Metal_Highlight", &metalHighlight) &&
-               percent("Anisotropy", &anisotropy) &&
-               number("Anisotropic_Direction", &anisotropicDirection) &&
-               percent("Reflectivity", &reflectivity) && color("Environment", &environment) &&
-               percent("Transparency", &transparency) && number("Refraction", &refraction) &&
-               percent("Clear_Coat_Level", &clearCoatLevel) &&
-               percent("Clear_Coat_Glossiness", &clearCoatGlossiness) &&
-               number("Clear_Coat_Thickness", &clearCoatThickness) &&
-               percent("Clear_Coat_Smoothing", &clearCoatSmoothing) &&
-               number("Surface_Bump", &surfaceBump) && percent("Alpha", &alpha);
+        for (int32_t index = kShaderLightCount; fine && index < kShaderControlCount; ++index) {
+            fine = row(index);
+        }
         return fine ? status : kStatusFatal;
     }
 
     // The older layout: fewer controls, in another order, and a
     // "Metal_Highlight" line that not every file has.
-    fine = color("Surface_Color", &surfaceColor) && percent("Specular_Level", &specularLevel) &&
-           percent("Reflectivity", &reflectivity) && percent("Luminosity", &luminosity) &&
-           percent("Diffuse_Level", &diffuseLevel) && percent("Glossiness", &glossiness);
+    fine = input(ShaderInput::SurfaceColor) && input(ShaderInput::SpecularLevel) &&
+           input(ShaderInput::Reflectivity) && input(ShaderInput::Luminosity) &&
+           input(ShaderInput::DiffuseLevel) && input(ShaderInput::Glossiness);
     if (!fine) {
         return kStatusFatal;
     }
     NextShaderLine(stream, line);
-    if (FirstWordIs(line, "Metal_Highlight")) {
-        if (!next(ReadLinkedPercent(line, "Metal_Highlight", &metalHighlight, nodes, context))) {
+    const int32_t metal = ShaderRow(ShaderInput::MetalHighlight);
+    if (FirstWordIs(line, kShaderControls[metal].name)) {
+        if (!next(ReadControlLine(line, *this, metal, nodes))) {
             return kStatusFatal;
         }
         NextShaderLine(stream, line);
     }
     // Without a metal line, the line just read is the environment's.
-    fine = next(ReadLinkedColor(line, "Environment", &environment, nodes, context)) &&
-           number("Surface_Bump", &surfaceBump);
+    fine = next(ReadControlLine(line, *this, ShaderRow(ShaderInput::Environment), nodes)) &&
+           input(ShaderInput::SurfaceBump);
     return fine ? status : kStatusFatal;
 }
 
@@ -176,48 +149,13 @@ int32_t Tc_BasicShader::Write(std::ostream& stream, StreamContext context) {
 }
 
 int32_t Tc_BasicShader::WriteColorBlock(std::ostream& stream, const NodeTable* nodes) {
-    HookupServer* context = LinkContext();
     int32_t status = 0;
-    auto keep = [&](int32_t result) {
+    stream << "        Color:\n";
+    for (int32_t index = 0; index < kShaderControlCount; ++index) {
+        const int32_t result = WriteControlLine(stream, *this, index, nodes);
         if (result != 0 && status != kStatusFatal) {
             status = result;
         }
-    };
-    stream << "        Color:\n";
-    keep(WriteColor(stream, "Light1_Color", light1Color));
-    keep(WriteFraction(stream, "Light1_Rise", light1Rise));
-    keep(WriteFraction(stream, "Light1_Rotate", light1Rotate));
-    keep(WriteColor(stream, "Light2_Color", light2Color));
-    keep(WriteFraction(stream, "Light2_Rise", light2Rise));
-    keep(WriteFraction(stream, "Light2_Rotate", light2Rotate));
-    auto color = [&](const char* name, DFcolor* holder) {
-        keep(WriteLinkedColor(stream, name, holder, nodes, context));
-    };
-    auto percent = [&](const char* name, DFpercent* holder) {
-        keep(WriteLinkedPercent(stream, name, holder, nodes, context));
-    };
-    auto number = [&](const char* name, DFfloat* holder) {
-        keep(WriteLinkedFloat(stream, name, holder, nodes, context));
-    };
-    color("Surface_Color", &surfaceColor);
-    percent("Diffuse_Level", &diffuseLevel);
-    percent("Diffuse_Function", &diffuseFunction);
-    percent("Luminosity", &luminosity);
-    percent("Specular_Level", &specularLevel);
-    percent("Specular_Function", &specularFunction);
-    percent("Glossiness", &glossiness);
-    percent("Metal_Highlight", &metalHighlight);
-    percent("Anisotropy", &anisotropy);
-    number("Anisotropic_Direction", &anisotropicDirection);
-    percent("Reflectivity", &reflectivity);
-    color("Environment", &environment);
-    percent("Transparency", &transparency);
-    number("Refraction", &refraction);
-    percent("Clear_Coat_Level", &clearCoatLevel);
-    percent("Clear_Coat_Glossiness", &clearCoatGlossiness);
-    number("Clear_Coat_Thickness", &clearCoatThickness);
-    percent("Clear_Coat_Smoothing", &clearCoatSmoothing);
-    number("Surface_Bump", &surfaceBump);
-    percent("Alpha", &alpha);
+    }
     return status;
 }

@@ -6,8 +6,8 @@
 #include "values/vec3.h"
 
 // The lighting model of the built-in shader as a function of its arguments
-// alone: the shader's inputs at one sample (read by ReadShadingInputs,
-// shader/shading_inputs.h) and where the sample lies.
+// alone: the shader's inputs at one sample (read by
+// Tc_BasicShader::ReadShadingInputs) and where the sample lies.
 
 struct ShadingLight {
     Vec3 direction;  // towards which the light shines, unit length
@@ -68,3 +68,10 @@ ColorRGB CheckerboardBackground(const Vec3& w, const Vec3& v, const ColorRGB& a,
 // Phong or anisotropic highlight, diffuse and clear coat, then luminosity,
 // reflection, transparency with refraction and alpha.
 ColorRGB Shade(const ShadingInputs& inputs, const ShadingGeometry& geometry);
+
+// One sample's arguments of Shade, read from the shader
+// (Tc_BasicShader::ReadShadingInputs).
+struct ShadingSample {
+    ShadingInputs inputs;
+    ShadingGeometry geometry;
+};

@@ -71,3 +71,50 @@ void QM_Tweak_String::CopyValue(const QM_Tweak& from) {
         text_ = source->text_;  // deep; may throw, CopyTweak catches it
     }
 }
+
+// The base class's factory lives with the classes it makes, so that the base
+// does not include its derived classes.
+std::unique_ptr<QM_Tweak> QM_Tweak::CreateTweak(const char* name, int32_t kind) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    try {
+        switch (kind) {
+            case kValueInteger:
+                return std::make_unique<QM_Tweak_Int>(name);
+            case kValueFloat:
+                return std::make_unique<QM_Tweak_Float>(name);
+            case kValueBoolean:
+                return std::make_unique<QM_Tweak_Bool>(name);
+            case kValueColor:
+                return std::make_unique<QM_Tweak_Color>(name);
+            case kValuePercent:
+                return std::make_unique<QM_Tweak_Percent>(name);
+            case kValueBump:
+                return std::make_unique<QM_Tweak_Bump>(name);
+            case kValueString:
+                return std::make_unique<QM_Tweak_String>(name);
+            case kValueSampling:
+                return std::make_unique<QM_Tweak_Sampling>(name);
+            case kValueMapping:
+                return std::make_unique<QM_Tweak_Mapping>(name);
+            default:
+                return nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<QM_Tweak> QM_Tweak::CopyTweak(const QM_Tweak& tweak) {
+    std::unique_ptr<QM_Tweak> copy = CreateTweak(tweak.HasName() ? tweak.Name() : "", tweak.Kind());
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    try {
+        copy->CopyValue(tweak);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return copy;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <ostream>
 
 // Colour on the engine's 0 to 255 scale; colours cross the engine and plug-in
 // interfaces on a 0 to 1 scale. Every crossing goes through the functions
@@ -13,6 +14,11 @@ struct ColorRGB {
     friend bool operator==(const ColorRGB&, const ColorRGB&) = default;
 };
 static_assert(sizeof(ColorRGB) == 12);
+
+// How a failed test expectation shows a colour.
+inline void PrintTo(const ColorRGB& color, std::ostream* out) {
+    *out << "ColorRGB{" << color.red << ", " << color.green << ", " << color.blue << "}";
+}
 
 // The single-precision value of 1/255 used at every outgoing crossing.
 inline constexpr float kColorToUnit = 0.003921569f;

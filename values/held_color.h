@@ -23,3 +23,10 @@ class HeldColor {
     ColorRGB color_;
     ColorRGB unit_;
 };
+
+// How a failed test expectation shows a held colour: its 0 to 255 form.
+inline void PrintTo(const HeldColor& color, std::ostream* out) {
+    *out << "HeldColor(";
+    PrintTo(color.Color(), out);
+    *out << ")";
+}

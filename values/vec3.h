@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <ostream>
 
 // A point or a direction.
 struct Vec3 {
@@ -20,6 +21,11 @@ struct Vec3 {
     Vec3& operator-=(const Vec3& o) { return *this = *this - o; }
 };
 static_assert(sizeof(Vec3) == 12);
+
+// How a failed test expectation shows a vector.
+inline void PrintTo(const Vec3& v, std::ostream* out) {
+    *out << "Vec3{" << v.x << ", " << v.y << ", " << v.z << "}";
+}
 
 inline float Dot(const Vec3& a, const Vec3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;

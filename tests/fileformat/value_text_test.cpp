@@ -16,10 +16,20 @@
 #include "fileformat/text_scan.h"
 #include "tests/support/comma_locale.h"
 #include "tests/support/message_fixture.h"
+#include "values/held_color.h"
+#include "values/vec3.h"
 
 namespace {
 
 // ---- writing -------------------------------------------------------------
+
+// A failed EXPECT_EQ on a value shows its channels, not its bytes.
+TEST(ValuePrintTest, ColoursAndVectorsPrintTheirChannels) {
+    EXPECT_EQ(testing::PrintToString(ColorRGB{1.0f, 2.5f, 255.0f}), "ColorRGB{1, 2.5, 255}");
+    EXPECT_EQ(testing::PrintToString(Vec3{0.0f, -1.0f, 0.25f}), "Vec3{0, -1, 0.25}");
+    EXPECT_EQ(testing::PrintToString(HeldColor(ColorRGB{0.0f, 128.0f, 255.0f})),
+              "HeldColor(ColorRGB{0, 128, 255})");
+}
 
 TEST(WriteValueTest, LabelPadsTheNameToTwentyAndKeepsLongNamesWhole) {
     std::ostringstream out;

@@ -441,3 +441,42 @@ TEST(BasicShader, RedirectLinksMovesOnlyTheOldProducersInputs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reader and writer cast a row's storage to the type its kind names:
+// every linkable row's holder must be of its kind's holder kind, every plain
+// row must have a value and no holder, and no two rows may share storage.
+TEST(BasicShader, EverySchemaRowHasStorageOfItsKind) {
+    Tc_BasicShader shader;
+    ASSERT_EQ(shader.Schema(), &kShaderSchema);
+    ASSERT_EQ(kShaderSchema.controls.size(), 26u);
+    std::vector<const void*> seen;
+    for (int32_t i = 0; i < kShaderControlCount; ++i) {
+        const ControlSpec& row = kShaderControls[i];
+        SCOPED_TRACE(row.name);
+        const ValueKindRow* kind = FindValueKind(row.kind);
+        ASSERT_NE(kind, nullptr);
+        DataFlow* holder = shader.Holder(i);
+        void* plain = shader.PlainValue(i);
+        if (row.linkable) {
+            ASSERT_NE(holder, nullptr);
+            EXPECT_EQ(plain, nullptr);
+            ASSERT_TRUE(kind->hasHolder);
+            EXPECT_EQ(holder->Kind(), kind->holder);
+            seen.push_back(holder);
+        } else {
+            EXPECT_EQ(holder, nullptr);
+            ASSERT_NE(plain, nullptr);
+            seen.push_back(plain);
+        }
+        EXPECT_EQ(kShaderSchema.FindControl(row.name), i);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+    EXPECT_EQ(shader.Holder(-1), nullptr);
+    EXPECT_EQ(shader.Holder(kShaderControlCount), nullptr);
+    EXPECT_EQ(shader.PlainValue(kShaderLightCount), nullptr);
+}
+
+}  // namespace

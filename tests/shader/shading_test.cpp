@@ -13,7 +13,6 @@
 #include <functional>
 
 #include "shader/basic_shader.h"
-#include "shader/shading_inputs.h"
 #include "tests/shader/shader_test_nodes.h"
 
 namespace {
@@ -219,7 +218,7 @@ TEST(Shading, TheShaderReadsEachInputIntoShadesArguments) {
     shader.cameraPoint.SetPoint({4, 5, 6});
     scene.sample.texturePoint = {7, 8, 9};
 
-    const ShadingSample read = ReadShadingInputs(shader, &scene.sample);
+    const ShadingSample read = shader.ReadShadingInputs(&scene.sample);
     const ShadingInputs& in = read.inputs;
     EXPECT_EQ(in.lights[0].direction, shader.Light1Direction());
     EXPECT_EQ(in.lights[0].color, shader.light1Color);
@@ -336,8 +335,8 @@ TEST(Shading, EachSampleShadesAsIfReadIntoANewRecord) {
         Scene fresh;
         c.now(fresh);
         EXPECT_EQ(used.Shade(), fresh.Shade());
-        EXPECT_EQ(used.Shade(), Shade(ReadShadingInputs(used.shader, &used.sample).inputs,
-                                      ReadShadingInputs(used.shader, &used.sample).geometry));
+        EXPECT_EQ(used.Shade(), Shade(used.shader.ReadShadingInputs(&used.sample).inputs,
+                                      used.shader.ReadShadingInputs(&used.sample).geometry));
     }
 }
 
@@ -379,7 +378,7 @@ TEST(Shading, AShaderReachedThroughItsOwnInputsKeepsTheOuterSample) {
     ASSERT_EQ(scene.shader.alpha.Link(&node, 1, scene.shader.LinkContext()), 0);
 
     // The inputs read apart (the functions they hold still reach the node).
-    const ShadingSample read = ReadShadingInputs(scene.shader, &scene.sample);
+    const ShadingSample read = scene.shader.ReadShadingInputs(&scene.sample);
     ASSERT_EQ(read.inputs.alpha, node.outerAlpha);
     const ColorRGB expected = Shade(read.inputs, read.geometry);
     EXPECT_EQ(scene.Shade(), expected);

@@ -11,6 +11,7 @@
 #include "document/link_loops.h"
 #include "model/interface_description.h"
 #include "model/texture_kind.h"
+#include "model/value_kind.h"
 #include "tools/quintrel/tool_commands.h"
 
 namespace tool {
@@ -50,10 +51,8 @@ std::string TweakValue(QM_Tweak& tweak) {
 }  // namespace
 
 const char* ValueKindWord(int32_t kind) {
-    static const char* const kWords[] = {"Integer",  "Float",   "Boolean", "Color",
-                                         "Percent",  "Bump",    "String",  "Transform",
-                                         "Sampling", "Mapping", "Spline"};
-    return kind >= 0 && kind <= kValueSpline ? kWords[kind] : "unknown";
+    const char* name = ValueKindName(kind);
+    return name != nullptr ? name : "unknown";
 }
 
 TextureFacts GatherFacts(Torvelle& document) {

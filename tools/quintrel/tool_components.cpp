@@ -133,116 +133,133 @@ FailedLibrary FailedFromMessage(const std::string& rest) {
     return {platform::ShownPath(rest), check::WhyNotAdded(rest)};
 }
 
-}  // namespace
-
-int RunComponents(const ComponentsArgs& args) {
-    const check::ComponentSetUp setUp = LoadComponents();
-    ComponentRegistry* registry = ComponentRegistry::Shared();
-    if (registry == nullptr) {
-        Complain("components", "the engine did not start");
-        return kExitProblems;
+// The reason an added library offers nothing: the engine's note naming it,
+// else the plain fact.
+std::string WhyOffersNothing(const std::vector<check::EngineMessage>& messages,
+                             const std::string& path) {
+    std::string reason = "added, but it offers no component";
+    const std::string suffix = " - " + path;
+    for (const check::EngineMessage& message : messages) {
+        if (message.severity == 1 && message.text.size() > suffix.size() &&
+            message.text.compare(message.text.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            reason = message.text.substr(0, message.text.size() - suffix.size());
+        }
     }
+    return reason;
+}
+
+bool OffersAny(const ComponentRegistry& registry, const std::string& path) {
+    for (const ComponentClass& cls : registry.Classes()) {
+        for (const ComponentEntry& entry : cls.components) {
+            if (entry.library == path) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// What the registry holds, with the class filter applied.
+struct Catalogue {
     std::vector<LibraryListing> libraries;
     std::vector<FailedLibrary> failed;
     std::vector<std::string> classNames;
+    bool classFound = false;
+};
+
+// The classes of one library, each with the components it has from it.
+LibraryListing ListLibrary(ComponentRegistry& registry, const std::string& path,
+                           const std::string& classFilter, Catalogue* catalogue) {
+    LibraryListing listing{platform::ShownPath(path), {}};
+    const auto& classes = registry.Classes();
+    for (size_t c = 0; c < classes.size(); ++c) {
+        const std::string className = check::FileClassName(classes[c].name);
+        catalogue->classNames.push_back(className);
+        ClassListing classListing{className, {}};
+        for (size_t e = 0; e < classes[c].components.size(); ++e) {
+            if (classes[c].components[e].library != path ||
+                (!classFilter.empty() && className != classFilter)) {
+                continue;
+            }
+            catalogue->classFound = true;
+            classListing.components.push_back(
+                Describe(registry, static_cast<int32_t>(c), static_cast<int32_t>(e)));
+        }
+        if (!classListing.components.empty()) {
+            listing.classes.push_back(classListing);
+        }
+    }
+    return listing;
+}
+
+Catalogue ListCatalogue(ComponentRegistry& registry, const check::ComponentSetUp& setUp,
+                        const std::string& classFilter) {
+    Catalogue catalogue;
+    catalogue.classFound = classFilter.empty();
     for (const check::EngineMessage& message : setUp.messages) {
         const std::string added = "ADD FAILED - ";
         if (message.text.rfind(added, 0) == 0) {
-            failed.push_back(FailedFromMessage(message.text.substr(added.size())));
+            catalogue.failed.push_back(FailedFromMessage(message.text.substr(added.size())));
         }
     }
-    bool classFound = args.className.empty();
-    for (const auto& library : registry->Libraries()) {
-        LibraryListing listing{platform::ShownPath(library->Path()), {}};
-        const auto& classes = registry->Classes();
-        for (size_t c = 0; c < classes.size(); ++c) {
-            const std::string className = check::FileClassName(classes[c].name);
-            classNames.push_back(className);
-            ClassListing classListing{className, {}};
-            for (size_t e = 0; e < classes[c].components.size(); ++e) {
-                if (classes[c].components[e].library != library->Path()) {
-                    continue;
-                }
-                if (!args.className.empty() && className != args.className) {
-                    continue;
-                }
-                classFound = true;
-                classListing.components.push_back(
-                    Describe(*registry, static_cast<int32_t>(c), static_cast<int32_t>(e)));
-            }
-            if (!classListing.components.empty()) {
-                listing.classes.push_back(classListing);
-            }
-        }
-        bool offers = false;
-        for (const ComponentClass& cls : registry->Classes()) {
-            for (const ComponentEntry& entry : cls.components) {
-                offers = offers || entry.library == library->Path();
-            }
-        }
-        if (!offers) {
-            std::string reason = "added, but it offers no component";
-            for (const check::EngineMessage& message : setUp.messages) {
-                const std::string suffix = " - " + library->Path();
-                if (message.severity == 1 && message.text.size() > suffix.size() &&
-                    message.text.compare(message.text.size() - suffix.size(), suffix.size(),
-                                         suffix) == 0) {
-                    reason = message.text.substr(0, message.text.size() - suffix.size());
-                }
-            }
-            failed.push_back({platform::ShownPath(library->Path()), reason});
+    for (const auto& library : registry.Libraries()) {
+        LibraryListing listing = ListLibrary(registry, library->Path(), classFilter, &catalogue);
+        if (!OffersAny(registry, library->Path())) {
+            catalogue.failed.push_back({platform::ShownPath(library->Path()),
+                                        WhyOffersNothing(setUp.messages, library->Path())});
         } else if (!listing.classes.empty()) {
-            libraries.push_back(listing);
+            catalogue.libraries.push_back(listing);
         }
     }
-    if (!classFound) {
-        Complain("components", "no installed component has the class " + args.className +
-                                   check::DidYouMean(args.className, classNames));
-        return kExitProblems;
-    }
+    return catalogue;
+}
 
-    if (args.json) {
-        std::string out = "{\n  \"libraries\": [";
-        for (size_t l = 0; l < libraries.size(); ++l) {
-            out += std::string(l == 0 ? "\n" : ",\n") +
-                   "    {\"path\": " + JsonString(libraries[l].path) + ", \"classes\": [";
-            for (size_t c = 0; c < libraries[l].classes.size(); ++c) {
-                const ClassListing& cls = libraries[l].classes[c];
-                out += std::string(c == 0 ? "\n" : ",\n") +
-                       "      {\"name\": " + JsonString(cls.name) + ", \"components\": [";
-                for (size_t k = 0; k < cls.components.size(); ++k) {
-                    const ComponentListing& comp = cls.components[k];
-                    out += std::string(k == 0 ? "\n" : ",\n") +
-                           "        {\"name\": " + JsonString(comp.name) +
-                           ", \"described\": " + (comp.described ? "true" : "false") +
-                           ", \"controls\": [";
-                    for (size_t i = 0; i < comp.controls.size(); ++i) {
-                        const ControlFact& f = comp.controls[i];
-                        out += std::string(i == 0 ? "\n" : ",\n") +
-                               "          {\"name\": " + JsonString(f.name) +
-                               ", \"kind\": " + JsonString(f.kind) +
-                               ", \"minimum\": " + check::JsonNumber(f.minimum) +
-                               ", \"maximum\": " + check::JsonNumber(f.maximum) +
-                               ", \"default\": " + JsonString(f.value) + "}";
-                    }
-                    out += comp.controls.empty() ? "]}" : "\n        ]}";
-                }
-                out += cls.components.empty() ? "]}" : "\n      ]}";
-            }
-            out += libraries[l].classes.empty() ? "]}" : "\n    ]}";
-        }
-        out += libraries.empty() ? "],\n" : "\n  ],\n";
-        out += "  \"failed\": [";
-        for (size_t i = 0; i < failed.size(); ++i) {
-            out += std::string(i == 0 ? "\n" : ",\n") +
-                   "    {\"path\": " + JsonString(failed[i].path) +
-                   ", \"reason\": " + JsonString(failed[i].reason) + "}";
-        }
-        out += failed.empty() ? "]\n}\n" : "\n  ]\n}\n";
-        std::fputs(out.c_str(), stdout);
-        return kExitClean;
+std::string JsonComponent(const ComponentListing& comp) {
+    std::string out = "        {\"name\": " + JsonString(comp.name) +
+                      ", \"described\": " + (comp.described ? "true" : "false") +
+                      ", \"controls\": [";
+    for (size_t i = 0; i < comp.controls.size(); ++i) {
+        const ControlFact& f = comp.controls[i];
+        out += std::string(i == 0 ? "\n" : ",\n") + "          {\"name\": " + JsonString(f.name) +
+               ", \"kind\": " + JsonString(f.kind) +
+               ", \"minimum\": " + check::JsonNumber(f.minimum) +
+               ", \"maximum\": " + check::JsonNumber(f.maximum) +
+               ", \"default\": " + JsonString(f.value) + "}";
     }
-    for (const LibraryListing& library : libraries) {
+    out += comp.controls.empty() ? "]}" : "\n        ]}";
+    return out;
+}
+
+std::string JsonCatalogue(const Catalogue& catalogue) {
+    const std::vector<LibraryListing>& libraries = catalogue.libraries;
+    std::string out = "{\n  \"libraries\": [";
+    for (size_t l = 0; l < libraries.size(); ++l) {
+        out += std::string(l == 0 ? "\n" : ",\n") +
+               "    {\"path\": " + JsonString(libraries[l].path) + ", \"classes\": [";
+        for (size_t c = 0; c < libraries[l].classes.size(); ++c) {
+            const ClassListing& cls = libraries[l].classes[c];
+            out += std::string(c == 0 ? "\n" : ",\n") + "      {\"name\": " + JsonString(cls.name) +
+                   ", \"components\": [";
+            for (size_t k = 0; k < cls.components.size(); ++k) {
+                out += std::string(k == 0 ? "\n" : ",\n") + JsonComponent(cls.components[k]);
+            }
+            out += cls.components.empty() ? "]}" : "\n      ]}";
+        }
+        out += libraries[l].classes.empty() ? "]}" : "\n    ]}";
+    }
+    out += libraries.empty() ? "],\n" : "\n  ],\n";
+    out += "  \"failed\": [";
+    const std::vector<FailedLibrary>& failed = catalogue.failed;
+    for (size_t i = 0; i < failed.size(); ++i) {
+        out += std::string(i == 0 ? "\n" : ",\n") + "    {\"path\": " + JsonString(failed[i].path) +
+               ", \"reason\": " + JsonString(failed[i].reason) + "}";
+    }
+    out += failed.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
+void PrintCatalogue(const Catalogue& catalogue) {
+    for (const LibraryListing& library : catalogue.libraries) {
         std::printf("library %s\n", library.path.c_str());
         for (const ClassListing& cls : library.classes) {
             std::printf("  class %s\n", cls.name.c_str());
@@ -257,11 +274,33 @@ int RunComponents(const ComponentsArgs& args) {
             }
         }
     }
-    if (!failed.empty()) {
+    if (!catalogue.failed.empty()) {
         std::printf("failed libraries:\n");
-        for (const FailedLibrary& library : failed) {
+        for (const FailedLibrary& library : catalogue.failed) {
             std::printf("  %s: %s\n", library.path.c_str(), library.reason.c_str());
         }
+    }
+}
+
+}  // namespace
+
+int RunComponents(const ComponentsArgs& args) {
+    const check::ComponentSetUp setUp = LoadComponents();
+    ComponentRegistry* registry = ComponentRegistry::Shared();
+    if (registry == nullptr) {
+        Complain("components", "the engine did not start");
+        return kExitProblems;
+    }
+    const Catalogue catalogue = ListCatalogue(*registry, setUp, args.className);
+    if (!catalogue.classFound) {
+        Complain("components", "no installed component has the class " + args.className +
+                                   check::DidYouMean(args.className, catalogue.classNames));
+        return kExitProblems;
+    }
+    if (args.json) {
+        std::fputs(JsonCatalogue(catalogue).c_str(), stdout);
+    } else {
+        PrintCatalogue(catalogue);
     }
     return kExitClean;
 }

@@ -15,6 +15,7 @@
 #include "components/component_registry.h"
 #include "document/torvelle.h"
 #include "fileformat/number_text.h"
+#include "model/texture_kind.h"
 #include "tools/quintrel/texture_facts.h"
 #include "tools/quintrel/tool_commands.h"
 
@@ -68,21 +69,6 @@ std::vector<Link> LinksOf(const check::TextureText& text, const check::NodeText&
     return links;
 }
 
-const char* KindWord(int32_t type) {
-    switch (type) {
-        case 1:
-            return "Color";
-        case 2:
-            return "Percent";
-        case 3:
-            return "Bump";
-        case 4:
-            return "Shaded";
-        default:
-            return "UNKNOWN";
-    }
-}
-
 std::string Dot(Torvelle& document, const check::TextureText& text) {
     const ComponentRegistry* registry = ComponentRegistry::Existing();
     std::string out = "digraph " + DotString(document.Info().name.value_or("Unnamed")) + " {\n";
@@ -107,7 +93,7 @@ std::string Dot(Torvelle& document, const check::TextureText& text) {
         const std::string id = "n" + std::to_string(entry.id);
         const bool root = entry.node == document.FindRoot();
         out += "  " + id + " [label=" +
-               DotString(className + " " + component + "\n" + KindWord(entry.node->Type()) +
+               DotString(className + " " + component + "\n" + TextureKindWord(entry.node->Type()) +
                          ", id " + std::to_string(entry.id) + (root ? ", root" : "")) +
                (root ? ", penwidth=2" : "") + "];\n";
         const check::NodeText* node = text.NodeAt(entry.line);
