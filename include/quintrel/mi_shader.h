@@ -7,7 +7,8 @@
  * functions the library touches, with the layouts it relies on. A host (a
  * renderer or a stand-in for one) compiles against this header, implements
  * the fifteen renderer functions declared below, and drives the five entry
- * points exported by libquintrelMR.
+ * points exported by libquintrelMR (and, if it likes, quintrel's block entry
+ * point quintrelMR_block, an extension of ours).
  *
  * Binding. The library is not linked against the renderer. The host passes
  * the handle of the module that exports the fifteen renderer functions
