@@ -129,8 +129,21 @@ TEST(KveBlockEvaluation, TheFixturesVaryWithPointAndFrame) {
               100u);
     // The component's NaN half (answered as 0 by its node) against its plain half.
     EXPECT_GT(distinct(data + "/host/not_a_number.tdf", KVE_ATTR_COLOR), 0u);
-    // The lacquer's glow is its trigger: it rises with the frame alone.
     EXPECT_GT(distinct(data + "/engine/pulsing_lacquer.tdf", KVE_ATTR_COLOR), 50u);
+
+    // At one point, the lacquer's glow still rises with each sample's frame:
+    // its trigger.
+    KVE_Instance* lacquer = Loaded(data + "/engine/pulsing_lacquer.tdf");
+    ASSERT_NE(lacquer, nullptr);
+    std::vector<EvalRequest> requests = Requests(kSamples, KVE_ATTR_COLOR, 1.0f, 24.0f);
+    for (EvalRequest& r : requests) {
+        const float frame = r.frame;
+        r = requests[0];
+        r.frame = frame;
+    }
+    const std::vector<EvalResult> results = InBlocks(lacquer, requests, 64);
+    EXPECT_FALSE(SameBits(results.front(), results[results.size() / 2]));
+    KVE_DestroyInstance(lacquer);
 }
 
 TEST(KveBlockEvaluation, OverridesApplyToEverySampleOfTheBlock) {
