@@ -4,6 +4,7 @@
 // NaN and infinity, in blocks of 1, 7, 63 and 64 samples.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,8 +40,11 @@ void StartEngine() {
     ASSERT_TRUE(started);
 }
 
+// A file of this process's own: ctest runs the tests of this file in
+// processes side by side.
 std::string Written(const std::string& name, const std::string& text) {
-    const fs::path path = fs::temp_directory_path() / ("quintrel_block_" + name + ".tdf");
+    const fs::path path = fs::temp_directory_path() /
+                          ("quintrel_block_" + name + "_" + std::to_string(getpid()) + ".tdf");
     std::ofstream(path) << text;
     return path.string();
 }

@@ -3,6 +3,7 @@
 // every block still answers what one thread answers sample by sample.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -25,7 +26,8 @@ TEST(KveBlockEvaluationThreaded, BlocksFromManyThreadsAnswerTheOneThreadValues) 
     ASSERT_EQ(KVE_LoadComponents("C:/KVE/components/windows/"), 1);
     KVE_RebuildCatalogue();
     const std::filesystem::path chain =
-        std::filesystem::temp_directory_path() / "quintrel_block_threaded_chain.tdf";
+        std::filesystem::temp_directory_path() /
+        ("quintrel_block_threaded_chain_" + std::to_string(getpid()) + ".tdf");
     std::ofstream(chain) << texture_texts::ChainTexture(4, /*noisyAmount=*/true);
     const std::string files[] = {
         chain.string(), std::string(QUINTREL_TEST_DATA_DIR) + "/engine/pulsing_lacquer.tdf"};
