@@ -1,6 +1,8 @@
 """Texture.evaluate() of 1,000,000 points against the C++ engine on the same
 threads (bench/points_evaluate_bench.cpp): the same texture, the same points,
-the same requests. Prints both throughputs and their ratio per thread count.
+the same requests. Prints the C++ throughputs of one Evaluate call per point
+and of EvaluateBlock, the Python one, and Python's ratio to the block path
+per thread count.
 
     python_evaluate_bench.py POINTS_EVALUATE_BENCH TEXTURE
 """
@@ -37,8 +39,8 @@ def cpp_rates(bench):
     rates = {}
     for run in json.loads(done.stdout)["benchmarks"]:
         if run.get("aggregate_name") == "median":
-            threads = int(run["run_name"].split("/")[1])
-            rates[threads] = run["items_per_second"]
+            name, threads = run["run_name"].split("/")[:2]
+            rates[(name.endswith("InBlocks"), int(threads))] = run["items_per_second"]
     return rates
 
 
@@ -58,10 +60,13 @@ def main():
     texture = quintrel.Texture(path)
     p = points()
     print(f"evaluate of {POINTS:,} points of {path}")
-    print(f"{'threads':>7} {'C++ points/s':>14} {'Python points/s':>16} {'ratio':>6}")
+    print(f"{'threads':>7} {'C++ per point':>14} {'C++ blocks':>14} {'Python points/s':>16} "
+          f"{'ratio':>6}")
     for threads in THREADS:
         rate = python_rate(texture, p, threads)
-        print(f"{threads:>7} {cpp[threads]:>14,.0f} {rate:>16,.0f} {rate / cpp[threads]:>6.2f}")
+        single, blocks = cpp[(False, threads)], cpp[(True, threads)]
+        print(f"{threads:>7} {single:>14,.0f} {blocks:>14,.0f} {rate:>16,.0f} "
+              f"{rate / blocks:>6.2f}")
 
 
 if __name__ == "__main__":

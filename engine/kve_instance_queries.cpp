@@ -5,6 +5,7 @@
 #include "engine/global_lock.h"
 #include "engine/kve_instance.h"
 #include "engine/kve_log.h"
+#include "engine/sample_evaluation.h"
 #include "engine/tweak_input.h"
 #include "engine/tweak_refresh.h"
 #include "model/interface_description.h"
@@ -15,8 +16,6 @@
 using namespace kve_detail;
 
 namespace {
-
-constexpr EvalResult kFailedEvaluation = {{0.0f, 0.0f, -1.0f}};
 
 // The tweak of the held clone at index, or none.
 QM_Tweak* TweakAt(const LockedTextureNode& node, int32_t index) {
@@ -262,23 +261,8 @@ EvalResult kve::Evaluate(KVE_Instance* instance, const EvalRequest* request,
     Torvelle& clone = *node.clone;
     EvalResult result = kFailedEvaluation;
     try {
-        if (overrides != nullptr) {
-            for (int32_t i = 0; i < overrideCount; ++i) {
-                // A refused value leaves the clone's own: reporting it at
-                // every sample would flood the log.
-                QM_Tweak* tweak = clone.Tweaker().AtIndex(overrides[i].index);
-                const TweakInput input(tweak != nullptr ? tweak->Kind() : -1, overrides[i].value);
-                if (tweak != nullptr && input.Accepted()) {
-                    RunTweakSetter(tweak->Kind(), tweak, input.Value());
-                }
-            }
-        }
-        // The table that belongs to the root this slot holds: the one that
-        // deriving the kind records, and never one of another texture while
-        // a new one is being set.
-        const EvaluationAdapterTable& table =
-            node.root != nullptr && node.root->Source() == kSourceShader ? ShaderAdapterTable()
-                                                                         : PlainAdapterTable();
+        ApplyOverrides(clone, overrides, overrideCount);
+        const EvaluationAdapterTable& table = AdapterTableFor(node.root);
         if (!RunAdapter(table, request->attribute, &result, node.root, node.record,
                         request->sampleSize, request->bumpScale)) {
             result = kFailedEvaluation;

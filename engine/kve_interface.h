@@ -92,6 +92,32 @@ struct EvalResult {
     float v[3];
 };
 
+// Most samples one EvaluateBlock call takes.
+inline constexpr int32_t kMaxBlockSamples = 64;
+
+// Up to kMaxBlockSamples evaluations of one attribute, field by field: sample
+// i's request is every array's element i, laid out as EvalRequest has it.
+// Samples of one block may differ in every field but the attribute.
+struct EvalBlock {
+    int32_t count = 0;                   // 1 to kMaxBlockSamples
+    int32_t attribute = KVE_ATTR_COLOR;  // surface attribute 0 to 22, for every sample
+    float pointX[kMaxBlockSamples];
+    float pointY[kMaxBlockSamples];
+    float pointZ[kMaxBlockSamples];
+    float normalX[kMaxBlockSamples];
+    float normalY[kMaxBlockSamples];
+    float normalZ[kMaxBlockSamples];
+    float sampleSize[kMaxBlockSamples];
+    float bumpScale[kMaxBlockSamples];
+    float frame[kMaxBlockSamples];
+    float incidentX[kMaxBlockSamples];
+    float incidentY[kMaxBlockSamples];
+    float incidentZ[kMaxBlockSamples];
+    float cameraDistance[kMaxBlockSamples];
+    float extraB[kMaxBlockSamples];
+    float extraA[kMaxBlockSamples];
+};
+
 // Tweak index and a pointer to its new value: one f32 (or i32, a byte or a
 // zero-terminated text, by the tweak's kind), or three f32 (0 to 1) for a colour.
 struct TweakOverride {
@@ -207,6 +233,15 @@ void Tweak_Set_Color(KVE_Instance* instance, int32_t index, const float rgb[3]);
 // loaded or no clone to be had.
 EvalResult Evaluate(KVE_Instance* instance, const EvalRequest* request,
                     const TweakOverride* overrides, int32_t overrideCount);
+// The evaluations of a block in one call, with the overrides applied once
+// for the whole block: results[i] is bit for bit what Evaluate answers for
+// sample i's request with the same overrides. results holds block->count
+// values. A block whose count is outside 1 to kMaxBlockSamples, or a null
+// block or results, is reported and nothing is written; every sample answers
+// 0, 0, -1.0 for an attribute out of range, nothing loaded or no clone to be
+// had.
+void EvaluateBlock(KVE_Instance* instance, const EvalBlock* block, const TweakOverride* overrides,
+                   int32_t overrideCount, EvalResult* results);
 // Drops the document and every clone; the kind goes back to KVE_NONE.
 void Clear(KVE_Instance* instance);
 

@@ -1,4 +1,4 @@
-// The five functions libquintrelMR exports.
+// The five functions libquintrelMR exports, and our block extension.
 
 #include "frontend/renderer_binding.h"
 #include "frontend/shader_instance.h"
@@ -32,6 +32,11 @@ QUINTREL_EXPORT void quintrelMR_init(miState* state, ParameterBlock* parameters,
 
 QUINTREL_EXPORT miBoolean quintrelMR(miColor* result, miState* state, ParameterBlock* parameters) {
     return frontend::EvaluateSample(result, state, parameters);
+}
+
+QUINTREL_EXPORT miBoolean quintrelMR_block(miColor* results, miState* const* states, int count,
+                                           ParameterBlock* parameters) {
+    return frontend::EvaluateSampleBlock(results, states, count, parameters);
 }
 
 QUINTREL_EXPORT void quintrelMR_exit(miState* state, ParameterBlock* parameters) {

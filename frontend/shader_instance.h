@@ -25,6 +25,11 @@ void TearDownInstance(miState* state);
 // One shading sample; always true.
 miBoolean EvaluateSample(miColor* result, miState* state, ParameterBlock* parameters);
 
+// count samples of one instance, each answered and its state written as
+// EvaluateSample would; always true.
+miBoolean EvaluateSampleBlock(miColor* results, miState* const* states, int count,
+                              ParameterBlock* parameters);
+
 // Passes engine messages on as four warning lines (installed at verbosity 4).
 void ReportEngineMessage(void* object, int32_t severity, const char* source, const char* message);
 

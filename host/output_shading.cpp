@@ -73,6 +73,14 @@ OutputShader::OutputShader(const ShaderLibrary& library, ShaderInstance& main,
         PlanOutput(output, facts);
         channelCount_ += host::ChannelCount(output);
     }
+    for (const Plan& plan : plans_) {
+        const bool reads =
+            plan.take == Take::kRed || plan.take == Take::kAlpha || plan.take == Take::kColor;
+        if (reads && plan.instance >= 0 &&
+            std::find(usedExtras_.begin(), usedExtras_.end(), plan.instance) == usedExtras_.end()) {
+            usedExtras_.push_back(plan.instance);
+        }
+    }
 }
 
 OutputShader::~OutputShader() = default;
@@ -212,23 +220,55 @@ void OutputShader::Shade(HostState& hostState, const ShadingSample& sample, floa
         return result;
     };
     const miColor color = shade(main_);
+    // Each extra instance shades once per sample, however many outputs use it.
+    std::array<miColor, kMaxExtras> results;
+    for (int extra : usedExtras_) {
+        results[static_cast<size_t>(extra)] = shade(*extras_[static_cast<size_t>(extra)]);
+    }
+    Compose(hostState, sample, color, results.data(), out);
+}
+
+void OutputShader::ShadeBlock(HostState* states, const ShadingSample* samples, int count,
+                              float* out) const {
+    if (library_.shadeBlock == nullptr || count > kShadeBlockSamples) {
+        return SampleShader::ShadeBlock(states, samples, count, out);
+    }
+    std::array<miState*, kShadeBlockSamples> pointers{};
+    auto shade = [&](ShaderInstance& instance, miColor* results) {
+        for (int i = 0; i < count; ++i) {
+            FillState(states[i], samples[i], instance.Function());
+            results[i] = {0.0f, 0.0f, 0.0f, 0.0f};
+            pointers[static_cast<size_t>(i)] = &states[i].state;
+        }
+        library_.shadeBlock(results, pointers.data(), count, &instance.Parameters());
+    };
+    std::array<miColor, kShadeBlockSamples> colors;
+    shade(main_, colors.data());
+    // Sample by extra, as Compose reads them: results[sample][extra].
+    std::vector<std::array<miColor, kMaxExtras>> results(static_cast<size_t>(count));
+    std::array<miColor, kShadeBlockSamples> extra;
+    for (int index : usedExtras_) {
+        shade(*extras_[static_cast<size_t>(index)], extra.data());
+        for (int i = 0; i < count; ++i) {
+            results[static_cast<size_t>(i)][static_cast<size_t>(index)] =
+                extra[static_cast<size_t>(i)];
+        }
+    }
+    const auto channels = static_cast<size_t>(channelCount_);
+    for (int i = 0; i < count; ++i) {
+        Compose(states[i], samples[i], colors[static_cast<size_t>(i)],
+                results[static_cast<size_t>(i)].data(), out + static_cast<size_t>(i) * channels);
+    }
+}
+
+void OutputShader::Compose(HostState& hostState, const ShadingSample& sample, const miColor& color,
+                           const miColor* extras, float* out) const {
     out[0] = color.r;
     out[1] = color.g;
     out[2] = color.b;
     out[3] = color.a;
-    // Each extra instance shades once per sample, however many outputs use it.
-    std::array<miColor, kMaxExtras> results;
-    std::array<bool, kMaxExtras> shaded{};
     auto resultOf = [&](int instance) {
-        if (instance < 0) {
-            return color;
-        }
-        const auto i = static_cast<size_t>(instance);
-        if (!shaded[i]) {
-            results[i] = shade(*extras_[i]);
-            shaded[i] = true;
-        }
-        return results[i];
+        return instance < 0 ? color : extras[static_cast<size_t>(instance)];
     };
     int channel = 4;
     for (size_t i = 0; i < outputs_.size(); ++i) {

@@ -54,6 +54,12 @@ class OutputShader : public SampleShader {
     // must be set.
     void Shade(HostState& hostState, const ShadingSample& sample, float* out) const override;
 
+    // The same for a block: each instance shades the whole block in one
+    // call of the library's block entry point (sample by sample when the
+    // library has none).
+    void ShadeBlock(HostState* states, const ShadingSample* samples, int count,
+                    float* out) const override;
+
   private:
     struct Key {
         int convertTo;
@@ -69,6 +75,10 @@ class OutputShader : public SampleShader {
 
     int InstanceFor(const Key& key);
     void PlanOutput(const OutputDefinition& output, const TextureFacts& facts);
+    // The channels of one sample from the main instance's colour and the
+    // results of the extra instances (extras[i] for each used one).
+    void Compose(HostState& hostState, const ShadingSample& sample, const miColor& color,
+                 const miColor* extras, float* out) const;
 
     const ShaderLibrary& library_;
     ShaderInstance& main_;
@@ -76,6 +86,8 @@ class OutputShader : public SampleShader {
     std::vector<Plan> plans_;
     std::vector<Key> keys_;
     std::vector<std::unique_ptr<ShaderInstance>> extras_;
+    // The extra instances some output reads a result of, in plan order.
+    std::vector<int> usedExtras_;
     bool setUp_ = false;
     int channelCount_ = 4;
     std::string problem_;

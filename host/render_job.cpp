@@ -104,22 +104,24 @@ RenderStats RenderImage(const HitSource& scene, std::span<const SampleShader* co
     const auto channels = static_cast<size_t>(channelCount);
     const auto renderTile = [&](int index) {
         const ImageRegion tile = grid.Tile(index);
-        HostState hostState{};
-        hostState.camera = &camera;
-        std::vector<double> sum(channels);
-        std::vector<float> values(channels);
-        uint64_t shaded = 0;
+        // The tile's samples in pixel order, shaded in blocks of consecutive
+        // hits on one shader, then summed per pixel in that same order.
+        const size_t perPixel = static_cast<size_t>(n) * n;
+        const size_t sampleCount = static_cast<size_t>(tile.Width()) * tile.Height() * perPixel;
+        std::vector<ShadingSample> samples(sampleCount);
+        std::vector<size_t> shaderOf(sampleCount, shaders.size());  // none: the background
+        size_t at = 0;
         for (int y = tile.y0; y < tile.y1; ++y) {
             for (int x = tile.x0; x < tile.x1; ++x) {
-                std::fill(sum.begin(), sum.end(), 0.0);
                 for (int sy = 0; sy < n; ++sy) {
-                    for (int sx = 0; sx < n; ++sx) {
+                    for (int sx = 0; sx < n; ++sx, ++at) {
                         const double rasterX = x + (sx + 0.5) / n;
                         const double rasterY = (camera.Height() - 1 - y) + (sy + 0.5) / n;
                         const Ray ray = camera.CameraRay(rasterX, rasterY);
                         const std::optional<ShadingHit> hit = scene.Trace(ray);
                         if (hit && hit->shader < shaders.size()) {
-                            ShadingSample sample = hit->sample;
+                            ShadingSample& sample = samples[at];
+                            sample = hit->sample;
                             if (DotProduct(sample.normal, ray.direction) > 0.0) {
                                 // The far side: the bitangent keeps pointing along +V.
                                 sample.normal = sample.normal * -1.0;
@@ -129,14 +131,44 @@ RenderStats RenderImage(const HitSource& scene, std::span<const SampleShader* co
                             sample.rasterX = rasterX;
                             sample.rasterY = rasterY;
                             sample.rasterWidth = camera.Width();
-                            shaders[hit->shader]->Shade(hostState, sample, values.data());
-                            ++shaded;
-                        } else {
-                            shaders[0]->FillBackground(kBackground, values.data());
+                            shaderOf[at] = hit->shader;
                         }
-                        for (size_t c = 0; c < channels; ++c) {
-                            sum[c] += values[c];
-                        }
+                    }
+                }
+            }
+        }
+        std::vector<float> values(sampleCount * channels);
+        std::vector<HostState> states(kShadeBlockSamples);
+        for (HostState& state : states) {
+            state.camera = &camera;
+        }
+        uint64_t shaded = 0;
+        for (size_t first = 0; first < sampleCount;) {
+            const size_t shader = shaderOf[first];
+            if (shader == shaders.size()) {
+                shaders[0]->FillBackground(kBackground, &values[first * channels]);
+                ++first;
+                continue;
+            }
+            size_t end = first + 1;
+            while (end < sampleCount && end - first < static_cast<size_t>(kShadeBlockSamples) &&
+                   shaderOf[end] == shader) {
+                ++end;
+            }
+            shaders[shader]->ShadeBlock(states.data(), &samples[first],
+                                        static_cast<int>(end - first), &values[first * channels]);
+            shaded += end - first;
+            first = end;
+        }
+        std::vector<double> sum(channels);
+        at = 0;
+        for (int y = tile.y0; y < tile.y1; ++y) {
+            for (int x = tile.x0; x < tile.x1; ++x) {
+                std::fill(sum.begin(), sum.end(), 0.0);
+                for (size_t k = 0; k < perPixel; ++k, ++at) {
+                    const float* sampleValues = &values[at * channels];
+                    for (size_t c = 0; c < channels; ++c) {
+                        sum[c] += sampleValues[c];
                     }
                 }
                 float* pixel = image.Pixel(x - grid.region.x0, y - grid.region.y0);

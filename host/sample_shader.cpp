@@ -9,6 +9,14 @@ miVector ToMi(HostVec3 v) {
 
 }  // namespace
 
+void SampleShader::ShadeBlock(HostState* states, const ShadingSample* samples, int count,
+                              float* out) const {
+    const auto channels = static_cast<size_t>(ChannelCount());
+    for (int i = 0; i < count; ++i) {
+        Shade(states[i], samples[i], out + static_cast<size_t>(i) * channels);
+    }
+}
+
 void FillState(HostState& hostState, const ShadingSample& sample, miFunction* shader) {
     hostState.rasterX = sample.rasterX;
     hostState.rasterY = sample.rasterY;

@@ -41,7 +41,17 @@ class SampleShader {
     // Shades one sample on a rendering thread; out receives ChannelCount()
     // values. hostState is the thread's own; its camera must be set.
     virtual void Shade(HostState& hostState, const ShadingSample& sample, float* out) const = 0;
+
+    // Shades count samples (at most kShadeBlockSamples), sample i with
+    // states[i], a state of its own whose camera is set; out receives
+    // count x ChannelCount() values, sample after sample, each exactly what
+    // Shade gives that sample. This one shades them one by one.
+    virtual void ShadeBlock(HostState* states, const ShadingSample* samples, int count,
+                            float* out) const;
 };
+
+// The most samples a ShadeBlock call takes: the shader library's block.
+inline constexpr int kShadeBlockSamples = QUINTRELMR_BLOCK_SAMPLES;
 
 // Fills a state for one call of the shader: point, normal, direction, the
 // shader, the object placement, the UV and the raster position. Everything

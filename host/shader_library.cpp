@@ -25,6 +25,9 @@ bool OpenShaderLibrary(const std::string& path, ShaderLibrary* library, std::str
         *error = reason != nullptr ? reason : "unknown reason";
         return false;
     }
+    // Our extension: a library without it is shaded sample by sample.
+    library->shadeBlock =
+        reinterpret_cast<decltype(&quintrelMR_block)>(dlsym(handle, "quintrelMR_block"));
     return Resolve(handle, "miSetModuleHandle", &library->setModuleHandle, error) &&
            Resolve(handle, "quintrelMR_version", &library->version, error) &&
            Resolve(handle, "quintrelMR_init", &library->init, error) &&

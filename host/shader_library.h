@@ -5,8 +5,8 @@
 
 #include "quintrel/mi_shader.h"
 
-// The shader library as the renderer loads it: the dynamic library and its
-// five entry points.
+// The shader library as the renderer loads it: the dynamic library, its five
+// entry points and, when it has it, the block entry point.
 namespace host {
 
 struct ShaderLibrary {
@@ -15,6 +15,7 @@ struct ShaderLibrary {
     decltype(&quintrelMR_init) init = nullptr;
     decltype(&quintrelMR) shade = nullptr;
     decltype(&quintrelMR_exit) exit = nullptr;
+    decltype(&quintrelMR_block) shadeBlock = nullptr;  // null: a library without it
 };
 
 // Loads the library at path and resolves its entry points. The library stays

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <mutex>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace host {
 namespace {
@@ -196,16 +198,14 @@ BakeResult BakeUvLayout(const MeshScene& scene, const std::vector<size_t>& meshe
         }
         const int x0 = work.x0 + (index % columns) * kCell;
         const int y0 = work.y0 + (index / columns) * kCell;
-        HostState hostState{};
-        hostState.camera = &camera;
         std::set<UvOverlap> found;
         std::vector<uint32_t> strict;
-        std::vector<double> sum(channels);
-        std::vector<float> values(channels);
-        uint64_t shaded = 0;
+        // The cell's samples in texel order and how many each texel has;
+        // they are shaded in blocks and summed per texel in that order.
+        std::vector<ShadingSample> samples;
+        std::vector<std::pair<size_t, int>> texelSamples;  // texel index, samples
         for (int y = y0; y < std::min(y0 + kCell, work.y1); ++y) {
             for (int x = x0; x < std::min(x0 + kCell, work.x1); ++x) {
-                std::fill(sum.begin(), sum.end(), 0.0);
                 int covered = 0;
                 for (int sy = 0; sy < n; ++sy) {
                     for (int sx = 0; sx < n; ++sx) {
@@ -244,7 +244,7 @@ BakeResult BakeUvLayout(const MeshScene& scene, const std::vector<size_t>& meshe
                             EvaluateMeshPoint(scene, first->instance, first->face, firstWeights[1],
                                               firstWeights[2], settings.uvSet);
                         // Straight onto the surface; raster positions are texel positions.
-                        ShadingSample sample;
+                        ShadingSample& sample = samples.emplace_back();
                         sample.point = point.worldPoint;
                         sample.normal = point.worldNormal;
                         sample.tangent = point.worldTangent;
@@ -257,24 +257,41 @@ BakeResult BakeUvLayout(const MeshScene& scene, const std::vector<size_t>& meshe
                         sample.hasUv = point.hasUv;
                         sample.uv[0] = point.uv[0];
                         sample.uv[1] = point.uv[1];
-                        shader.Shade(hostState, sample, values.data());
-                        ++shaded;
-                        for (size_t c = 0; c < channels; ++c) {
-                            sum[c] += values[c];
-                        }
                         ++covered;
                     }
                 }
                 if (covered > 0) {
-                    const size_t at =
-                        static_cast<size_t>(y - work.y0) * work.Width() + (x - work.x0);
-                    float* texel = texels.At(at);
-                    for (size_t c = 0; c < channels; ++c) {
-                        texel[c] = static_cast<float>(sum[c] / covered);
-                    }
-                    texels.filled[at] = 1;
+                    texelSamples.emplace_back(
+                        static_cast<size_t>(y - work.y0) * work.Width() + (x - work.x0), covered);
                 }
             }
+        }
+        std::vector<float> values(samples.size() * channels);
+        std::vector<HostState> states(kShadeBlockSamples);
+        for (HostState& state : states) {
+            state.camera = &camera;
+        }
+        for (size_t first = 0; first < samples.size(); first += kShadeBlockSamples) {
+            const size_t count = std::min<size_t>(kShadeBlockSamples, samples.size() - first);
+            shader.ShadeBlock(states.data(), &samples[first], static_cast<int>(count),
+                              &values[first * channels]);
+        }
+        const uint64_t shaded = samples.size();
+        std::vector<double> sum(channels);
+        size_t next = 0;
+        for (const auto& [at, covered] : texelSamples) {
+            std::fill(sum.begin(), sum.end(), 0.0);
+            for (int k = 0; k < covered; ++k, ++next) {
+                const float* sampleValues = &values[next * channels];
+                for (size_t c = 0; c < channels; ++c) {
+                    sum[c] += sampleValues[c];
+                }
+            }
+            float* texel = texels.At(at);
+            for (size_t c = 0; c < channels; ++c) {
+                texel[c] = static_cast<float>(sum[c] / covered);
+            }
+            texels.filled[at] = 1;
         }
         shadingSamples += shaded;
         if (!found.empty()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -13,32 +14,51 @@ namespace {
 // rarely touched, small enough to even out the threads' loads.
 constexpr size_t kChunk = 2048;
 
+// The block's fields that every point shares.
+void FillShared(EvalBlock& block, const PointBatch& batch) {
+    block.attribute = batch.attribute;
+    std::fill(std::begin(block.frame), std::end(block.frame), batch.frame);
+    std::fill(std::begin(block.sampleSize), std::end(block.sampleSize), kBumpSampleSize);
+    std::fill(std::begin(block.bumpScale), std::end(block.bumpScale), kBumpScale);
+}
+
+// Points [begin, end) in blocks: each answers what its own Evaluate call would.
 void EvaluateRange(KVE_Instance* instance, const PointBatch& batch, size_t begin, size_t end,
                    float* out) {
-    EvalRequest request{};
-    request.frame = batch.frame;
-    request.attribute = batch.attribute;
-    request.sampleSize = kBumpSampleSize;
-    request.bumpScale = kBumpScale;
-    for (size_t i = begin; i < end; ++i) {
-        const float* p = batch.points + i * 3;
-        const float* n = batch.normals != nullptr ? batch.normals + i * 3 : nullptr;
-        for (int c = 0; c < 3; ++c) {
-            request.point[c] = p[c];
-            request.normal[c] = n != nullptr ? n[c] : (c == 2 ? 1.0f : 0.0f);
+    EvalBlock block{};
+    FillShared(block, batch);
+    EvalResult results[kMaxBlockSamples];
+    for (size_t first = begin; first < end; first += kMaxBlockSamples) {
+        const auto count = static_cast<int32_t>(std::min<size_t>(kMaxBlockSamples, end - first));
+        block.count = count;
+        for (int32_t k = 0; k < count; ++k) {
+            const size_t i = first + static_cast<size_t>(k);
+            const float* p = batch.points + i * 3;
+            const float* n = batch.normals != nullptr ? batch.normals + i * 3 : nullptr;
+            block.pointX[k] = p[0];
+            block.pointY[k] = p[1];
+            block.pointZ[k] = p[2];
+            block.normalX[k] = n != nullptr ? n[0] : 0.0f;
+            block.normalY[k] = n != nullptr ? n[1] : 0.0f;
+            block.normalZ[k] = n != nullptr ? n[2] : 1.0f;
             // The viewer looks along the normal, onto the surface.
-            request.incident[c] = -request.normal[c];
+            block.incidentX[k] = -block.normalX[k];
+            block.incidentY[k] = -block.normalY[k];
+            block.incidentZ[k] = -block.normalZ[k];
         }
-        const EvalResult result = kve::Evaluate(instance, &request, nullptr, 0);
-        float* row = out + i * 4;
-        if (batch.grey) {
-            row[0] = row[1] = row[2] = result.v[0];
-        } else {
-            row[0] = result.v[0];
-            row[1] = result.v[1];
-            row[2] = result.v[2];
+        kve::EvaluateBlock(instance, &block, nullptr, 0, results);
+        for (int32_t k = 0; k < count; ++k) {
+            const EvalResult& result = results[k];
+            float* row = out + (first + static_cast<size_t>(k)) * 4;
+            if (batch.grey) {
+                row[0] = row[1] = row[2] = result.v[0];
+            } else {
+                row[0] = result.v[0];
+                row[1] = result.v[1];
+                row[2] = result.v[2];
+            }
+            row[3] = 1.0f;
         }
-        row[3] = 1.0f;
     }
 }
 

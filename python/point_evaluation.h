@@ -6,8 +6,9 @@
 #include "engine/kve_interface.h"
 
 // Evaluates a texture at many points through the engine interface, spread
-// over threads. Every point gets its own request and its own Evaluate call,
-// so the values do not depend on the thread count.
+// over threads. The points go to the engine in blocks (kve::EvaluateBlock),
+// each point's value exactly what its own Evaluate call answers, so the
+// values do not depend on the thread count.
 namespace pyquintrel {
 
 // The bump sample size and scale of the shader's defaults (bump size 1 %,

@@ -7,7 +7,8 @@
  * functions the library touches, with the layouts it relies on. A host (a
  * renderer or a stand-in for one) compiles against this header, implements
  * the fifteen renderer functions declared below, and drives the five entry
- * points exported by libquintrelMR.
+ * points exported by libquintrelMR (and, if it likes, quintrel's block entry
+ * point quintrelMR_block, an extension of ours).
  *
  * Binding. The library is not linked against the renderer. The host passes
  * the handle of the module that exports the fifteen renderer functions
@@ -252,6 +253,21 @@ void quintrelMR_init(miState* state, ParameterBlock* parameters, miBoolean* inst
  * Nothing else of the state or the parameter block is written.
  */
 miBoolean quintrelMR(miColor* result, miState* state, ParameterBlock* parameters);
+/*
+ * quintrel's extension, beside the five entry points: count shading samples
+ * of one instance in one call (QUINTRELMR_BLOCK_SAMPLES at most go to the
+ * engine together; more, or states of different instances, are shaded one
+ * by one). Any rendering thread, many at once; always returns 1. results[i]
+ * and states[i] are written exactly as quintrelMR(&results[i], states[i],
+ * parameters) writes them, so a renderer may use it for any run of samples:
+ * each state must stay valid for the whole call and be a state of its own
+ * (the library reads and may write every one). An instance whose tweaks are
+ * connected to other shaders (evaluated per sample) is shaded sample by
+ * sample inside the call.
+ */
+#define QUINTRELMR_BLOCK_SAMPLES 64
+miBoolean quintrelMR_block(miColor* results, miState* const* states, int count,
+                           ParameterBlock* parameters);
 /*
  * The set-up thread, after the instance's last sample. With parameters,
  * tears the instance down and releases its record; with NULL does nothing.

@@ -4,8 +4,8 @@ execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
-set(expected miSetModuleHandle quintrelMR quintrelMR_check quintrelMR_exit quintrelMR_init
-             quintrelMR_version)
+set(expected miSetModuleHandle quintrelMR quintrelMR_block quintrelMR_check quintrelMR_exit
+             quintrelMR_init quintrelMR_version)
 set(found "")
 string(REPLACE "\n" ";" lines "${listing}")
 foreach(line IN LISTS lines)

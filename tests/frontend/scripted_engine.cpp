@@ -190,6 +190,31 @@ EvalResult kve::Evaluate(KVE_Instance*, const EvalRequest* request, const TweakO
     }
     return EvalResult{{static_cast<float>(request->attribute), 0.0f, 0.0f}};
 }
+// Each sample of a block is recorded and answered as its own Evaluate.
+void kve::EvaluateBlock(KVE_Instance* instance, const EvalBlock* block,
+                        const TweakOverride* overrides, int32_t overrideCount,
+                        EvalResult* results) {
+    for (int32_t i = 0; i < block->count; ++i) {
+        EvalRequest r{};
+        r.point[0] = block->pointX[i];
+        r.point[1] = block->pointY[i];
+        r.point[2] = block->pointZ[i];
+        r.normal[0] = block->normalX[i];
+        r.normal[1] = block->normalY[i];
+        r.normal[2] = block->normalZ[i];
+        r.sampleSize = block->sampleSize[i];
+        r.bumpScale = block->bumpScale[i];
+        r.frame = block->frame[i];
+        r.incident[0] = block->incidentX[i];
+        r.incident[1] = block->incidentY[i];
+        r.incident[2] = block->incidentZ[i];
+        r.cameraDistance = block->cameraDistance[i];
+        r.attribute = block->attribute;
+        r.extraB = block->extraB[i];
+        r.extraA = block->extraA[i];
+        results[i] = kve::Evaluate(instance, &r, overrides, overrideCount);
+    }
+}
 void kve::Clear(KVE_Instance*) {
     scripted_engine::Note("Clear()");
 }

@@ -77,3 +77,20 @@ def test_any_float_array_and_empty_input(quintrel):
     np.testing.assert_array_equal(texture.evaluate(POINTS.tolist()), as32)
     np.testing.assert_array_equal(texture.evaluate(np.asfortranarray(POINTS)), as32)
     assert texture.evaluate(np.zeros((0, 3))).shape == (0, 4)
+
+
+@pytest.mark.parametrize(
+    "texture, output, attribute",
+    [(EXAMPLES / "marble.tdf", "color", 0), (EXAMPLES / "wood.tdf", "bump", 21)],
+)
+def test_many_points_across_blocks_and_threads(quintrel, texture, output, attribute):
+    # More points than one thread's share of work, which is no whole number
+    # of the engine's blocks either, so that partial blocks come up.
+    rng = np.random.default_rng(31)
+    points = rng.uniform(-2.0, 2.0, (2119, 3)).astype(np.float32)
+    normals = rng.normal(size=(2119, 3)).astype(np.float32)
+    normals /= np.linalg.norm(normals, axis=1, keepdims=True)
+    expected = engine_values(texture, points, normals, 1.0, attribute)
+    for threads in (1, 3):
+        got = quintrel.Texture(texture).evaluate(points, normals, output=output, threads=threads)
+        np.testing.assert_array_equal(got[:, :3], expected)
