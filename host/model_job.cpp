@@ -111,7 +111,11 @@ RenderStats RenderModel(const ModelJob& job, const RenderOptions& o,
     bake.uvSet = o.uvSet;
     bake.region = o.region;
     bake.threads = settings.threads;
-    // The colour's alpha, then every alpha output's channel.
+    // The colour's alpha, then every alpha output's channel; a map set's
+    // coverage.
+    if (!o.maps.empty()) {
+        bake.alphaChannels = {0};
+    }
     int channel = 4;
     for (const OutputDefinition& output : o.outputs) {
         if (output.kind == OutputKind::kAlpha) {

@@ -101,6 +101,9 @@ struct OrderedOptions {
     CLI::Option* look = nullptr;
     CLI::Option* ground = nullptr;
     std::vector<CLI::Option*> needPbr;  // meaningless without --look pbr
+    CLI::Option* maps = nullptr;
+    CLI::Option* aov = nullptr;
+    std::vector<CLI::Option*> needMaps;  // meaningless without --maps
     CLI::Option* region = nullptr;
     CLI::Option* tile = nullptr;
     int tileIndex = 0;
@@ -220,19 +223,43 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
                           name, Quoted(values[0]) + " is not 8, 16, half or float");
                   }
               });
-    AddValues(app, "--aov", "NAME[,NAME...]", 1,
-              "extra outputs: alpha, grey, height, normal, point\n"
-              "or an attribute of a shaded texture by its name;\n"
-              "an .exr holds them as channels, other formats as\n"
-              "one file each (wood.normal.png)",
-              [&o](const std::string& name, const CLI::results_t& values) {
-                  std::vector<OutputDefinition> outputs;
-                  std::string reason;
-                  if (!ParseOutputList(values[0], &outputs, &reason)) {
-                      throw CLI::ValidationError(name, reason);
-                  }
-                  o.outputs = std::move(outputs);
-              });
+    ordered.aov = AddValues(app, "--aov", "NAME[,NAME...]", 1,
+                            "extra outputs: alpha, grey, height, normal, point\n"
+                            "or an attribute of a shaded texture by its name;\n"
+                            "an .exr holds them as channels, other formats as\n"
+                            "one file each (wood.normal.png)",
+                            [&o](const std::string& name, const CLI::results_t& values) {
+                                std::vector<OutputDefinition> outputs;
+                                std::string reason;
+                                if (!ParseOutputList(values[0], &outputs, &reason)) {
+                                    throw CLI::ValidationError(name, reason);
+                                }
+                                o.outputs = std::move(outputs);
+                            });
+    ordered.maps = AddValues(app, "--maps", "NAME[,NAME...]", 1,
+                             "write texture maps instead of a picture: basecolor,\n"
+                             "metallic, roughness, normal, height, emission, opacity,\n"
+                             "specular, coat, coat_roughness, or pbr for the first\n"
+                             "five; an .exr holds them as channels, other formats\n"
+                             "as one file each (floor_basecolor.png)",
+                             [&o](const std::string& name, const CLI::results_t& values) {
+                                 std::string reason;
+                                 if (!ParseMapList(values[0], &o.maps, &reason)) {
+                                     throw CLI::ValidationError(name, reason);
+                                 }
+                             });
+    ordered.needMaps.push_back(AddValues(
+        app, "--normal-convention", "NAME", 1,
+        "the normal map's green: opengl (default, +V up) or\ndirectx (+V down)",
+        [&o](const std::string& name, const CLI::results_t& values) {
+            if (values[0] == "opengl") {
+                o.normalConvention = NormalConvention::kOpenGl;
+            } else if (values[0] == "directx") {
+                o.normalConvention = NormalConvention::kDirectX;
+            } else {
+                throw CLI::ValidationError(name, Quoted(values[0]) + " is not opengl or directx");
+            }
+        }));
     AddValues(app, "--res", "W H", 2, "image size in pixels (default 512 512)",
               [&o](const std::string& name, const CLI::results_t& values) {
                   o.width = ReadWholeNumber(name, values[0], 1, kMaxResolution);
@@ -543,6 +570,16 @@ void ReadOrdered(const CLI::App& app, const OrderedOptions& ordered, RenderOptio
         if (option->count() > 0 && o.look != Look::kPbr) {
             throw CLI::ValidationError(option->get_name(), "needs --look pbr");
         }
+    }
+    for (const CLI::Option* option : ordered.needMaps) {
+        if (option->count() > 0 && ordered.maps->count() == 0) {
+            throw CLI::ValidationError(option->get_name(), "needs --maps");
+        }
+    }
+    if (ordered.maps->count() > 0) {
+        // Maps are the texture's surface, unlit; other outputs are a picture's.
+        conflict(ordered.maps, ordered.look);
+        conflict(ordered.maps, ordered.aov);
     }
     if (o.look == Look::kPbr && ordered.bake->count() > 0) {
         // A bake holds the texture's own values for a renderer to light.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/image_region.h"
+#include "host/map_set.h"
 #include "host/render_outputs.h"
 #include "host/sample_depth.h"
 #include "host/scene.h"
@@ -56,6 +57,9 @@ struct RenderOptions {
     ObjectKind object = ObjectKind::kSphere;
     SampleDepth depth = SampleDepth::kDefault;  // --depth
     std::vector<OutputDefinition> outputs;      // --aov, in order
+    // --maps: the texture's map set instead of a picture; empty: a picture.
+    std::vector<MapDefinition> maps;
+    NormalConvention normalConvention = NormalConvention::kOpenGl;
     Look look = Look::kShader;
     std::string environment;           // --environment; empty: the studio
     float environmentRotation = 0.0f;  // degrees about +y

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host_math.h"
+#include "host/pbr_brdf.h"
+
+// The texture maps a pipeline takes from a texture (--maps): each is one
+// value of the pbr look's surface (LookFromAttributes), so a renderer that
+// reads the maps shades what quintrel-render's pbr look shades.
+namespace host {
+
+enum class MapKind {
+    kBaseColor,
+    kMetallic,
+    kRoughness,
+    kNormal,
+    kHeight,
+    kEmission,
+    kOpacity,
+    kSpecular,
+    kCoat,
+    kCoatRoughness,
+};
+
+struct MapDefinition {
+    MapKind kind;
+    const char* name;  // as --maps and the file names spell it
+    int channels;      // 1 or 3
+    // A colour map: sRGB-encoded in integer files. Every other map is data,
+    // written as it is.
+    bool color;
+    bool signedUnit;  // -1..1, written as 0..1 in integer files (normal)
+};
+
+// Which way a tangent-space normal map's green points.
+enum class NormalConvention { kOpenGl, kDirectX };
+
+// A comma-separated list of map names, or "pbr" for basecolor, metallic,
+// roughness, normal and height; each map at most once, in the list's order.
+// On failure returns false with error set to a one-line reason.
+bool ParseMapList(std::string_view list, std::vector<MapDefinition>* maps, std::string* error);
+
+// The names --maps accepts, for the help text: "basecolor, metallic, ...".
+std::string MapNames();
+
+int MapChannelCount(const std::vector<MapDefinition>& maps);
+
+// The values of one map at a point whose surface is look and whose shading
+// normal is tangentNormal (in the tangent frame: X along +U, Y along +V, Z
+// out of the surface). height is the bump height where the texture has
+// one. out receives map.channels values.
+void MapValues(const MapDefinition& map, const SurfaceLook& look, HostVec3 tangentNormal,
+               double height, NormalConvention convention, float* out);
+
+}  // namespace host
