@@ -32,7 +32,7 @@ const char kFooter[] =
 
 constexpr const char* kConvertNames[] = {"keep", "color", "percent", "bump"};
 constexpr const char* kSpaceNames[] = {"internal", "object", "world", "camera", "raster"};
-constexpr const char* kObjectNames[] = {"sphere", "plane"};
+constexpr const char* kObjectNames[] = {"sphere", "plane", "square"};
 constexpr const char* kLookNames[] = {"shader", "pbr"};
 
 std::string Quoted(std::string_view text) {
@@ -102,6 +102,7 @@ struct OrderedOptions {
     CLI::Option* ground = nullptr;
     std::vector<CLI::Option*> needPbr;  // meaningless without --look pbr
     CLI::Option* maps = nullptr;
+    CLI::Option* seamless = nullptr;
     CLI::Option* aov = nullptr;
     std::vector<CLI::Option*> needMaps;  // meaningless without --maps
     CLI::Option* region = nullptr;
@@ -269,12 +270,26 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
              "rendering threads, 0 for every hardware thread (default 0)");
     AddWhole(app, "--samples", "N", &o.samplesPerSide, 1, kMaxSamplesPerSide,
              "N x N samples per pixel, 1 to 16 (default 1)");
-    ordered.object = AddValues(app, "--object", "NAME", 1, "sphere (default) or plane",
-                               [&o](const std::string& name, const CLI::results_t& values) {
-                                   o.object = ReadChoice(name, values[0], kObjectNames) == 0
-                                                  ? ObjectKind::kSphere
-                                                  : ObjectKind::kPlane;
-                               });
+    ordered.object =
+        AddValues(app, "--object", "NAME", 1,
+                  "sphere (default), plane, or square: the texture's\n"
+                  "own [0,1] square, U right and V up, unlit by any\n"
+                  "turn (--res W W)",
+                  [&o](const std::string& name, const CLI::results_t& values) {
+                      constexpr ObjectKind kKinds[] = {ObjectKind::kSphere, ObjectKind::kPlane,
+                                                       ObjectKind::kSquare};
+                      o.object = kKinds[ReadChoice(name, values[0], kObjectNames)];
+                  });
+    ordered.seamless = AddValues(
+        app, "--seamless", "W", 1,
+        "make the square tile: blend its edges over W of its\nside, above 0 and at most 0.5",
+        [&o](const std::string& name, const CLI::results_t& values) {
+            o.seamless = ReadNumber(name, values[0]);
+            if (!(o.seamless > 0.0 && o.seamless <= 0.5)) {
+                throw CLI::ValidationError(name,
+                                           Quoted(values[0]) + " is not above 0 and at most 0.5");
+            }
+        });
     AddFileName(app, "-l,--library", "FILE", &o.library,
                 "shader library to load (default: the build tree's\nlibquintrelMR.so; installed, "
                 "its install tree's)");
@@ -570,6 +585,20 @@ void ReadOrdered(const CLI::App& app, const OrderedOptions& ordered, RenderOptio
         if (option->count() > 0 && o.look != Look::kPbr) {
             throw CLI::ValidationError(option->get_name(), "needs --look pbr");
         }
+    }
+    if (o.object == ObjectKind::kSquare) {
+        conflict(ordered.ground, ordered.object);
+        if (o.width != o.height) {
+            throw CLI::ValidationError("--object square needs a square image (--res W W)");
+        }
+    }
+    if (ordered.seamless->count() > 0) {
+        if (o.object != ObjectKind::kSquare) {
+            throw CLI::ValidationError(ordered.seamless->get_name(), "needs --object square");
+        }
+        // The blend needs the whole square.
+        conflict(ordered.seamless, ordered.region);
+        conflict(ordered.seamless, ordered.tile);
     }
     for (const CLI::Option* option : ordered.needMaps) {
         if (option->count() > 0 && ordered.maps->count() == 0) {

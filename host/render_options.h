@@ -55,6 +55,8 @@ struct RenderOptions {
     int threads = 0;  // 0: every hardware thread
     int samplesPerSide = 1;
     ObjectKind object = ObjectKind::kSphere;
+    // --seamless W: the square's edge blend, a fraction of its side; 0: none.
+    double seamless = 0.0;
     SampleDepth depth = SampleDepth::kDefault;  // --depth
     std::vector<OutputDefinition> outputs;      // --aov, in order
     // --maps: the texture's map set instead of a picture; empty: a picture.

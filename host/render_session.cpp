@@ -9,8 +9,10 @@
 #include "host/host_memory.h"
 #include "host/host_messages.h"
 #include "host/run_location.h"
+#include "host/seamless_tiling.h"
 #include "host/studio_environment.h"
 #include "host/tag_database.h"
+#include "host/texture_square.h"
 
 namespace host {
 namespace {
@@ -222,9 +224,29 @@ std::vector<std::string> RenderSession::TexturesWithoutHeight() const {
     return files;
 }
 
+RenderStats RenderSession::RenderSquare(std::span<const SampleShader* const> shaders,
+                                        const ProgressFunction& progress, Image* out) {
+    const int size = options_.width;
+    if (options_.seamless <= 0.0) {
+        return RenderImage(TextureSquare(size, 1.0), shaders, settings_, *out, progress);
+    }
+    // Past the square by the blend's width, then blended back to size.
+    const int margin = SeamlessMargin(size, options_.seamless);
+    const int extended = size + margin;
+    Image wide;
+    const RenderStats stats =
+        RenderImage(TextureSquare(extended, static_cast<double>(extended) / size), shaders,
+                    settings_, wide, progress);
+    *out = BlendEdges(wide, size);
+    return stats;
+}
+
 bool RenderSession::RenderFrame(float frame, const ProgressFunction& progress, Image* image,
                                 RenderStats* stats, std::string* error) {
     const FrameWork work = [&](std::span<const SampleShader* const> shaders, Image* out) {
+        if (options_.object == ObjectKind::kSquare) {
+            return RenderSquare(shaders, progress, out);
+        }
         if (!grounded_) {
             return RenderImage(scene_, shaders, settings_, *out, progress);
         }

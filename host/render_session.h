@@ -93,6 +93,9 @@ class RenderSession {
     RenderSession(const RenderOptions& options, const ShaderLibrary& library, int probeVerbosity);
     void InitInstances(bool init);
     void MakeMapShader(Texture& texture);
+    // --object square: the texture's own square, edge-blended with --seamless.
+    RenderStats RenderSquare(std::span<const SampleShader* const> shaders,
+                             const ProgressFunction& progress, Image* out);
     // The environment and lights of the pbr look; false with error set.
     bool OpenEnvironment(std::string* error);
 
