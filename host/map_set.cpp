@@ -84,6 +84,13 @@ bool ParseMapList(std::string_view list, std::vector<MapDefinition>* maps, std::
     return true;
 }
 
+std::vector<MapDefinition> GltfMapSet() {
+    std::vector<MapDefinition> maps;
+    std::string ignored;
+    ParseMapList("basecolor,metallic,roughness,normal,emission", &maps, &ignored);
+    return maps;
+}
+
 int MapChannelCount(const std::vector<MapDefinition>& maps) {
     int count = 0;
     for (const MapDefinition& map : maps) {

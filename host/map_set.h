@@ -46,6 +46,10 @@ bool ParseMapList(std::string_view list, std::vector<MapDefinition>* maps, std::
 // The names --maps accepts, for the help text: "basecolor, metallic, ...".
 std::string MapNames();
 
+// The maps a glTF material reads (basecolor, metallic, roughness, normal,
+// emission): what --export-gltf bakes when --maps is not given.
+std::vector<MapDefinition> GltfMapSet();
+
 int MapChannelCount(const std::vector<MapDefinition>& maps);
 
 // The values of one map at a point whose surface is look and whose shading

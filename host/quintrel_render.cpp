@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/frame_names.h"
+#include "host/gltf_export.h"
 #include "host/host_messages.h"
 #include "host/image_writer.h"
 #include "host/map_files.h"
@@ -185,6 +186,11 @@ int RenderFrame(host::RenderSession& session, const host::RenderOptions& o,
                              "do not reach: its height map is 0");
         }
         if (!host::WriteMaps(output, image, o.maps, o.depth, attributes, &written, &error)) {
+            return Failed(error);
+        }
+        if (!o.exportGltf.empty() && model != nullptr &&
+            !host::ExportGltf(o.exportGltf, model->scene, model->bakeMeshes, o.uvSet, image, o.maps,
+                              session.Facts().name, &error)) {
             return Failed(error);
         }
     } else if (!host::WriteImage(output, image, session.Outputs(), o.depth, attributes, &written,

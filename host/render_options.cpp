@@ -103,6 +103,7 @@ struct OrderedOptions {
     std::vector<CLI::Option*> needPbr;  // meaningless without --look pbr
     CLI::Option* maps = nullptr;
     CLI::Option* seamless = nullptr;
+    CLI::Option* exportGltf = nullptr;
     CLI::Option* aov = nullptr;
     std::vector<CLI::Option*> needMaps;  // meaningless without --maps
     CLI::Option* region = nullptr;
@@ -395,6 +396,20 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
                                  o.bakeMesh = values[0];
                              });
     ordered.needScene.push_back(ordered.bake);
+    ordered.exportGltf =
+        AddValues(app, "--export-gltf", "FILE.glb", 1,
+                  "also write the baked mesh with its maps as a glTF 2.0\n"
+                  "binary (metallic-roughness material, embedded PNGs);\n"
+                  "bakes basecolor, metallic, roughness, normal and\n"
+                  "emission unless --maps names the set",
+                  [&o](const std::string& name, const CLI::results_t& values) {
+                      const std::string& file = values[0];
+                      if (file.size() < 5 || file.substr(file.size() - 4) != ".glb") {
+                          throw CLI::ValidationError(name, Quoted(file) + " does not end in .glb");
+                      }
+                      o.exportGltf = file;
+                  });
+    ordered.needBake.push_back(ordered.exportGltf);
     ordered.needBake.push_back(AddWhole(app, "--uv-set", "N", &o.uvSet, 0, kMaxUvSet,
                                         "the UV set to bake into, 0 to 7 (default 0)"));
     ordered.needBake.push_back(AddWhole(app, "--padding", "K", &o.padding, 0, kMaxPadding,
@@ -605,7 +620,15 @@ void ReadOrdered(const CLI::App& app, const OrderedOptions& ordered, RenderOptio
             throw CLI::ValidationError(option->get_name(), "needs --maps");
         }
     }
-    if (ordered.maps->count() > 0) {
+    if (!o.exportGltf.empty()) {
+        // The material holds the whole bake.
+        conflict(ordered.exportGltf, ordered.region);
+        conflict(ordered.exportGltf, ordered.tile);
+    }
+    if (!o.exportGltf.empty() && o.maps.empty()) {
+        o.maps = GltfMapSet();
+    }
+    if (ordered.maps->count() > 0 || !o.exportGltf.empty()) {
         // Maps are the texture's surface, unlit; other outputs are a picture's.
         conflict(ordered.maps, ordered.look);
         conflict(ordered.maps, ordered.aov);

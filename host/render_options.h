@@ -98,6 +98,8 @@ struct RenderOptions {
     // --bake MESH: the texture in the mesh's UV layout instead of a view.
     std::string bakeMesh;  // empty: no bake
     int uvSet = 0;
+    // --export-gltf FILE.glb: the baked mesh with its map set; empty: none.
+    std::string exportGltf;
     int padding = 8;
     // --region or --tile: one part of the image; empty: all of it.
     ImageRegion region;
