@@ -124,6 +124,7 @@ bool ExportGltf(const std::string& path, const MeshScene& source, const std::vec
     const int roughness = MapChannel(maps, MapKind::kRoughness);
     const int normal = MapChannel(maps, MapKind::kNormal);
     const int emission = MapChannel(maps, MapKind::kEmission);
+    const int occlusion = MapChannel(maps, MapKind::kAo);
     const auto at = [&image](size_t pixel, int channel) {
         return image
             .pixels[pixel * static_cast<size_t>(image.channels) + static_cast<size_t>(channel)];
@@ -178,6 +179,13 @@ bool ExportGltf(const std::string& path, const MeshScene& source, const std::vec
         encoded = encoded && embed(
                                  aiTextureType_NORMALS, 0,
                                  [&](size_t p, int c) { return at(p, normal + c) * 0.5 + 0.5; }, 3);
+    }
+    if (occlusion >= 0) {
+        // Assimp's glTF exporter writes its lightmap as the occlusionTexture,
+        // which glTF reads from red.
+        encoded = encoded && embed(
+                                 aiTextureType_LIGHTMAP, 0,
+                                 [&](size_t p, int) { return at(p, occlusion); }, 3);
     }
     if (emission >= 0) {
         encoded =

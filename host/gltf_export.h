@@ -12,8 +12,8 @@
 // with the baked UV set as its first, and one metallic-roughness material
 // whose textures are embedded PNGs: baseColorTexture (sRGB), the
 // metallicRoughnessTexture (roughness in green, metallic in blue, as glTF
-// packs them), normalTexture (tangent space, green up) and
-// emissiveTexture. A map the set does not hold leaves its texture out and
+// packs them), normalTexture (tangent space, green up), occlusionTexture
+// (the ao map) and emissiveTexture. A map the set does not hold leaves its texture out and
 // keeps glTF's default factor.
 namespace host {
 

@@ -17,6 +17,7 @@ constexpr MapDefinition kMaps[] = {
     {MapKind::kSpecular, "specular", 1, false, false},
     {MapKind::kCoat, "coat", 1, false, false},
     {MapKind::kCoatRoughness, "coat_roughness", 1, false, false},
+    {MapKind::kAo, "ao", 1, false, false},
 };
 
 constexpr std::string_view kUsualSet[] = {"basecolor", "metallic", "roughness", "normal", "height"};
@@ -87,7 +88,7 @@ bool ParseMapList(std::string_view list, std::vector<MapDefinition>* maps, std::
 std::vector<MapDefinition> GltfMapSet() {
     std::vector<MapDefinition> maps;
     std::string ignored;
-    ParseMapList("basecolor,metallic,roughness,normal,emission", &maps, &ignored);
+    ParseMapList("basecolor,metallic,roughness,normal,emission,ao", &maps, &ignored);
     return maps;
 }
 
@@ -99,8 +100,19 @@ int MapChannelCount(const std::vector<MapDefinition>& maps) {
     return count;
 }
 
-void MapValues(const MapDefinition& map, const SurfaceLook& look, HostVec3 tangentNormal,
-               double height, NormalConvention convention, float* out) {
+bool NeedsModel(const std::vector<MapDefinition>& maps) {
+    for (const MapDefinition& map : maps) {
+        if (map.kind == MapKind::kAo) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void MapValues(const MapDefinition& map, const SurfaceLook& look, const MapPoint& point,
+               NormalConvention convention, float* out) {
+    const HostVec3 tangentNormal = point.tangentNormal;
+    const double height = point.height;
     auto color = [out](Rgb c) {
         out[0] = static_cast<float>(c.r);
         out[1] = static_cast<float>(c.g);
@@ -142,6 +154,9 @@ void MapValues(const MapDefinition& map, const SurfaceLook& look, HostVec3 tange
             break;
         case MapKind::kCoatRoughness:
             out[0] = Unit(std::sqrt(std::max(look.coatRoughness, 0.0)));
+            break;
+        case MapKind::kAo:
+            out[0] = Unit(point.occlusion);
             break;
     }
 }

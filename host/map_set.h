@@ -23,6 +23,7 @@ enum class MapKind {
     kSpecular,
     kCoat,
     kCoatRoughness,
+    kAo,
 };
 
 struct MapDefinition {
@@ -47,16 +48,27 @@ bool ParseMapList(std::string_view list, std::vector<MapDefinition>* maps, std::
 std::string MapNames();
 
 // The maps a glTF material reads (basecolor, metallic, roughness, normal,
-// emission): what --export-gltf bakes when --maps is not given.
+// emission, ao): what --export-gltf bakes when --maps is not given.
 std::vector<MapDefinition> GltfMapSet();
 
 int MapChannelCount(const std::vector<MapDefinition>& maps);
 
-// The values of one map at a point whose surface is look and whose shading
-// normal is tangentNormal (in the tangent frame: X along +U, Y along +V, Z
-// out of the surface). height is the bump height where the texture has
-// one. out receives map.channels values.
-void MapValues(const MapDefinition& map, const SurfaceLook& look, HostVec3 tangentNormal,
-               double height, NormalConvention convention, float* out);
+// What a point gives the maps besides its surface.
+struct MapPoint {
+    // The shading normal in the tangent frame: X along +U, Y along +V, Z
+    // out of the surface.
+    HostVec3 tangentNormal{0.0, 0.0, 1.0};
+    double height = 0.0;     // the bump height, where the texture has one
+    double occlusion = 1.0;  // the share of the hemisphere that sees out
+};
+
+// The values of one map at a point whose surface is look; out receives
+// map.channels values.
+void MapValues(const MapDefinition& map, const SurfaceLook& look, const MapPoint& point,
+               NormalConvention convention, float* out);
+
+// Whether the maps name one that the geometry gives (ao): such maps need a
+// model (--scene).
+bool NeedsModel(const std::vector<MapDefinition>& maps);
 
 }  // namespace host

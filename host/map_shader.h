@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/look_lighting.h"
 #include "host/map_set.h"
 #include "host/output_shading.h"
 #include "host/pbr_look.h"
@@ -19,9 +20,13 @@ class MapShader : public SampleShader {
   public:
     // look reads the attributes (and is set up by its owner); height gives
     // the bump height as its one extra output, or is null where the texture
-    // has none.
+    // has none; occluder is the model's geometry for the ao map (null: every
+    // point sees the whole hemisphere).
     MapShader(const PbrShader& look, const OutputShader* height, std::vector<MapDefinition> maps,
-              NormalConvention convention);
+              NormalConvention convention, const Occluder* occluder);
+
+    // Rays per sample of the ao map.
+    static constexpr int kOcclusionRays = 64;
 
     int ChannelCount() const override { return channelCount_; }
     void FillBackground(const float background[4], float* out) const override;
@@ -34,6 +39,8 @@ class MapShader : public SampleShader {
     const OutputShader* height_;
     std::vector<MapDefinition> maps_;
     NormalConvention convention_;
+    const Occluder* occluder_;
+    bool wantsOcclusion_ = false;
     int channelCount_;
 };
 

@@ -89,7 +89,10 @@ bool PrepareModelJob(const RenderOptions& o, int threads, ModelJob& job, std::st
             }
         }
         job.bakeShader = job.shaderOfMesh[job.bakeMeshes.front()];
-        return true;
+        if (!NeedsModel(o.maps)) {
+            return true;
+        }
+        // The ao map traces the whole model from the baked surface.
     }
     job.tracer = std::make_unique<RayTracer>(job.scene, *job.camera, job.shaderOfMesh);
     return job.tracer->Build(threads, error);
@@ -100,7 +103,7 @@ RenderStats RenderModel(const ModelJob& job, const RenderOptions& o,
                         const RenderSettings& settings, const ProgressFunction& progress,
                         Image* image, std::string* overlaps) {
     overlaps->clear();
-    if (job.tracer) {
+    if (job.tracer && o.bakeMesh.empty()) {
         return RenderImage(*job.tracer, shaders, settings, *image, progress);
     }
     BakeSettings bake;

@@ -241,9 +241,10 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
     ordered.maps = AddValues(app, "--maps", "NAME[,NAME...]", 1,
                              "write texture maps instead of a picture: basecolor,\n"
                              "metallic, roughness, normal, height, emission, opacity,\n"
-                             "specular, coat, coat_roughness, or pbr for the first\n"
-                             "five; an .exr holds them as channels, other formats\n"
-                             "as one file each (floor_basecolor.png)",
+                             "specular, coat, coat_roughness, ao (--scene only),\n"
+                             "or pbr for the first five; an .exr holds them as\n"
+                             "channels, other formats"
+                             "one file each (floor_basecolor.png)",
                              [&o](const std::string& name, const CLI::results_t& values) {
                                  std::string reason;
                                  if (!ParseMapList(values[0], &o.maps, &reason)) {
@@ -400,8 +401,8 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
         AddValues(app, "--export-gltf", "FILE.glb", 1,
                   "also write the baked mesh with its maps as a glTF 2.0\n"
                   "binary (metallic-roughness material, embedded PNGs);\n"
-                  "bakes basecolor, metallic, roughness, normal and\n"
-                  "emission unless --maps names the set",
+                  "bakes basecolor, metallic, roughness, normal,\n"
+                  "emission and ao unless --maps names the set",
                   [&o](const std::string& name, const CLI::results_t& values) {
                       const std::string& file = values[0];
                       if (file.size() < 5 || file.substr(file.size() - 4) != ".glb") {
@@ -619,6 +620,9 @@ void ReadOrdered(const CLI::App& app, const OrderedOptions& ordered, RenderOptio
         if (option->count() > 0 && ordered.maps->count() == 0) {
             throw CLI::ValidationError(option->get_name(), "needs --maps");
         }
+    }
+    if (NeedsModel(o.maps) && ordered.scene->count() == 0) {
+        throw CLI::ValidationError("--maps: the ao map needs a model (--scene)");
     }
     if (!o.exportGltf.empty()) {
         // The material holds the whole bake.

@@ -206,7 +206,7 @@ void RenderSession::MakeMapShader(Texture& texture) {
         }
     }
     texture.maps = std::make_unique<MapShader>(*texture.look, texture.height.get(), options_.maps,
-                                               options_.normalConvention);
+                                               options_.normalConvention, look_.occluder);
 }
 
 std::vector<std::string> RenderSession::TexturesWithoutHeight() const {

@@ -75,7 +75,7 @@ TEST(GltfExport, AssimpReadsTheBakedMeshAndItsMaps) {
     const aiScene* scene = importer.ReadFile(glb, aiProcess_ValidateDataStructure);
     ASSERT_NE(scene, nullptr) << importer.GetErrorString();
     ASSERT_EQ(scene->mNumMeshes, 1u);
-    EXPECT_EQ(scene->mNumTextures, 4u);
+    EXPECT_EQ(scene->mNumTextures, 5u);
     const aiMesh& mesh = *scene->mMeshes[0];
     EXPECT_STREQ(mesh.mName.C_Str(), "floor");
     ASSERT_TRUE(mesh.HasTextureCoords(0));
@@ -122,6 +122,10 @@ TEST(GltfExport, AssimpReadsTheBakedMeshAndItsMaps) {
     ExpectSameChannel(
         EmbeddedTexture(*scene, material, aiTextureType_EMISSIVE, scratch.File("emissive.png")), -1,
         ReadImage(scratch.File("floor_emission.png")), "emission");
+    // glTF's occlusionTexture, which Assimp reads as its lightmap, in red.
+    ExpectSameChannel(
+        EmbeddedTexture(*scene, material, aiTextureType_LIGHTMAP, scratch.File("occlusion.png")), 0,
+        ReadImage(scratch.File("floor_ao.png")), "occlusion");
     // Assimp keeps glTF's metallicRoughnessTexture as its UNKNOWN texture
     // (AI_MATKEY_GLTF_PBRMETALLICROUGHNESS_METALLICROUGHNESS_TEXTURE).
     const DecodedImage packed =

@@ -196,6 +196,24 @@ TEST(Maps, DirectXConventionFlipsGreenOnly) {
     EXPECT_GT(highest - lowest, 0.5);
 }
 
+TEST(Maps, AmbientOcclusionSeesTheModel) {
+    ScratchDirectory scratch;
+    const std::string model = kData + "/host/cube_on_floor.gltf";
+    const ProcessResult run =
+        RunProgram(kRender, {kGold, "--scene", model, "--bake", "floor", "--res", "32", "32",
+                             "--maps", "ao", "-o", scratch.File("floor.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const DecodedImage ao = ReadImage(scratch.File("floor_ao.png"));
+    ASSERT_TRUE(ao.valid) << ao.error;
+    EXPECT_EQ(ColorSpace(ao), "Raw");
+    // Under the cube the floor sees nothing; at its corners nearly the
+    // whole sky, and less beside the cube than far from it.
+    EXPECT_EQ(ao.Pixel(16, 16)[0], 0);
+    EXPECT_GT(ao.Pixel(1, 1)[0], 230);
+    EXPECT_GT(ao.Pixel(30, 30)[0], 230);
+    EXPECT_LT(ao.Pixel(16, 11)[0], ao.Pixel(16, 1)[0]);
+}
+
 TEST(Maps, OptionErrors) {
     const struct {
         std::vector<std::string> arguments;
@@ -208,6 +226,7 @@ TEST(Maps, OptionErrors) {
         {{"--maps", "pbr", "--normal-convention", "up"}, "is not opengl or directx"},
         {{"--maps", "pbr", "--aov", "normal"}, "cannot be used together"},
         {{"--maps", "pbr", "--look", "pbr"}, "cannot be used together"},
+        {{"--maps", "basecolor,ao", "--object", "plane"}, "the ao map needs a model (--scene)"},
     };
     for (const auto& test : kCases) {
         std::vector<std::string> arguments{kGold};
