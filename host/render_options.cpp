@@ -275,8 +275,8 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
     ordered.object =
         AddValues(app, "--object", "NAME", 1,
                   "sphere (default), plane, or square: the texture's\n"
-                  "own [0,1] square, U right and V up, unlit by any\n"
-                  "turn (--res W W)",
+                  "own [0,1] square, U right and V up, unturned\n"
+                  "(needs --res W W)",
                   [&o](const std::string& name, const CLI::results_t& values) {
                       constexpr ObjectKind kKinds[] = {ObjectKind::kSphere, ObjectKind::kPlane,
                                                        ObjectKind::kSquare};
