@@ -40,7 +40,7 @@ bool EncodePng(int width, int height, int count, Value value, std::vector<unsign
         *error = "cannot encode a PNG: " + OIIO::geterror();
         return false;
     }
-    OIIO::ImageSpec spec(width, height, count, OIIO::TypeDesc::UINT8);
+    OIIO::ImageSpec header(width, height, count, OIIO::TypeDesc::UINT8);
     std::vector<float> pixels(static_cast<size_t>(width) * height * count);
     for (size_t p = 0, n = static_cast<size_t>(width) * height; p < n; ++p) {
         for (int c = 0; c < count; ++c) {
@@ -48,7 +48,7 @@ bool EncodePng(int width, int height, int count, Value value, std::vector<unsign
             pixels[p * count + c] = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
         }
     }
-    if (!out->open("map.png", spec) || !out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()) ||
+    if (!out->open("map.png", header) || !out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()) ||
         !out->close()) {
         *error = "cannot encode a PNG: " + out->geterror();
         return false;
