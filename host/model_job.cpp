@@ -91,7 +91,10 @@ bool PrepareModelJob(const RenderOptions& o, int threads, ModelJob& job, std::st
             }
         }
         job.bakeShader = job.shaderOfMesh[job.bakeMeshes.front()];
-        return true;
+        if (!NeedsModel(o.maps)) {
+            return true;
+        }
+        // The ao map traces the whole model from the baked surface.
     }
     job.tracer = std::make_unique<RayTracer>(job.scene, *job.camera, job.shaderOfMesh);
     return job.tracer->Build(threads, error);
@@ -102,7 +105,7 @@ RenderStats RenderModel(const ModelJob& job, const RenderOptions& o,
                         const RenderSettings& settings, const ProgressFunction& progress,
                         Image* image, std::string* overlaps) {
     overlaps->clear();
-    if (job.tracer) {
+    if (job.tracer && o.bakeMesh.empty()) {
         return RenderImage(*job.tracer, shaders, settings, *image, progress);
     }
     BakeSettings bake;
@@ -113,7 +116,11 @@ RenderStats RenderModel(const ModelJob& job, const RenderOptions& o,
     bake.uvSet = o.uvSet;
     bake.region = o.region;
     bake.threads = settings.threads;
-    // The colour's alpha, then every alpha output's channel.
+    // The colour's alpha, then every alpha output's channel; a map set's
+    // coverage.
+    if (!o.maps.empty()) {
+        bake.alphaChannels = {0};
+    }
     int channel = 4;
     for (const OutputDefinition& output : o.outputs) {
         if (output.kind == OutputKind::kAlpha) {

@@ -158,10 +158,8 @@ void PbrShader::FillBackground(const float background[4], float* out) const {
     }
 }
 
-void PbrShader::Shade(HostState& hostState, const ShadingSample& sample, float* out) const {
-    if (outputs_.ChannelCount() > 4) {
-        outputs_.Shade(hostState, sample, out);
-    }
+ShaderAttributes PbrShader::ReadAttributes(HostState& hostState, const ShadingSample& sample,
+                                           HostVec3* normalOut) const {
     ShaderAttributes attributes;
     HostVec3 normal = sample.normal;
     if (facts_.kind == 4 && setUp_) {
@@ -197,6 +195,17 @@ void PbrShader::Shade(HostState& hostState, const ShadingSample& sample, float* 
         DotProduct(normal, sample.normal) <= 0.0) {
         normal = sample.normal;  // no bump, or one that turns the surface away
     }
+    *normalOut = normal;
+    return attributes;
+}
+
+void PbrShader::Shade(HostState& hostState, const ShadingSample& sample, float* out) const {
+    if (outputs_.ChannelCount() > 4) {
+        outputs_.Shade(hostState, sample, out);
+    }
+    HostVec3 normal;
+    const ShaderAttributes attributes = ReadAttributes(hostState, sample, &normal);
+    const HostVec3 toEye = sample.direction * -1.0;
     LitPoint point;
     point.normal = normal;
     point.toEye = toEye;

@@ -63,6 +63,12 @@ class PbrShader : public SampleShader {
     void FillBackground(const float background[4], float* out) const override;
     void Shade(HostState& hostState, const ShadingSample& sample, float* out) const override;
 
+    // The texture's attributes at a sample and the shading normal (internal
+    // space, unit length, facing the eye): what Shade lights, and what the
+    // map sets write.
+    ShaderAttributes ReadAttributes(HostState& hostState, const ShadingSample& sample,
+                                    HostVec3* normal) const;
+
     // The attribute instances' set-up for the main instance's parameters,
     // and their tear-down; on the set-up thread.
     void SetUp(HostState& setupState);

@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "host/frame_names.h"
+#include "host/gltf_export.h"
 #include "host/host_messages.h"
 #include "host/image_writer.h"
+#include "host/map_files.h"
 #include "host/mesh_occluder.h"
 #include "host/model_import.h"
 #include "host/model_job.h"
@@ -116,15 +118,21 @@ std::vector<std::pair<std::string, std::string>> ModelAttributes(const host::Ren
         extra.emplace_back("quintrel:bake", o.bakeMesh);
         extra.emplace_back("quintrel:uvSet", std::to_string(o.uvSet));
     }
+    bool normal = false;
+    for (const host::MapDefinition& map : o.maps) {
+        normal = normal || map.kind == host::MapKind::kNormal;
+    }
     for (const host::OutputDefinition& output : o.outputs) {
-        if (output.kind == host::OutputKind::kNormal) {
-            extra.emplace_back("quintrel:normalSpace",
-                               "tangent: X along +U, Y along +V (green up), Z along the normal");
-            extra.emplace_back(
-                "quintrel:tangentFrame",
-                "right-handed, mirrored where the UV layout is; tangents of UV set " +
-                    std::to_string(o.uvSet));
-        }
+        normal = normal || output.kind == host::OutputKind::kNormal;
+    }
+    if (normal) {
+        extra.emplace_back("quintrel:normalSpace",
+                           o.normalConvention == host::NormalConvention::kDirectX
+                               ? "tangent: X along +U, Y along -V (green down), Z along the normal"
+                               : "tangent: X along +U, Y along +V (green up), Z along the normal");
+        extra.emplace_back("quintrel:tangentFrame",
+                           "right-handed, mirrored where the UV layout is; tangents of UV set " +
+                               std::to_string(o.uvSet));
     }
     return extra;
 }
@@ -173,8 +181,23 @@ int RenderFrame(host::RenderSession& session, const host::RenderOptions& o,
         attributes.extra = ModelAttributes(o);
     }
     std::vector<std::string> written;
-    if (!host::WriteImage(output, image, session.Outputs(), o.depth, attributes, &written,
-                          &error)) {
+    if (!o.maps.empty()) {
+        for (const std::string& file : session.TexturesWithoutHeight()) {
+            PrintMessage(MessageKind::kHost,
+                         "warning: " + file +
+                             " is a Shaded texture, whose bump height the shader's parameters "
+                             "do not reach: its height map is 0");
+        }
+        if (!host::WriteMaps(output, image, o.maps, o.depth, attributes, &written, &error)) {
+            return Failed(error);
+        }
+        if (!o.exportGltf.empty() && model != nullptr &&
+            !host::ExportGltf(o.exportGltf, model->scene, model->bakeMeshes, o.uvSet, image, o.maps,
+                              session.Facts().name, &error)) {
+            return Failed(error);
+        }
+    } else if (!host::WriteImage(output, image, session.Outputs(), o.depth, attributes, &written,
+                                 &error)) {
         return Failed(error);
     }
     PrintStats(output, image, o.samplesPerSide, stats);

@@ -35,7 +35,7 @@ const char kFooter[] =
 
 constexpr const char* kConvertNames[] = {"keep", "color", "percent", "bump"};
 constexpr const char* kSpaceNames[] = {"internal", "object", "world", "camera", "raster"};
-constexpr const char* kObjectNames[] = {"sphere", "plane"};
+constexpr const char* kObjectNames[] = {"sphere", "plane", "square"};
 constexpr const char* kCameraNames[] = {"file", "frame"};
 constexpr const char* kLookNames[] = {"shader", "pbr"};
 
@@ -106,6 +106,11 @@ struct OrderedOptions {
     CLI::Option* look = nullptr;
     CLI::Option* ground = nullptr;
     std::vector<CLI::Option*> needPbr;  // meaningless without --look pbr
+    CLI::Option* maps = nullptr;
+    CLI::Option* seamless = nullptr;
+    CLI::Option* exportGltf = nullptr;
+    CLI::Option* aov = nullptr;
+    std::vector<CLI::Option*> needMaps;  // meaningless without --maps
     CLI::Option* region = nullptr;
     CLI::Option* tile = nullptr;
     int tileIndex = 0;
@@ -243,19 +248,44 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
                           name, Quoted(values[0]) + " is not 8, 16, half or float");
                   }
               });
-    AddValues(app, "--aov", "NAME[,NAME...]", 1,
-              "extra outputs: alpha, grey, height, normal, point\n"
-              "or an attribute of a shaded texture by its name;\n"
-              "an .exr holds them as channels, other formats as\n"
-              "one file each (wood.normal.png)",
-              [&o](const std::string& name, const CLI::results_t& values) {
-                  std::vector<OutputDefinition> outputs;
-                  std::string reason;
-                  if (!ParseOutputList(values[0], &outputs, &reason)) {
-                      throw CLI::ValidationError(name, reason);
-                  }
-                  o.outputs = std::move(outputs);
-              });
+    ordered.aov = AddValues(app, "--aov", "NAME[,NAME...]", 1,
+                            "extra outputs: alpha, grey, height, normal, point\n"
+                            "or an attribute of a shaded texture by its name;\n"
+                            "an .exr holds them as channels, other formats as\n"
+                            "one file each (wood.normal.png)",
+                            [&o](const std::string& name, const CLI::results_t& values) {
+                                std::vector<OutputDefinition> outputs;
+                                std::string reason;
+                                if (!ParseOutputList(values[0], &outputs, &reason)) {
+                                    throw CLI::ValidationError(name, reason);
+                                }
+                                o.outputs = std::move(outputs);
+                            });
+    ordered.maps = AddValues(app, "--maps", "NAME[,NAME...]", 1,
+                             "write texture maps instead of a picture: basecolor,\n"
+                             "metallic, roughness, normal, height, emission, opacity,\n"
+                             "specular, coat, coat_roughness, ao (--scene only),\n"
+                             "or pbr for the first five; an .exr holds them as\n"
+                             "channels, other formats"
+                             "one file each (floor_basecolor.png)",
+                             [&o](const std::string& name, const CLI::results_t& values) {
+                                 std::string reason;
+                                 if (!ParseMapList(values[0], &o.maps, &reason)) {
+                                     throw CLI::ValidationError(name, reason);
+                                 }
+                             });
+    ordered.needMaps.push_back(AddValues(
+        app, "--normal-convention", "NAME", 1,
+        "the normal map's green: opengl (default, +V up) or\ndirectx (+V down)",
+        [&o](const std::string& name, const CLI::results_t& values) {
+            if (values[0] == "opengl") {
+                o.normalConvention = NormalConvention::kOpenGl;
+            } else if (values[0] == "directx") {
+                o.normalConvention = NormalConvention::kDirectX;
+            } else {
+                throw CLI::ValidationError(name, Quoted(values[0]) + " is not opengl or directx");
+            }
+        }));
     AddValues(app, "--res", "W H", 2, "image size in pixels (default 512 512)",
               [&o](const std::string& name, const CLI::results_t& values) {
                   o.width = ReadWholeNumber(name, values[0], 1, kMaxResolution);
@@ -276,12 +306,26 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
              "rendering threads, 0 for every hardware thread (default 0)");
     AddWhole(app, "--samples", "N", &o.samplesPerSide, 1, kMaxSamplesPerSide,
              "N x N samples per pixel, 1 to 16 (default 1)");
-    ordered.object = AddValues(app, "--object", "NAME", 1, "sphere (default) or plane",
-                               [&o](const std::string& name, const CLI::results_t& values) {
-                                   o.object = ReadChoice(name, values[0], kObjectNames) == 0
-                                                  ? ObjectKind::kSphere
-                                                  : ObjectKind::kPlane;
-                               });
+    ordered.object =
+        AddValues(app, "--object", "NAME", 1,
+                  "sphere (default), plane, or square: the texture's\n"
+                  "own [0,1] square, U right and V up, unturned\n"
+                  "(needs --res W W)",
+                  [&o](const std::string& name, const CLI::results_t& values) {
+                      constexpr ObjectKind kKinds[] = {ObjectKind::kSphere, ObjectKind::kPlane,
+                                                       ObjectKind::kSquare};
+                      o.object = kKinds[ReadChoice(name, values[0], kObjectNames)];
+                  });
+    ordered.seamless = AddValues(
+        app, "--seamless", "W", 1,
+        "make the square tile: blend its edges over W of its\nside, above 0 and at most 0.5",
+        [&o](const std::string& name, const CLI::results_t& values) {
+            o.seamless = ReadNumber(name, values[0]);
+            if (!(o.seamless > 0.0 && o.seamless <= 0.5)) {
+                throw CLI::ValidationError(name,
+                                           Quoted(values[0]) + " is not above 0 and at most 0.5");
+            }
+        });
     AddFileName(app, "-l,--library", "FILE", &o.library,
                 "shader library to load (default: the build tree's\nlibquintrelMR.so; installed, "
                 "its install tree's)");
@@ -407,6 +451,20 @@ OrderedOptions DeclareOptions(CLI::App& app, RenderOptions& o) {
                                  o.bakeMesh = values[0];
                              });
     ordered.needScene.push_back(ordered.bake);
+    ordered.exportGltf =
+        AddValues(app, "--export-gltf", "FILE.glb", 1,
+                  "also write the baked mesh with its maps as a glTF 2.0\n"
+                  "binary (metallic-roughness material, embedded PNGs);\n"
+                  "bakes basecolor, metallic, roughness, normal,\n"
+                  "emission and ao unless --maps names the set",
+                  [&o](const std::string& name, const CLI::results_t& values) {
+                      const std::string& file = values[0];
+                      if (file.size() < 5 || file.substr(file.size() - 4) != ".glb") {
+                          throw CLI::ValidationError(name, Quoted(file) + " does not end in .glb");
+                      }
+                      o.exportGltf = file;
+                  });
+    ordered.needBake.push_back(ordered.exportGltf);
     ordered.needBake.push_back(AddWhole(app, "--uv-set", "N", &o.uvSet, 0, kMaxUvSet,
                                         "the UV set to bake into, 0 to 7 (default 0)"));
     ordered.needBake.push_back(AddWhole(app, "--padding", "K", &o.padding, 0, kMaxPadding,
@@ -600,6 +658,41 @@ void ReadOrdered(const CLI::App& app, const OrderedOptions& ordered, RenderOptio
         if (option->count() > 0 && o.look != Look::kPbr) {
             throw CLI::ValidationError(option->get_name(), "needs --look pbr");
         }
+    }
+    if (o.object == ObjectKind::kSquare) {
+        conflict(ordered.ground, ordered.object);
+        if (o.width != o.height) {
+            throw CLI::ValidationError("--object square needs a square image (--res W W)");
+        }
+    }
+    if (ordered.seamless->count() > 0) {
+        if (o.object != ObjectKind::kSquare) {
+            throw CLI::ValidationError(ordered.seamless->get_name(), "needs --object square");
+        }
+        // The blend needs the whole square.
+        conflict(ordered.seamless, ordered.region);
+        conflict(ordered.seamless, ordered.tile);
+    }
+    for (const CLI::Option* option : ordered.needMaps) {
+        if (option->count() > 0 && ordered.maps->count() == 0) {
+            throw CLI::ValidationError(option->get_name(), "needs --maps");
+        }
+    }
+    if (NeedsModel(o.maps) && ordered.scene->count() == 0) {
+        throw CLI::ValidationError("--maps: the ao map needs a model (--scene)");
+    }
+    if (!o.exportGltf.empty()) {
+        // The material holds the whole bake.
+        conflict(ordered.exportGltf, ordered.region);
+        conflict(ordered.exportGltf, ordered.tile);
+    }
+    if (!o.exportGltf.empty() && o.maps.empty()) {
+        o.maps = GltfMapSet();
+    }
+    if (ordered.maps->count() > 0 || !o.exportGltf.empty()) {
+        // Maps are the texture's surface, unlit; other outputs are a picture's.
+        conflict(ordered.maps, ordered.look);
+        conflict(ordered.maps, ordered.aov);
     }
     if (o.look == Look::kPbr && ordered.bake->count() > 0) {
         // A bake holds the texture's own values for a renderer to light.

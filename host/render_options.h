@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/image_region.h"
+#include "host/map_set.h"
 #include "host/model_import.h"
 #include "host/render_outputs.h"
 #include "host/sample_depth.h"
@@ -59,6 +60,8 @@ struct RenderOptions {
     int threads = 0;  // 0: every hardware thread
     int samplesPerSide = 1;
     ObjectKind object = ObjectKind::kSphere;
+    // --seamless W: the square's edge blend, a fraction of its side; 0: none.
+    double seamless = 0.0;
     SampleDepth depth = SampleDepth::kDefault;     // --depth
     std::vector<OutputDefinition> outputs;         // --aov, in order
     uint64_t memoryBudget = kDefaultMemoryBudget;  // bytes, --memory-budget
@@ -66,6 +69,9 @@ struct RenderOptions {
     // failing the run (--werror).
     bool quiet = false;
     bool warningsFail = false;
+    // --maps: the texture's map set instead of a picture; empty: a picture.
+    std::vector<MapDefinition> maps;
+    NormalConvention normalConvention = NormalConvention::kOpenGl;
     Look look = Look::kShader;
     std::string environment;           // --environment; empty: the studio
     float environmentRotation = 0.0f;  // degrees about +y
@@ -105,6 +111,8 @@ struct RenderOptions {
     // --bake MESH: the texture in the mesh's UV layout instead of a view.
     std::string bakeMesh;  // empty: no bake
     int uvSet = 0;
+    // --export-gltf FILE.glb: the baked mesh with its map set; empty: none.
+    std::string exportGltf;
     int padding = 8;
     // --region or --tile: one part of the image; empty: all of it.
     ImageRegion region;

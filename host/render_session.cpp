@@ -9,8 +9,10 @@
 #include "host/host_memory.h"
 #include "host/host_messages.h"
 #include "host/run_location.h"
+#include "host/seamless_tiling.h"
 #include "host/studio_environment.h"
 #include "host/tag_database.h"
+#include "host/texture_square.h"
 
 namespace host {
 namespace {
@@ -131,6 +133,8 @@ std::unique_ptr<RenderSession> RenderSession::Open(const RenderOptions& options,
 RenderSession::~RenderSession() {
     ground_.reset();
     for (const std::unique_ptr<Texture>& texture : textures_) {
+        texture->maps.reset();
+        texture->height.reset();
         texture->look.reset();
         texture->shader.reset();
     }
@@ -195,9 +199,62 @@ bool RenderSession::OpenEnvironment(std::string* error) {
     return true;
 }
 
+void RenderSession::MakeMapShader(Texture& texture) {
+    bool wantsHeight = false;
+    for (const MapDefinition& map : options_.maps) {
+        wantsHeight = wantsHeight || map.kind == MapKind::kHeight;
+    }
+    // Color, Percent and Bump textures have a height: their value as a bump.
+    if (wantsHeight && texture.facts.fileKind >= 1 && texture.facts.fileKind <= 3) {
+        std::string ignored;
+        const std::optional<OutputDefinition> height = FindOutput("height", &ignored);
+        if (height) {
+            texture.height = std::make_unique<OutputShader>(
+                library_, texture.instance, std::vector<OutputDefinition>{*height}, texture.facts);
+        }
+    }
+    texture.maps = std::make_unique<MapShader>(*texture.look, texture.height.get(), options_.maps,
+                                               options_.normalConvention, look_.occluder);
+}
+
+std::vector<std::string> RenderSession::TexturesWithoutHeight() const {
+    std::vector<std::string> files;
+    for (const std::unique_ptr<Texture>& texture : textures_) {
+        if (!texture->maps) {
+            continue;
+        }
+        for (const MapDefinition& map : options_.maps) {
+            if (map.kind == MapKind::kHeight && !texture->height) {
+                files.push_back(texture->file);
+            }
+        }
+    }
+    return files;
+}
+
+RenderStats RenderSession::RenderSquare(std::span<const SampleShader* const> shaders,
+                                        const ProgressFunction& progress, Image* out) {
+    const int size = options_.width;
+    if (options_.seamless <= 0.0) {
+        return RenderImage(TextureSquare(size, 1.0), shaders, settings_, *out, progress);
+    }
+    // Past the square by the blend's width, then blended back to size.
+    const int margin = SeamlessMargin(size, options_.seamless);
+    const int extended = size + margin;
+    Image wide;
+    const RenderStats stats =
+        RenderImage(TextureSquare(extended, static_cast<double>(extended) / size), shaders,
+                    settings_, wide, progress);
+    *out = BlendEdges(wide, size);
+    return stats;
+}
+
 bool RenderSession::RenderFrame(float frame, const ProgressFunction& progress, Image* image,
                                 RenderStats* stats, std::string* error) {
     const FrameWork work = [&](std::span<const SampleShader* const> shaders, Image* out) {
+        if (options_.object == ObjectKind::kSquare) {
+            return RenderSquare(shaders, progress, out);
+        }
         if (!grounded_) {
             return RenderImage(scene_, shaders, settings_, *out, progress);
         }
@@ -246,9 +303,12 @@ bool RenderSession::RenderFrameWith(float frame, const FrameWork& work, Image* i
             }
             texture->shader = std::make_unique<OutputShader>(library_, texture->instance, outputs_,
                                                              texture->facts);
-            if (environment_) {
+            if (environment_ || !options_.maps.empty()) {
                 texture->look = std::make_unique<PbrShader>(
                     library_, texture->instance, texture->facts, *texture->shader, look_);
+            }
+            if (!options_.maps.empty()) {
+                MakeMapShader(*texture);
             }
         }
         probed_ = true;
@@ -262,8 +322,13 @@ bool RenderSession::RenderFrameWith(float frame, const FrameWork& work, Image* i
                 failure = texture->file + ": " + failure;
             }
         }
-        shaders.push_back(texture->look ? static_cast<const SampleShader*>(texture->look.get())
-                                        : texture->shader.get());
+        if (texture->maps) {
+            shaders.push_back(texture->maps.get());
+        } else if (texture->look) {
+            shaders.push_back(texture->look.get());
+        } else {
+            shaders.push_back(texture->shader.get());
+        }
     }
     if (failure.empty()) {
         if (instanceRequest_) {
@@ -271,6 +336,9 @@ bool RenderSession::RenderFrameWith(float frame, const FrameWork& work, Image* i
                 texture->shader->SetUp(setupState_);
                 if (texture->look) {
                     texture->look->SetUp(setupState_);
+                }
+                if (texture->height) {
+                    texture->height->SetUp(setupState_);
                 }
             }
         }
@@ -280,6 +348,9 @@ bool RenderSession::RenderFrameWith(float frame, const FrameWork& work, Image* i
             failure = std::string("render failed: ") + problem.what();
         }
         for (const std::unique_ptr<Texture>& texture : textures_) {
+            if (texture->height) {
+                texture->height->TearDown(setupState_);
+            }
             if (texture->look) {
                 texture->look->TearDown(setupState_);
             }

@@ -11,6 +11,7 @@
 #include "host/camera.h"
 #include "host/environment_map.h"
 #include "host/ground_plane.h"
+#include "host/map_shader.h"
 #include "host/output_shading.h"
 #include "host/pbr_look.h"
 #include "host/render_job.h"
@@ -89,17 +90,29 @@ class RenderSession {
     const TextureFacts& Facts() const { return textures_.front()->facts; }
     const std::vector<OutputDefinition>& Outputs() const { return outputs_; }
 
+    // With --maps, the textures whose maps have no height of their own (a
+    // Shaded texture's bump height is out of the parameters' reach): their
+    // height map is 0. After the first frame.
+    std::vector<std::string> TexturesWithoutHeight() const;
+
   private:
     struct Texture {
         std::string file;
         ShaderInstance instance;
         TextureFacts facts;
         std::unique_ptr<OutputShader> shader;
-        std::unique_ptr<PbrShader> look;  // --look pbr
+        std::unique_ptr<PbrShader> look;  // --look pbr, or the attributes of --maps
+        // --maps: the bump height where the texture has one, and the maps.
+        std::unique_ptr<OutputShader> height;
+        std::unique_ptr<MapShader> maps;
     };
 
     RenderSession(const RenderOptions& options, const ShaderLibrary& library, int probeVerbosity);
     void InitInstances(bool init);
+    void MakeMapShader(Texture& texture);
+    // --object square: the texture's own square, edge-blended with --seamless.
+    RenderStats RenderSquare(std::span<const SampleShader* const> shaders,
+                             const ProgressFunction& progress, Image* out);
     // The environment and lights of the pbr look; false with error set.
     bool OpenEnvironment(std::string* error);
 

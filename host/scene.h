@@ -19,7 +19,9 @@
 // space). Pixel centres are at half-integer raster positions.
 namespace host {
 
-enum class ObjectKind { kSphere, kPlane };
+// kSquare is not this scene's: it is the texture's own square
+// (TextureSquare), which replaces the scene for that render.
+enum class ObjectKind { kSphere, kPlane, kSquare };
 
 struct SurfaceHit {
     HostVec3 point;   // internal space
