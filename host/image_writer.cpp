@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "host/image_file_type.h"
 #include "host/view_transform.h"
 
 namespace host {
@@ -28,32 +29,6 @@ struct FilePlan {
     std::vector<bool> signedUnit;
 };
 
-TypeDesc TypeOf(SampleDepth depth, const std::string& format) {
-    switch (depth) {
-        case SampleDepth::kUint8:
-            return TypeDesc::UINT8;
-        case SampleDepth::kUint16:
-            return TypeDesc::UINT16;
-        case SampleDepth::kHalf:
-            return TypeDesc::HALF;
-        case SampleDepth::kFloat:
-            return TypeDesc::FLOAT;
-        case SampleDepth::kDefault:
-            break;
-    }
-    if (format == "png" || format == "jpeg") {
-        return TypeDesc::UINT8;
-    }
-    if (format == "tiff") {
-        return TypeDesc::UINT16;
-    }
-    if (format == "openexr") {
-        return TypeDesc::HALF;
-    }
-    // Anything else: as close to the shader's floats as the format goes.
-    return TypeDesc::FLOAT;
-}
-
 const char* DepthName(TypeDesc type) {
     if (type == TypeDesc::UINT8) {
         return "8";
@@ -64,19 +39,6 @@ const char* DepthName(TypeDesc type) {
     return type == TypeDesc::HALF ? "half" : "float";
 }
 
-bool IsInteger(TypeDesc type) {
-    return type.basetype != TypeDesc::HALF && type.basetype != TypeDesc::FLOAT &&
-           type.basetype != TypeDesc::DOUBLE;
-}
-
-std::string FirstLine(std::string text) {
-    const size_t end = text.find('\n');
-    if (end != std::string::npos) {
-        text.resize(end);
-    }
-    return text.empty() ? "unknown reason" : text;
-}
-
 bool WriteFile(const FilePlan& plan, const Image& image, SampleDepth depth,
                const ImageAttributes& attributes, std::string* error) {
     std::unique_ptr<ImageOutput> out = ImageOutput::create(plan.path);
@@ -84,7 +46,7 @@ bool WriteFile(const FilePlan& plan, const Image& image, SampleDepth depth,
         *error = "cannot write " + plan.path + ": " + FirstLine(OIIO::geterror());
         return false;
     }
-    const TypeDesc type = TypeOf(depth, out->format_name());
+    const TypeDesc type = FileSampleType(depth, out->format_name());
     ImageSpec header(image.width, image.height, static_cast<int>(plan.channels.size()), type);
     header.channelnames = plan.names;
     header.alpha_channel = -1;
@@ -93,7 +55,7 @@ bool WriteFile(const FilePlan& plan, const Image& image, SampleDepth depth,
             header.alpha_channel = static_cast<int>(i);
         }
     }
-    const bool toScreen = attributes.viewTransform && plan.output.empty() && IsInteger(type);
+    const bool toScreen = attributes.viewTransform && plan.output.empty() && IsIntegerType(type);
     header.attribute("oiio:ColorSpace", toScreen ? "sRGB" : "Linear");
     if (toScreen) {
         header.attribute("quintrel:viewTransform", kViewTransformName);
@@ -118,7 +80,7 @@ bool WriteFile(const FilePlan& plan, const Image& image, SampleDepth depth,
         *error = "cannot write " + plan.path + ": " + FirstLine(out->geterror());
         return false;
     }
-    const bool integer = IsInteger(out->spec().format);
+    const bool integer = IsIntegerType(out->spec().format);
     const size_t count = plan.channels.size();
     // A band of rows at a time: a whole copy of the file's channels would
     // double the image's memory.
@@ -194,7 +156,7 @@ size_t SampleBytes(const std::string& path, SampleDepth depth) {
         OIIO::geterror();
         return sizeof(double);
     }
-    return TypeOf(depth, out->format_name()).size();
+    return FileSampleType(depth, out->format_name()).size();
 }
 
 std::string FileForOutput(const std::string& path, std::string_view output) {

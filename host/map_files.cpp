@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "host/image_file_type.h"
 #include "host/view_transform.h"
 
 namespace host {
@@ -26,41 +27,6 @@ struct MapFile {
     std::vector<bool> signedUnit;
 };
 
-TypeDesc TypeOf(SampleDepth depth, const std::string& format) {
-    switch (depth) {
-        case SampleDepth::kUint8:
-            return TypeDesc::UINT8;
-        case SampleDepth::kUint16:
-            return TypeDesc::UINT16;
-        case SampleDepth::kHalf:
-            return TypeDesc::HALF;
-        case SampleDepth::kFloat:
-            return TypeDesc::FLOAT;
-        case SampleDepth::kDefault:
-            break;
-    }
-    if (format == "png" || format == "jpeg") {
-        return TypeDesc::UINT8;
-    }
-    if (format == "tiff") {
-        return TypeDesc::UINT16;
-    }
-    return format == "openexr" ? TypeDesc::HALF : TypeDesc::FLOAT;
-}
-
-bool IsInteger(TypeDesc type) {
-    return type.basetype != TypeDesc::HALF && type.basetype != TypeDesc::FLOAT &&
-           type.basetype != TypeDesc::DOUBLE;
-}
-
-std::string FirstLine(std::string text) {
-    const size_t end = text.find('\n');
-    if (end != std::string::npos) {
-        text.resize(end);
-    }
-    return text.empty() ? "unknown reason" : text;
-}
-
 std::vector<std::string> Components(const MapDefinition& map) {
     if (map.channels == 1) {
         return {""};
@@ -78,8 +44,8 @@ bool WriteFile(const MapFile& file, const Image& image, SampleDepth depth,
         *error = "cannot write " + file.path + ": " + FirstLine(OIIO::geterror());
         return false;
     }
-    const TypeDesc type = TypeOf(depth, out->format_name());
-    const bool integer = IsInteger(type);
+    const TypeDesc type = FileSampleType(depth, out->format_name());
+    const bool integer = IsIntegerType(type);
     ImageSpec header(image.width, image.height, static_cast<int>(file.channels.size()), type);
     header.channelnames = file.names;
     header.alpha_channel = -1;
@@ -106,7 +72,7 @@ bool WriteFile(const MapFile& file, const Image& image, SampleDepth depth,
         *error = "cannot write " + file.path + ": " + FirstLine(out->geterror());
         return false;
     }
-    const bool written = IsInteger(out->spec().format);
+    const bool written = IsIntegerType(out->spec().format);
     const size_t count = file.channels.size();
     std::vector<float> pixels(static_cast<size_t>(image.width) * image.height * count);
     for (size_t p = 0, n = static_cast<size_t>(image.width) * image.height; p < n; ++p) {

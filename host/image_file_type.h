@@ -1,0 +1,23 @@
+#pragma once
+
+#include <OpenImageIO/typedesc.h>
+
+#include <string>
+
+#include "host/sample_depth.h"
+
+// What the image writers share about a file's samples.
+namespace host {
+
+// The sample type a file gets: the --depth asked for, else the format's
+// usual one (8 bits for PNG and JPEG, 16 for TIFF, half for OpenEXR, float
+// for anything else, as close to the shader's floats as the format goes).
+OIIO::TypeDesc FileSampleType(SampleDepth depth, const std::string& format);
+
+// Whether samples of the type are whole numbers (encoded, clamped).
+bool IsIntegerType(OIIO::TypeDesc type);
+
+// The first line of a library's message.
+std::string FirstLine(std::string text);
+
+}  // namespace host
