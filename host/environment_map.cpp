@@ -41,21 +41,22 @@ bool EnvironmentMap::Load(const std::string& path, EnvironmentMap* map, std::str
         *error = "cannot read environment " + path + ": " + OIIO::geterror();
         return false;
     }
-    const OIIO::ImageSpec& spec = in->spec();
-    if (spec.width < 1 || spec.height < 1 || spec.width > kMaxSide || spec.height > kMaxSide ||
-        spec.nchannels < 1) {
-        *error = "environment " + path + " is " + std::to_string(spec.width) + "x" +
-                 std::to_string(spec.height) + " with " + std::to_string(spec.nchannels) +
+    // The size alone: the channel names are not needed.
+    const OIIO::ImageSpec size = in->spec_dimensions(0);
+    if (size.width < 1 || size.height < 1 || size.width > kMaxSide || size.height > kMaxSide ||
+        size.nchannels < 1) {
+        *error = "environment " + path + " is " + std::to_string(size.width) + "x" +
+                 std::to_string(size.height) + " with " + std::to_string(size.nchannels) +
                  " channels (1 to 8192 pixels a side)";
         return false;
     }
-    const int channels = std::min(spec.nchannels, 3);
-    std::vector<float> pixels(static_cast<size_t>(spec.width) * spec.height * channels);
+    const int channels = std::min(size.nchannels, 3);
+    std::vector<float> pixels(static_cast<size_t>(size.width) * size.height * channels);
     if (!in->read_image(0, 0, 0, channels, OIIO::TypeDesc::FLOAT, pixels.data())) {
         *error = "cannot read environment " + path + ": " + in->geterror();
         return false;
     }
-    std::vector<float> rgb(static_cast<size_t>(spec.width) * spec.height * 3);
+    std::vector<float> rgb(static_cast<size_t>(size.width) * size.height * 3);
     for (size_t i = 0; i < rgb.size() / 3; ++i) {
         for (int c = 0; c < 3; ++c) {
             const float v = pixels[i * channels + std::min(c, channels - 1)];
@@ -63,7 +64,7 @@ bool EnvironmentMap::Load(const std::string& path, EnvironmentMap* map, std::str
             rgb[i * 3 + c] = std::isfinite(v) && v > 0.0f ? v : 0.0f;
         }
     }
-    *map = EnvironmentMap(spec.width, spec.height, std::move(rgb));
+    *map = EnvironmentMap(size.width, size.height, std::move(rgb));
     return true;
 }
 

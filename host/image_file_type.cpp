@@ -29,6 +29,10 @@ TypeDesc FileSampleType(SampleDepth depth, const std::string& format) {
     return TypeDesc::FLOAT;
 }
 
+TypeDesc WrittenType(const OIIO::ImageOutput& out) {
+    return out.spec().format;
+}
+
 bool IsIntegerType(TypeDesc type) {
     return type.basetype != TypeDesc::HALF && type.basetype != TypeDesc::FLOAT &&
            type.basetype != TypeDesc::DOUBLE;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <OpenImageIO/imageio.h>
 #include <OpenImageIO/typedesc.h>
 
 #include <string>
@@ -13,6 +14,10 @@ namespace host {
 // usual one (8 bits for PNG and JPEG, 16 for TIFF, half for OpenEXR, float
 // for anything else, as close to the shader's floats as the format goes).
 OIIO::TypeDesc FileSampleType(SampleDepth depth, const std::string& format);
+
+// The sample type an opened file really takes, which a format that cannot
+// hold the one asked for changes.
+OIIO::TypeDesc WrittenType(const OIIO::ImageOutput& out);
 
 // Whether samples of the type are whole numbers (encoded, clamped).
 bool IsIntegerType(OIIO::TypeDesc type);

@@ -80,7 +80,7 @@ bool WriteFile(const FilePlan& plan, const Image& image, SampleDepth depth,
         *error = "cannot write " + plan.path + ": " + FirstLine(out->geterror());
         return false;
     }
-    const bool integer = IsIntegerType(out->spec().format);
+    const bool integer = IsIntegerType(WrittenType(*out));
     const size_t count = plan.channels.size();
     // A band of rows at a time: a whole copy of the file's channels would
     // double the image's memory.
@@ -119,7 +119,7 @@ bool WriteFile(const FilePlan& plan, const Image& image, SampleDepth depth,
     }
     // A format that cannot hold the depth asked for writes another one; that
     // file is not what the user asked for.
-    if (depth != SampleDepth::kDefault && out->spec().format != type) {
+    if (depth != SampleDepth::kDefault && WrittenType(*out) != type) {
         std::error_code ignored;
         fs::remove(plan.path, ignored);
         *error = "cannot write " + plan.path + ": " + out->format_name() +

@@ -17,10 +17,10 @@ int main(int argc, char** argv) {
     const std::vector<float> pixels =
         host::StudioEnvironment(host::kStudioWidth, host::kStudioHeight);
     auto out = OIIO::ImageOutput::create(argv[1]);
-    OIIO::ImageSpec spec(host::kStudioWidth, host::kStudioHeight, 3, OIIO::TypeDesc::HALF);
-    spec.attribute("oiio:ColorSpace", "Linear");
-    spec.attribute("compression", "zip");
-    if (!out || !out->open(argv[1], spec) ||
+    OIIO::ImageSpec header(host::kStudioWidth, host::kStudioHeight, 3, OIIO::TypeDesc::HALF);
+    header.attribute("oiio:ColorSpace", "Linear");
+    header.attribute("compression", "zip");
+    if (!out || !out->open(argv[1], header) ||
         !out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()) || !out->close()) {
         std::fprintf(stderr, "make_studio_environment: cannot write %s: %s\n", argv[1],
                      out ? out->geterror().c_str() : OIIO::geterror().c_str());

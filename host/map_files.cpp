@@ -72,7 +72,7 @@ bool WriteFile(const MapFile& file, const Image& image, SampleDepth depth,
         *error = "cannot write " + file.path + ": " + FirstLine(out->geterror());
         return false;
     }
-    const bool written = IsIntegerType(out->spec().format);
+    const bool written = IsIntegerType(WrittenType(*out));
     const size_t count = file.channels.size();
     std::vector<float> pixels(static_cast<size_t>(image.width) * image.height * count);
     for (size_t p = 0, n = static_cast<size_t>(image.width) * image.height; p < n; ++p) {
@@ -96,7 +96,7 @@ bool WriteFile(const MapFile& file, const Image& image, SampleDepth depth,
         *error = "cannot write " + file.path + ": " + FirstLine(out->geterror());
         return false;
     }
-    if (depth != SampleDepth::kDefault && out->spec().format != type) {
+    if (depth != SampleDepth::kDefault && WrittenType(*out) != type) {
         std::error_code ignored;
         fs::remove(file.path, ignored);
         *error = "cannot write " + file.path + ": " + out->format_name() +
